@@ -1,0 +1,172 @@
+// LEXIDRIL's main sequence: command line, help and usage texts, exam screen, finishing prompt.
+#include <array>
+
+#include "exam/exam.h"
+#include "platform/keys.h"
+#include "shared/banner.h"
+#include "shared/buildtexts.h"
+#include "shared/textutil.h"
+
+namespace exam {
+
+using namespace shared;
+using namespace textwin;
+
+
+const shared::ProgramIdentity kExamIdentity = {"Vocabulon", "1.0", "14-Mar-90", LG_EMAIL_EXAM,
+                                               false, false};
+
+namespace {
+
+// A switch parameter begins with "/"; one with a second "/" is a path such as /home/me/x.voc.
+bool isSwitch(const Str& p) { return !p.empty() && p[0] == '/' && p.find('/', 1) == Str::npos; }
+
+[[noreturn]] void invalidParameter(ExamRun& r, const Str& p) {
+  r.pc.writeLn();
+  r.pc.writeLn("Invalid parameter " + p);
+  r.pc.writeLn();
+  USAGE(r);
+  OPTBEEP(r);
+  r.pc.halt(0);
+}
+
+}  // namespace
+
+void GETFILEARG(ExamRun& r) {
+  r.opts.helpWanted = true;
+  r.opts.vocFile.clear();
+  int count = 0;
+  for (const Str& p : r.pc.args) {
+    if (isSwitch(p)) continue;
+    if (++count > 1) invalidParameter(r, p);
+    if (p != "?") {
+      r.opts.vocFile = shortStr(p);
+      r.opts.helpWanted = false;
+    }
+  }
+}
+
+void GETSWITCHES(ExamRun& r) {
+  auto& o = r.opts;
+  o.sortAlpha = o.displayOnly = o.exactMatch = o.randomOrder = o.swapLangs = false;
+  r.SOUNDOFF = false;
+  for (const Str& p : r.pc.args) {
+    if (!isSwitch(p)) continue;
+    const Str s = LOWERFN(p);
+    if (s == "/a") o.sortAlpha = true;
+    else if (s == "/d") o.displayOnly = true;
+    else if (s == "/e") o.exactMatch = true;
+    else if (s == "/q") r.SOUNDOFF = true;
+    else if (s == "/r") o.randomOrder = true;
+    else if (s == "/s") o.swapLangs = true;
+    else invalidParameter(r, p);
+  }
+}
+
+void USAGE(ExamRun& r) {
+  static const char* const kLines[] = {
+      "LEXIDRIL VocabularyFile [/a] [/d] [/e] [/q] [/r] [/s]",
+      "                          \xB3    \xB3    \xB3    \xB3    \xB3    \xC0\xC4 switch the languages",
+      "                          \xB3    \xB3    \xB3    \xB3    \xC0\xC4 random sort",
+      "                          \xB3    \xB3    \xB3    \xC0\xC4 quiet",
+      "                          \xB3    \xB3    \xC0\xC4 exact matching",
+      "                          \xB3    \xC0\xC4 display vocabulary",
+      "                          \xC0\xC4 alphabetical sort",
+  };
+  for (const char* l : kLines) r.pc.writeLn(l);
+}
+
+void HELPTEXT(ExamRun& r) {
+  DOSSTDIO(r);
+  BANNERLN(r, "Vocabulon", "1.0", "14-Mar-90");
+  r.pc.writeLn(EMAILFN(r));
+  r.pc.writeLn();
+  USAGE(r);
+  static const char* const kLines[] = {
+      "LEXIDRIL is an aid for cramming for vocabulary examinations in studying",
+      "foreign languages. Vocabulary exams are very common at least in the Finnish",
+      "schools. The basic idea of LEXIDRIL is simple. You first prepare a bilingual",
+      "vocabulary file with any editor (in doing that you will obviously learn much",
+      "of the vocabulary). LEXADRIL then asks you one word after another in one of",
+      "the languages, and you have to give the word in the other language. There are",
+      "several switches in LEXIDRIL to adjust the manner of conducting the exam. The",
+      "format of vocabulary file is the following. (See sample.voc)",
+      "   Title I  (e.g. English)",
+      "   Title II (e.g. French)",
+      "   First word in English, e.g.: school",
+      "   First word in French         \x82" "cole, coll\x8A" "ge",
+      "   :  and so on",
+  };
+  for (std::size_t i = 0; i + 1 < std::size(kLines); ++i) r.pc.writeLn(kLines[i]);
+  r.pc.write(kLines[std::size(kLines) - 1]);
+}
+
+void EXAMSCREEN(ExamRun& r) {
+  auto& m = r.pc;
+  m.setTextMode80x25();
+  STDCOLORS(r);
+  m.clearWindow();
+  TITLELINES(r, "Vocabulon", "1.0", "14-Mar-90");
+  for (int n = 1; n <= 6; ++n) FRAMEWIN(r, r.win, n);
+  const auto& t = r.win.WINTABLE;
+  struct Junction {
+    int x, y;
+    std::uint8_t ch;
+  };
+  const std::array<Junction, 9> junctions = {{
+      {t[1].left, t[1].bottom, 204},
+      {t[1].right, t[1].top, 203},
+      {t[1].right, t[1].bottom, 206},
+      {t[2].right, t[1].bottom, 185},
+      {t[3].left, t[3].bottom, 204},
+      {t[3].right, t[3].bottom, 202},
+      {t[4].right, t[3].bottom, 185},
+      {t[6].left, t[6].top, 203},
+      {t[6].left, t[6].bottom, 202},
+  }};
+  m.setWindow(1, 1, pc::kCols, pc::kRows);
+  for (const auto& j : junctions) {
+    m.gotoXY(j.x, j.y);
+    m.putGlyph(j.ch);
+  }
+}
+
+void WAITTAB(ExamRun& r) {
+  WRITEWIN(r, r.win, 5, true, "Finished, Press TAB to exit the program");
+  // A key waiting is read at once; otherwise the machine blocks until one arrives.
+  while (r.pc.readKey() != pc::key::kTab) OPTBEEP(r);
+}
+
+int runLexidril(pc::Machine& m) {
+  return pc::runProgram(m, [](pc::Machine& pcm) {
+    ExamRun r(pcm);
+    r.SOUNDOFF = false;
+    MEMGUARD(r);
+    SAVESCRN(r, *r.SAVEDSCRN);
+    r.pc.randomize();
+    r.pc.setBreakCheck(false);
+    GETFILEARG(r);
+    GETSWITCHES(r);
+    if (r.opts.helpWanted) {
+      HELPTEXT(r);
+      return 0;
+    }
+    RESERVEWORDS(r);
+    r.store.askable.assign(kStoreEntries, true);
+    const int n = LOADVOC(r, r.opts.vocFile);
+    EXAMSCREEN(r);
+    if (r.opts.swapLangs) SWAPLANGS(r);
+    if (r.opts.randomOrder) SHUFFLEPAIRS(r, n);
+    if (r.opts.sortAlpha) SORTPAIRS(r, 1, n);
+    if (r.opts.displayOnly)
+      LISTVOC(r, n);
+    else
+      RUNEXAM(r, n, r.opts.exactMatch);
+    WAITTAB(r);
+    r.pc.setWindow(1, 1, pc::kCols, pc::kRows);
+    RESTSCRN(r, *r.SAVEDSCRN);
+    return 0;
+  });
+}
+
+}  // namespace exam

@@ -1,0 +1,79 @@
+// LEXIDRIL, the vocabulary exam: its per-run state and routines. The program itself is
+// runLexidril; the rest is exposed for the unit tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dosfile.h"
+#include "platform/machine.h"
+#include "shared/runtime.h"
+#include "textwin/textwin.h"
+
+namespace exam {
+
+using shared::Str;
+
+inline constexpr int kStoreEntries = 1002;  // 0: titles, 1..1000 pairs, 1001 overflow
+inline constexpr int kMaxPairs = 1000;
+inline constexpr int kWordMax = 64;
+inline constexpr std::int64_t kWordListBytes = kStoreEntries * (kWordMax + 1);  // 65 130
+inline constexpr std::int64_t kReserveNeed = 3 * kWordListBytes + kStoreEntries + 8192;  // 204 584
+
+struct EXAMOPTS {
+  Str vocFile;
+  bool helpWanted = true;
+  bool sortAlpha = false, displayOnly = false, exactMatch = false, randomOrder = false,
+       swapLangs = false;
+};
+
+struct WORDSTORE {
+  std::vector<Str> firstWords, secondWords, spareWords;
+  std::vector<bool> askable;
+  int n = 0;
+};
+
+extern const shared::ProgramIdentity kExamIdentity;
+
+struct ExamRun : shared::Run {
+  explicit ExamRun(pc::Machine& m) : shared::Run(m, kExamIdentity) {}
+  EXAMOPTS opts;
+  WORDSTORE store;
+  textwin::Windows win;
+};
+
+// The program: runs on the machine with its arguments (pc.args) and returns the exit code.
+int runLexidril(pc::Machine& m);
+
+// Driver.
+void GETFILEARG(ExamRun& r);
+void GETSWITCHES(ExamRun& r);
+void USAGE(ExamRun& r);
+void HELPTEXT(ExamRun& r);
+void EXAMSCREEN(ExamRun& r);
+void WAITTAB(ExamRun& r);
+
+// Vocabulary file.
+void RESERVEWORDS(ExamRun& r);
+void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file);
+int LOADVOC(ExamRun& r, const Str& name);
+
+// Ordering.
+void SWAPLANGS(ExamRun& r);
+void SHUFFLEPAIRS(ExamRun& r, int n);
+void SORTPAIRS(ExamRun& r, int lo, int hi);
+Str SORTKEYFN(const Str& word);
+
+// Matching.
+bool MATCHANSWER(shared::Run& run, const Str& answer, const Str& stored, bool exact);
+bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact);
+Str MATCHFOLDFN(const Str& text);
+
+// Exam and listing.
+void RUNEXAM(ExamRun& r, int n, bool exact);
+void SHOWTOTAL(ExamRun& r, int count);
+void WRONGSOUND(ExamRun& r);
+Str formatPercent(double value);  // right-aligned in 9 characters, one decimal, halves up
+void LISTVOC(ExamRun& r, int n);
+
+}  // namespace exam

@@ -1,0 +1,15 @@
+// LEXIDRIL on a real terminal: builds the machine with the terminal host and runs the program.
+#include "exam/exam.h"
+#include "platform/hostutil.h"
+#include "platform/term/terminal_host.h"
+
+int main(int argc, char** argv) {
+  pc::term::TerminalHost host;
+  pc::Machine machine(host);
+  machine.args = pc::cp437Args(argc, argv);
+  machine.currentDirectory = pc::workingDirectory();
+  machine.setHeapFree(pc::systemFreeMemory());
+  const int code = exam::runLexidril(machine);
+  host.finish();
+  return code;
+}

@@ -1,0 +1,90 @@
+// The word store and the vocabulary loader: name resolution, devices, open errors, the line
+// format (titles, pairs, comments, 64-character words, at most 1000 pairs).
+#include "exam/exam.h"
+#include "shared/textutil.h"
+
+namespace exam {
+
+using namespace shared;
+
+namespace {
+
+// An empty line, the message lines, the bell, the stop.
+[[noreturn]] void fileStop(ExamRun& r, const Str& message, const Str& second = {}) {
+  r.pc.writeLn();
+  r.pc.writeLn(message);
+  if (!second.empty()) r.pc.writeLn(second);
+  OPTBEEP(r);
+  r.pc.halt(0);
+}
+
+}  // namespace
+
+void RESERVEWORDS(ExamRun& r) {
+  r.pc.writeLn();
+  if (r.pc.largestFreeBlock() <= kReserveNeed) {
+    OPTBEEP(r);
+    r.pc.writeLn("OUT OF MEMORY");
+    r.pc.halt(0);
+  }
+  auto& s = r.store;
+  r.pc.allocate(kWordListBytes);
+  s.firstWords.assign(kStoreEntries, Str());
+  r.pc.allocate(kWordListBytes);
+  s.secondWords.assign(kStoreEntries, Str());
+  r.pc.allocate(kWordListBytes);
+  s.spareWords.assign(kStoreEntries, Str());
+  r.pc.allocate(kStoreEntries);
+  s.askable.assign(kStoreEntries, false);
+}
+
+void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
+  const Str typed = name;
+  const Str& cwd = r.pc.currentDirectory;
+  if (ISDEVICEFN(typed) || pc::isDeviceFile(cwd, typed))
+    fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
+  name = shortStr(pc::resolvePath(cwd, typed));
+  const std::size_t slash = name.rfind('/');
+  const Str dir = name.substr(0, slash + 1);
+  const Str base = name.substr(slash + 1);
+  if (base.find('.') == Str::npos) name = shortStr(name + ".voc");
+  // The resolved name may name a device too (a link, or a path through /dev).
+  if (pc::isDeviceFile(cwd, name)) fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
+  const pc::OpenStatus st = file.open(name);
+  switch (st.kind) {
+    case pc::OpenStatus::kOk:
+      return;
+    case pc::OpenStatus::kFileNotFound:
+      fileStop(r, "FILE " + name + " NOT FOUND");
+    case pc::OpenStatus::kPathNotFound:
+      fileStop(r, "PATH " + dir + " NOT FOUND");
+    case pc::OpenStatus::kIsDirectory:
+      fileStop(r, name + " IS A DIRECTORY");
+    case pc::OpenStatus::kOther:
+      fileStop(r, "FILE " + name + " IS NOT AVAILABLE",
+               "MERIDIAN 5.0 RUN-TIME ERROR NUMBER " + std::to_string(st.sysErrno));
+  }
+}
+
+int LOADVOC(ExamRun& r, const Str& nameIn) {
+  Str name = nameIn;
+  pc::TextFile file;
+  OPENVOC(r, name, file);
+  auto& s = r.store;
+  int L = -1, n = 0;
+  while (!file.atEnd() && n < kMaxPairs + 1) {
+    Str line = RTRIMFN(LTRIMFN(file.readLine(kShortMax)));
+    if (line.empty() || line[0] == '*') continue;
+    ++L;
+    n = L / 2;
+    if (static_cast<int>(line.size()) > kWordMax) s.askable[n] = false;
+    (L % 2 ? s.secondWords : s.firstWords)[n] = line.substr(0, kWordMax);
+  }
+  file.close();
+  if (L >= 0 && L % 2 == 0) --n;
+  if (n < 1) fileStop(r, "File " + name + " (nearly) empty");
+  s.n = n;
+  return n;
+}
+
+}  // namespace exam

@@ -1,0 +1,242 @@
+// The emulated PC that both programs run on: text console with video memory, keyboard queue,
+// clock, loudspeaker, DOS services and the 320x200 four-colour graphics screen. Every behaviour of
+// the platform that the programs rely on is implemented here once; a Host only shows the state
+// and feeds keys and time (see host.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace pc {
+
+// Thrown by Machine::halt and caught only by runProgram: the program's stop with an exit code.
+struct Halt {
+  int code;
+};
+
+struct ToneEvent {
+  std::int64_t t_ms;
+  int freq_hz;  // 0: silence
+};
+
+// Text attribute colours.
+enum Colour : std::uint8_t {
+  kBlack = 0, kBlue = 1, kRed = 4, kLightGray = 7, kYellow = 14, kWhite = 15,
+};
+
+inline constexpr int kCols = 80;
+inline constexpr int kRows = 25;
+inline constexpr int kScreenBytes = kCols * kRows * 2;  // 4000
+inline constexpr std::uint16_t kSegColour = 0xB800;
+inline constexpr std::uint16_t kSegMono = 0xB000;
+
+// Graphics constants.
+inline constexpr int kGfxWidth = 320;
+inline constexpr int kGfxHeight = 200;
+enum class Fill { kEmpty, kSolid };
+
+struct FillSettings {
+  Fill pattern = Fill::kSolid;
+  int colour = 3;
+};
+struct LineSettings {
+  int thickness = 1;
+};
+struct TextSettings {
+  int size = 1;  // magnification 1 or 2
+};
+struct Viewport {
+  int x1 = 0, y1 = 0, x2 = kGfxWidth - 1, y2 = kGfxHeight - 1;
+  bool clip = true;
+};
+
+class Machine {
+ public:
+  explicit Machine(Host& host);
+
+  Host& host() { return *host_; }
+
+  // ---- program run ----
+  // Ends the program at once with the exit code (unwinds to runProgram).
+  [[noreturn]] void halt(int code);
+
+  // ---- text console ----
+  // Current video mode: 3 (80x25 colour text), 7 (monochrome text), 4 (CGA graphics)...
+  int videoMode() const { return videoMode_; }
+  void setVideoModeForTest(int mode) { videoMode_ = mode; }
+  // Switches to 80x25 colour text mode: whole screen as window, screen cleared in grey on black.
+  void setTextMode80x25();
+  void setWindow(int x1, int y1, int x2, int y2);  // 1-based screen columns and rows, inclusive
+  int windowLeft() const { return winX1_; }
+  int windowTop() const { return winY1_; }
+  int windowWidth() const { return winX2_ - winX1_ + 1; }
+  int windowHeight() const { return winY2_ - winY1_ + 1; }
+  void clearWindow();                // fills the window with blanks in the current colours
+  void gotoXY(int x, int y);         // window-relative, 1-based; ignored when outside the window
+  int whereX() const { return curX_; }
+  int whereY() const { return curY_; }
+  void insertLine();                 // at the cursor row, inside the window
+  void deleteLine();
+  void setTextColour(int fg);        // 0..15
+  void setTextBackground(int bg);    // 0..7
+  std::uint8_t textAttr() const { return attr_; }
+  // Writes CP437 text at the cursor: 7 rings the bell, 8 moves left, 10 moves down, 13 to column
+  // 1; other codes are placed as characters, wrapping at the window edge and scrolling the window
+  // at its bottom. After dosStdio() the text goes to the standard output stream instead.
+  void write(std::string_view cp437);
+  void writeLn(std::string_view cp437 = {});
+  // Places one character at the cursor as a glyph (no control code is acted on).
+  void putGlyph(std::uint8_t ch);
+  // Reopens console I/O on the operating system's standard handles; not undone.
+  void dosStdio() { dosStdio_ = true; }
+  bool usingDosStdio() const { return dosStdio_; }
+  // Console break check off: Ctrl-C and Ctrl-Break arrive as key code 3.
+  void setBreakCheck(bool on) { breakCheck_ = on; }
+  bool breakCheck() const { return breakCheck_; }
+
+  // Hardware cursor shape (start and end scan line; bit 5 of start hides the cursor).
+  void cursorShape(std::uint8_t& start, std::uint8_t& end) const { start = curStart_, end = curEnd_; }
+  void setCursorShape(std::uint8_t start, std::uint8_t end) { curStart_ = start, curEnd_ = end; }
+  bool cursorVisible() const { return (curStart_ & 0x20) == 0; }
+
+  // Video memory, 16 KiB per segment (B800h colour, B000h mono). The visible text page starts at
+  // offset 0 of the segment of the current mode.
+  std::uint8_t* segment(std::uint16_t seg) { return seg == kSegMono ? mono_.data() : colour_.data(); }
+  std::uint16_t textSegment() const { return videoMode_ == 7 ? kSegMono : kSegColour; }
+  std::uint8_t charAt(int col, int row) const;  // screen coordinates, 1-based
+  std::uint8_t attrAt(int col, int row) const;
+  // A screen row as text (CP437), columns 1..80.
+  std::string rowText(int row) const;
+  // Called after the user's screen was put back by the program (see Host::screenRestored).
+  void screenRestored() { host_->screenRestored(); }
+
+  // ---- keyboard ----
+  void pushKey(int code);
+  void pushExtended(int scan) { pushKey(0), pushKey(scan); }
+  bool keyPressed();                 // a key is waiting (polls the host, never blocks)
+  int readKey();                     // waits for one code; presents the state first
+  void flushKeyboard();              // drops every queued key (and those the host has waiting)
+
+  // ---- time, randomness and sound ----
+  std::int64_t now_ms() { return host_->now_ms(); }
+  void delay(std::int64_t delay_ms);
+  void randomize();                  // seeds the generator from the time of day
+  void seedRandom(std::uint64_t seed) { rng_ = seed; }
+  double randomReal();               // uniform in [0, 1)
+  int randomBelow(int bound);        // 0..bound-1
+  void sound(int freq_hz);
+  void noSound();
+  const std::vector<ToneEvent>& tones() const { return tones_; }
+  const std::vector<std::int64_t>& bells() const { return bells_; }
+
+  // ---- DOS ----
+  std::vector<std::string> args;     // command-line parameters, CP437
+  std::int64_t largestFreeBlock() const { return heapFree_; }
+  void setHeapFree(std::int64_t bytes) { heapFree_ = bytes; }
+  bool allocate(std::int64_t bytes);  // takes bytes from the heap; false when too few remain
+  std::string currentDirectory;       // absolute, ends without "/" unless it is the root
+  // Everything written to the console line stream and to the standard output (CP437, '\n').
+  const std::string& consoleLog() const { return consoleLog_; }
+  const std::string& stdoutLog() const { return stdoutLog_; }
+
+  // ---- graphics ----
+  int detectAdapter() { return host_->detectAdapter(); }
+  // The font of codes 128..255 that graphics text uses (the PC's vector 1Fh); empty when no
+  // such font is loaded. Starts as the upper half of the built-in font.
+  std::optional<std::array<std::uint8_t, 1024>> upperFont;
+  bool driverRegistrable = true;    // tests can make driver registration fail
+  int registerDriver();             // >= 0 on success, negative error code otherwise
+  int initGraph();                  // 0 on success, negative error code otherwise
+  static const char* graphErrorMsg(int code);
+  int graphResult() const { return graphResult_; }
+  void restoreCrtMode();
+  void closeGraph();
+  bool graphicsActive() const { return graphicsActive_; }
+
+  void setViewport(int x1, int y1, int x2, int y2, bool clip);
+  const Viewport& viewport() const { return view_; }
+  void setColour(int c) { colour_c_ = c & 3; }
+  int colour() const { return colour_c_; }
+  void setBkColour(int pcColour) { bkColour_ = pcColour & 15; }
+  int bkColour() const { return bkColour_; }
+  void setFillStyle(Fill pattern, int colour) { fill_ = {pattern, colour & 3}; }
+  FillSettings fillSettings() const { return fill_; }
+  void setFillSettings(FillSettings f) { fill_ = f; }
+  void setLineThickness(int t) { line_.thickness = t; }
+  LineSettings lineSettings() const { return line_; }
+  void setLineSettings(LineSettings l) { line_ = l; }
+  void setTextSize(int size) { text_.size = size; }
+  TextSettings textSettings() const { return text_; }
+  void setTextSettings(TextSettings t) { text_ = t; }
+  void bar(int x1, int y1, int x2, int y2);         // viewport-relative, inclusive, in the fill
+  void rectangle(int x1, int y1, int x2, int y2);   // outline in the colour and line thickness
+  void outTextXY(int x, int y, std::string_view cp437);
+  void putPixel(int x, int y, int value);           // viewport-relative, clipped
+  int pixel(int x, int y) const { return pixels_[y * kGfxWidth + x]; }  // screen coordinates
+  const std::array<std::uint8_t, kGfxWidth * kGfxHeight>& pixels() const { return pixels_; }
+  // The PC colour (0..15) shown for a pixel value under CGA palette 1, high intensity.
+  int pcColourOf(int value) const;
+
+  // Present the state through the host (the programs call this implicitly by waiting).
+  void present() { host_->present(*this); }
+
+ private:
+  void scrollUp();
+  void newLine();
+  void putCell(int x, int y, std::uint8_t ch);  // window-relative
+  std::uint8_t* cell(int col, int row);
+  const std::uint8_t* cell(int col, int row) const;
+  void emit(std::string_view cp437);
+  void horizontalLine(int x1, int x2, int y, int value);
+
+  Host* host_;
+  int videoMode_ = 3;
+  std::array<std::uint8_t, 16384> colour_{};
+  std::array<std::uint8_t, 16384> mono_{};
+  int winX1_ = 1, winY1_ = 1, winX2_ = kCols, winY2_ = kRows;
+  int curX_ = 1, curY_ = 1;
+  std::uint8_t attr_ = kLightGray;
+  std::uint8_t curStart_ = 6, curEnd_ = 7;
+  bool dosStdio_ = false;
+  bool breakCheck_ = true;
+
+  std::deque<int> keys_;
+  std::uint64_t rng_ = 0x9E3779B97F4A7C15ull;
+  std::vector<ToneEvent> tones_;
+  std::vector<std::int64_t> bells_;
+  int toneNow_ = 0;
+
+  std::int64_t heapFree_ = 600 * 1024;
+  std::string consoleLog_, stdoutLog_;
+
+  int textModeBeforeGraphics_ = 3;
+  bool graphicsActive_ = false;
+  int graphResult_ = 0;
+  std::array<std::uint8_t, kGfxWidth * kGfxHeight> pixels_{};
+  Viewport view_;
+  int colour_c_ = 3;
+  int bkColour_ = 0;
+  FillSettings fill_;
+  LineSettings line_;
+  TextSettings text_;
+};
+
+// Runs a program function on the machine and returns its exit code: the code given to halt(),
+// or the function's own return value.
+template <typename F>
+int runProgram(Machine& m, F&& program) {
+  try {
+    return program(m);
+  } catch (const Halt& h) {
+    return h.code;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,60 @@
+// The host for tests and tools: keys come from a script, time is virtual (a delay takes no real
+// time but moves the clock), sounds are only recorded by the machine, and a hook sees the machine
+// at every wait. A program that waits for a key the script does not have fails at once.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the program waits for a key the script does not have") {}
+};
+
+class ScriptedHost : public Host {
+ public:
+  // Script building: text (CP437 bytes), single codes, extended keys (0 + scan).
+  ScriptedHost& type(std::string_view cp437);
+  ScriptedHost& press(int code);
+  ScriptedHost& ext(int scan);
+  ScriptedHost& enter() { return press(key::kEnter); }
+  std::size_t keysLeft() const { return script_.size(); }
+
+  // Called with the machine at every wait for a key (before the key is taken).
+  std::function<void(Machine&)> onKeyWait;
+  // Called at every delay, before the clock moves.
+  std::function<void(Machine&, std::int64_t)> onDelay;
+
+  int adapter = kAdapterCga;
+  bool displayOpens = true;
+  std::uint32_t timeOfDaySeconds = 12 * 3600;
+  int presents = 0;
+
+  void present(Machine&) override { ++presents; }
+  void waitForKey(Machine& m) override;
+  void pollKeys(Machine&) override {}
+  void sleep(Machine& m, std::int64_t delay_ms) override;
+  std::int64_t now_ms() override { return clock_ms_; }
+  std::uint32_t timeOfDay() override { return timeOfDaySeconds; }
+  void tone(int) override {}
+  void bell() override {}
+  void consoleText(std::string_view) override {}
+  void stdoutText(std::string_view) override {}
+  int detectAdapter() override { return adapter; }
+  bool openGraphics() override { return displayOpens; }
+
+ private:
+  std::deque<int> script_;
+  std::int64_t clock_ms_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,92 @@
+// Square-wave loudspeaker and bell on SDL's audio device.
+#include "platform/sdl/speaker.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace pc::sdl {
+
+Speaker::~Speaker() {
+  close();
+  if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Speaker::open() {
+  if (device_) return true;
+  if (unavailable_) return false;
+  if (!subsystemUp_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      unavailable_ = true;
+      return false;
+    }
+    subsystemUp_ = true;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = &Speaker::callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!device_) {
+    unavailable_ = true;
+    return false;
+  }
+  rate_hz_ = have.freq;
+  phase_ = bellPhase_ = 0;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void Speaker::close() {
+  if (!device_) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+void Speaker::tone(int freq_hz) {
+  freq_hz_ = freq_hz;
+  if (freq_hz > 0) open();
+}
+
+void Speaker::bell() {
+  if (!open()) return;
+  SDL_LockAudioDevice(device_);
+  bellSamples_ = rate_hz_ * kBellLength_ms / 1000;
+  SDL_UnlockAudioDevice(device_);
+}
+
+void Speaker::idle() {
+  if (!device_ || freq_hz_ > 0) return;
+  if (bellSamples_ > 0) SDL_Delay(static_cast<Uint32>(bellSamples_ * 1000 / rate_hz_ + 40));
+  close();
+}
+
+void Speaker::callback(void* self, std::uint8_t* stream, int len) {
+  auto* s = static_cast<Speaker*>(self);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  const int n = len / 2;
+  const int f = s->freq_hz_;
+  int bell = s->bellSamples_;
+  constexpr std::int16_t kLevel = 6000;
+  for (int i = 0; i < n; ++i) {
+    int v = 0;
+    if (f > 0) {
+      v += s->phase_ < 0.5 ? kLevel : -kLevel;
+      s->phase_ += static_cast<double>(f) / s->rate_hz_;
+      if (s->phase_ >= 1) s->phase_ -= 1;
+    }
+    if (bell > 0) {
+      v += s->bellPhase_ < 0.5 ? kLevel : -kLevel;
+      s->bellPhase_ += static_cast<double>(kBellFreq_hz) / s->rate_hz_;
+      if (s->bellPhase_ >= 1) s->bellPhase_ -= 1;
+      --bell;
+    }
+    out[i] = static_cast<std::int16_t>(v);
+  }
+  s->bellSamples_ = bell;
+}
+
+}  // namespace pc::sdl

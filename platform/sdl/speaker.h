@@ -1,0 +1,41 @@
+// The PC loudspeaker on the audio device: a square wave at the requested frequency, and a short
+// tone for the bell. The device is opened only when a sound is due and closed again when the
+// program goes idle, so a silent program keeps no audio thread awake. Without an audio device
+// everything stays silent; the program's timing does not depend on the sound.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace pc::sdl {
+
+class Speaker {
+ public:
+  Speaker() = default;
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+  ~Speaker();
+
+  void tone(int freq_hz);   // 0: silence
+  void bell();              // a short tone, mixed over the speaker
+  // The program waits for the user: lets a bell finish, then closes the device if silent.
+  void idle();
+
+  static constexpr int kBellFreq_hz = 880;
+  static constexpr int kBellLength_ms = 90;
+
+ private:
+  bool open();
+  void close();
+  static void callback(void* self, std::uint8_t* stream, int len);
+
+  std::uint32_t device_ = 0;
+  bool unavailable_ = false;
+  bool subsystemUp_ = false;
+  int rate_hz_ = 44100;
+  std::atomic<int> freq_hz_{0};
+  std::atomic<int> bellSamples_{0};
+  double phase_ = 0, bellPhase_ = 0;
+};
+
+}  // namespace pc::sdl

@@ -1,0 +1,199 @@
+// The SDL2 window host: picture, keys, text input, sound.
+#include "platform/sdl/window_host.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+
+namespace pc::sdl {
+namespace {
+
+// The PC's 16 colours as RGB.
+constexpr std::uint32_t kPcRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Keys without a character: their PC codes.
+bool keyCodes(const SDL_Keysym& k, std::vector<int>& out) {
+  const bool ctrl = (k.mod & KMOD_CTRL) != 0;
+  switch (k.sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: out = {key::kEnter}; return true;
+    case SDLK_BACKSPACE: out = {key::kBackspace}; return true;
+    case SDLK_ESCAPE: out = {key::kEsc}; return true;
+    case SDLK_TAB: out = {key::kTab}; return true;
+    case SDLK_HOME: out = {0, key::kHome}; return true;
+    case SDLK_END: out = {0, key::kEnd}; return true;
+    case SDLK_UP: out = {0, key::kUp}; return true;
+    case SDLK_DOWN: out = {0, key::kDown}; return true;
+    case SDLK_LEFT: out = {0, key::kLeft}; return true;
+    case SDLK_RIGHT: out = {0, key::kRight}; return true;
+    case SDLK_PAGEUP: out = {0, key::kPgUp}; return true;
+    case SDLK_PAGEDOWN: out = {0, key::kPgDn}; return true;
+    case SDLK_INSERT: out = {0, key::kIns}; return true;
+    case SDLK_DELETE: out = {0, key::kDel}; return true;
+    case SDLK_F11: out = {0, key::kF11}; return true;
+    case SDLK_F12: out = {0, key::kF12}; return true;
+    default: break;
+  }
+  if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
+    out = {0, key::kF1 + (k.sym - SDLK_F1)};
+    return true;
+  }
+  if (ctrl && k.sym >= SDLK_a && k.sym <= SDLK_z) {  // control codes 1..26, Ctrl-C among them
+    out = {static_cast<int>(k.sym - SDLK_a + 1)};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Rect letterbox(int ww, int wh) {
+  int w = ww, h = ww * 3 / 4;
+  if (h > wh) h = wh, w = wh * 4 / 3;
+  return {(ww - w) / 2, (wh - h) / 2, w, h};
+}
+
+WindowHost::WindowHost() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
+WindowHost::~WindowHost() {
+  closeGraphics();
+  if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowHost::bell() {
+  if (window_)
+    speaker_.bell();
+  else
+    writeAll(STDERR_FILENO, "\a");
+}
+
+void WindowHost::consoleText(std::string_view cp437) {
+  if (!window_) writeAll(STDERR_FILENO, cp437ToUtf8(cp437));
+}
+
+void WindowHost::stdoutText(std::string_view cp437) { writeAll(STDOUT_FILENO, cp437ToUtf8(cp437)); }
+
+int WindowHost::detectAdapter() {
+  if (!videoUp_) videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return videoUp_ ? kAdapterCga : kNoGraphics;
+}
+
+bool WindowHost::openGraphics() {
+  if (window_) return true;
+  if (detectAdapter() < 0) return false;
+  window_ = SDL_CreateWindow("GLYPHRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                             SDL_WINDOW_RESIZABLE);
+  if (!window_) return false;
+  SDL_StartTextInput();
+  frame_.assign(kGfxWidth * kGfxHeight, 0);
+  return true;
+}
+
+void WindowHost::closeGraphics() {
+  if (!window_) return;
+  speaker_.tone(0);
+  speaker_.idle();
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+void WindowHost::draw() {
+  if (!window_) return;
+  SDL_Surface* dst = SDL_GetWindowSurface(window_);
+  if (!dst) return;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), kGfxWidth, kGfxHeight, 32,
+                                                        kGfxWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, 0, 0, 0));
+  Rect r = letterbox(dst->w, dst->h);
+  SDL_Rect to{r.x, r.y, r.w, r.h};
+  SDL_BlitScaled(src, nullptr, dst, &to);  // nearest neighbour: crisp pixels
+  SDL_FreeSurface(src);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void WindowHost::present(Machine& m) {
+  if (!window_ || !m.graphicsActive()) return;
+  std::uint32_t palette[4];
+  for (int v = 0; v < 4; ++v) palette[v] = 0xFF000000u | kPcRgb[m.pcColourOf(v)];
+  const auto& px = m.pixels();
+  for (std::size_t i = 0; i < px.size(); ++i) frame_[i] = palette[px[i]];
+  draw();
+}
+
+bool WindowHost::handle(Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      // Closing the window ends the program as Esc at the end-of-game prompt does.
+      m.restoreCrtMode();
+      m.closeGraph();
+      throw Halt{0};
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        draw();
+      return false;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        draw();
+        return false;
+      }
+      std::vector<int> codes;
+      if (!keyCodes(k, codes)) return false;  // a character: it comes as text input
+      for (int c : codes) m.pushKey(c);
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      bool queued = false;
+      const std::string cp = utf8ToCp437(e.text.text);
+      // utf8ToCp437 marks characters without a CP437 form with '?'; tell them from a typed '?'.
+      std::size_t i = 0;
+      Utf8Decoder dec;
+      for (const char* p = e.text.text; *p; ++p) {
+        char32_t ch;
+        if (dec.feed(static_cast<std::uint8_t>(*p), ch) != Utf8Decoder::Result::kChar) continue;
+        if (isCombiningMark(ch)) continue;
+        if (unicodeToCp437(ch) < 0)
+          speaker_.bell();
+        else if (i < cp.size())
+          m.pushKey(static_cast<unsigned char>(cp[i])), queued = true;
+        ++i;
+      }
+      return queued;
+    }
+    default:
+      return false;
+  }
+}
+
+void WindowHost::waitForKey(Machine& m) {
+  speaker_.idle();
+  SDL_Event e;
+  for (;;) {
+    if (!SDL_WaitEvent(&e)) continue;
+    if (handle(m, e)) break;
+  }
+  pollKeys(m);
+}
+
+void WindowHost::pollKeys(Machine& m) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(m, e);
+}
+
+void WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
+  const std::int64_t until = now_ms() + delay_ms;
+  for (std::int64_t left = delay_ms; left > 0; left = until - now_ms()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(left))) handle(m, e);
+  }
+}
+
+}  // namespace pc::sdl

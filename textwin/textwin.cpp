@@ -1,0 +1,219 @@
+// Framed text windows and the line editor of the exam screen.
+#include "textwin/textwin.h"
+
+#include "platform/keys.h"
+
+namespace textwin {
+
+using shared::Run;
+
+void SELECTWIN(Run& run, Windows& w, int n) {
+  const WinRec& r = w.WINTABLE[n];
+  int x1 = r.left + 1, y1 = r.top + 1, x2 = r.right - 1, y2 = r.bottom - 1;
+  if (x1 >= 1 && y1 >= 1 && x2 <= pc::kCols && y2 <= pc::kRows && x1 <= x2 && y1 <= y2) {
+    run.pc.setWindow(x1, y1, x2, y2);
+    return;
+  }
+  run.pc.writeLn("Program error: Window " + std::to_string(n) + " out of bounds");
+  run.pc.halt(0);
+}
+
+void FRAMEWIN(Run& run, Windows& w, int n) {
+  const WinRec& r = w.WINTABLE[n];
+  if (!(r.left >= 1 && r.top >= 1 && r.right <= pc::kCols && r.bottom <= pc::kRows &&
+        r.left < r.right && r.top < r.bottom)) {
+    run.pc.writeLn("Program error: Window frame " + std::to_string(n) + "out of bounds");
+    run.pc.halt(0);
+  }
+  auto& m = run.pc;
+  m.setWindow(1, 1, pc::kCols, pc::kRows);
+  auto put = [&](int x, int y, std::uint8_t c) {
+    m.gotoXY(x, y);
+    m.putGlyph(c);
+  };
+  for (int x = r.left + 1; x <= r.right - 1; ++x) put(x, r.top, 205), put(x, r.bottom, 205);
+  for (int y = r.top + 1; y <= r.bottom - 1; ++y) put(r.left, y, 186), put(r.right, y, 186);
+  put(r.left, r.top, 201);
+  put(r.right, r.top, 187);
+  put(r.left, r.bottom, 200);
+  put(r.right, r.bottom, 188);
+  m.gotoXY(r.left + 1, r.top + 1);
+}
+
+void STDCOLORS(Run& run) {
+  run.pc.setTextColour(pc::kYellow);
+  run.pc.setTextBackground(pc::kBlue);
+}
+
+void NEWWINLINE(Run& run, Windows& w, int n, bool scrolling) {
+  run.pc.gotoXY(1, 1);
+  if (scrolling) {
+    run.pc.deleteLine();
+    run.pc.gotoXY(1, w.height(n));
+  } else {
+    run.pc.insertLine();
+  }
+}
+
+void WRITEWIN(Run& run, Windows& w, int n, bool scrolling, const Str& text) {
+  Str t = text;
+  const int W = w.width(n), H = w.height(n);
+  if (static_cast<int>(t.size()) > W - 1) t = (W - 1 < 3 ? Str() : t.substr(0, W - 4)) + "...";
+  SELECTWIN(run, w, n);
+  if (t.empty()) t = " ";
+  int& used = w.WINTABLE[n].used;
+  const int usedBefore = used;
+  run.pc.gotoXY(1, 1);
+  if (scrolling && usedBefore < H)
+    run.pc.gotoXY(1, usedBefore + 1);
+  else
+    NEWWINLINE(run, w, n, scrolling);
+  for (unsigned char c : t) run.pc.putGlyph(c);
+  if (usedBefore < H) ++used;
+}
+
+namespace {
+
+// Writes lastCol blanks from column 1 of the row, then the prompt from column 1.
+void clearToPrompt(Run& run, int row, int lastCol, const Str& prompt) {
+  auto& m = run.pc;
+  m.gotoXY(1, row);
+  for (int i = 0; i < lastCol; ++i) m.putGlyph(' ');
+  m.gotoXY(1, row);
+  for (unsigned char c : prompt) m.putGlyph(c);
+}
+
+void writeGlyphs(pc::Machine& m, const Str& s) {
+  for (unsigned char c : s) m.putGlyph(c);
+}
+
+}  // namespace
+
+void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str& answer,
+              bool& aborted) {
+  auto& m = run.pc;
+  Str recall = recallIn;
+  Str T, lastEdit;
+  aborted = false;
+  const int S = static_cast<int>(prompt.size()) + 1;
+  if (S > lastCol) {
+    m.writeLn("Out of range error during EDREADLN, Prompt too long");
+    shared::BEEP(run);
+    m.halt(0);
+  }
+  std::uint8_t entryStart, entryEnd;
+  m.cursorShape(entryStart, entryEnd);
+  const std::uint8_t restoreStart = entryStart & static_cast<std::uint8_t>(~0x20);
+  m.setCursorShape(kInsertCursorStart, entryEnd);
+  bool insert = true;
+  const int row = m.whereY();
+  m.gotoXY(1, row);
+  writeGlyphs(m, prompt);
+  int X = S;
+  auto redraw = [&] {
+    clearToPrompt(run, row, lastCol, prompt);
+    writeGlyphs(m, T);
+  };
+
+  for (;;) {
+    m.gotoXY(X, row);
+    int k = m.readKey();
+    const int len = static_cast<int>(T.size());
+    if (k == pc::key::kEnter) break;
+    if (k == pc::key::kCtrlC) {
+      aborted = true;
+      m.setCursorShape(restoreStart, entryEnd);
+      return;
+    }
+    if (k == pc::key::kEsc) {
+      if (!lastEdit.empty()) recall = T;
+      clearToPrompt(run, row, lastCol, prompt);
+      X = S;
+      T.clear();
+    } else if (k == pc::key::kBackspace) {
+      if (X > S) {
+        T.erase(static_cast<std::size_t>(X - S - 1), 1);
+        redraw();
+        --X;
+      }
+      lastEdit = T;
+    } else if (k >= 32 && k <= 254) {
+      if (len > lastCol - S) {
+        shared::BEEP(run);
+        continue;
+      }
+      const auto at = static_cast<std::size_t>(X - S);
+      ++X;
+      if (insert)
+        T.insert(at, 1, static_cast<char>(k));
+      else if (at < T.size())
+        T[at] = static_cast<char>(k);
+      else
+        T += static_cast<char>(k);
+      lastEdit = T;
+      m.gotoXY(S, row);
+      writeGlyphs(m, T);
+    } else if (k == 0) {
+      if (!m.keyPressed()) continue;  // a lone 0
+      switch (m.readKey()) {
+        case pc::key::kHome:
+          X = S;
+          break;
+        case pc::key::kUp:
+          if (recall.empty()) {
+            shared::BEEP(run);
+            break;
+          }
+          clearToPrompt(run, row, lastCol, prompt);
+          T = recall.substr(0, static_cast<std::size_t>(lastCol - S + 1));
+          writeGlyphs(m, T);
+          X = S + static_cast<int>(T.size());
+          break;
+        case pc::key::kLeft:
+          if (X > S) --X;
+          break;
+        case pc::key::kRight:
+          if (X < lastCol && X < S + len) ++X;
+          break;
+        case pc::key::kEnd:
+          X = S + len;
+          break;
+        case pc::key::kIns:
+          insert = !insert;
+          if (insert)
+            m.setCursorShape(kInsertCursorStart, entryEnd);
+          else
+            m.setCursorShape(restoreStart, entryEnd);
+          break;
+        case pc::key::kDel:
+          if (X - S < len) T.erase(static_cast<std::size_t>(X - S), 1);
+          redraw();
+          lastEdit = T;
+          break;
+        default:
+          shared::BEEP(run);
+      }
+    } else {
+      shared::BEEP(run);
+    }
+  }
+  answer = T;
+  m.setCursorShape(restoreStart, entryEnd);
+}
+
+void EDITWIN(Run& run, Windows& w, int n, const Str& prompt, const Str& recall, Str& answer,
+             bool& aborted) {
+  SELECTWIN(run, w, n);
+  int& used = w.WINTABLE[n].used;
+  const int usedBefore = used, H = w.height(n), W = w.width(n);
+  run.pc.gotoXY(1, 1);
+  if (usedBefore < H)
+    run.pc.gotoXY(1, usedBefore + 1);
+  else
+    NEWWINLINE(run, w, n, true);
+  shared::FLUSHKBD(run);
+  EDREADLN(run, prompt, recall, W - 1, answer, aborted);
+  if (usedBefore < H) ++used;
+}
+
+}  // namespace textwin
