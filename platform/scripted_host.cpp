@@ -1,33 +1,50 @@
 // The scripted host: keys from a script, a virtual clock.
 #include "platform/scripted_host.h"
 
+#include <utility>
+
 namespace pc {
 
 ScriptedHost& ScriptedHost::type(std::string_view cp437) {
-  for (unsigned char c : cp437) script_.push_back(c);
+  for (unsigned char c : cp437) script_.push_back({c, nullptr});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::press(int code) {
-  script_.push_back(code & 0xFF);
+  script_.push_back({code & 0xFF, nullptr});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::ext(int scan) {
-  script_.push_back(0);
-  script_.push_back(scan & 0xFF);
+  press(0);
+  return press(scan);
+}
+
+ScriptedHost& ScriptedHost::check(std::function<void(Machine&)> f) {
+  script_.push_back({-1, std::move(f)});
   return *this;
+}
+
+std::size_t ScriptedHost::keysLeft() const {
+  std::size_t n = 0;
+  for (const auto& item : script_) n += item.code >= 0;
+  return n;
 }
 
 void ScriptedHost::waitForKey(Machine& m) {
   if (onKeyWait) onKeyWait(m);
+  while (!script_.empty() && script_.front().code < 0) {
+    auto f = std::move(script_.front().check);
+    script_.pop_front();
+    f(m);
+  }
   if (script_.empty()) throw ScriptExhausted();
   // An extended key arrives as its two codes together.
-  int k = script_.front();
+  const int k = script_.front().code;
   script_.pop_front();
   m.pushKey(k);
-  if (k == 0 && !script_.empty()) {
-    m.pushKey(script_.front());
+  if (k == 0 && !script_.empty() && script_.front().code >= 0) {
+    m.pushKey(script_.front().code);
     script_.pop_front();
   }
 }

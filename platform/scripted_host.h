@@ -27,7 +27,10 @@ class ScriptedHost : public Host {
   ScriptedHost& press(int code);
   ScriptedHost& ext(int scan);
   ScriptedHost& enter() { return press(key::kEnter); }
-  std::size_t keysLeft() const { return script_.size(); }
+  // A check run when the program next waits for a key at this point of the script, before it
+  // gets the keys that follow.
+  ScriptedHost& check(std::function<void(Machine&)> f);
+  std::size_t keysLeft() const;
 
   // Called with the machine at every wait for a key (before the key is taken).
   std::function<void(Machine&)> onKeyWait;
@@ -53,7 +56,11 @@ class ScriptedHost : public Host {
   bool openGraphics() override { return displayOpens; }
 
  private:
-  std::deque<int> script_;
+  struct Item {
+    int code;  // -1: a check
+    std::function<void(Machine&)> check;
+  };
+  std::deque<Item> script_;
   std::int64_t clock_ms_ = 0;
 };
 

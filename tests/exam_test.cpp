@@ -1,1 +1,383 @@
-#include <gtest/gtest.h>
+// LEXIDRIL as a user meets it, on the scripted host: the exam screen, answers and their
+// windows, colours, sounds and percentages, the orderings, the listing and the finishing prompt.
+// Also the pure routines behind it: answer matching and the sort.
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "exam/exam.h"
+#include "harness.h"
+#include "shared/textutil.h"
+
+namespace {
+
+using lgtest::cp;
+using lgtest::Sim;
+using lgtest::TempDir;
+namespace key = pc::key;
+
+constexpr std::uint8_t kStd = 0x1E, kRed = 0x14, kWhite = 0x1F;
+
+// A vocabulary file in a temporary directory and a machine whose user's screen holds a line of
+// text and a cursor, to see that they come back.
+struct ExamSim : Sim {
+  TempDir dir;
+  explicit ExamSim(const std::vector<std::string>& lines) {
+    dir.write("v.voc", lgtest::vocText(lines));
+    m.currentDirectory = dir.path.string();
+    m.gotoXY(1, 24);
+    m.write("$ lexidril v");
+    m.gotoXY(13, 25);
+    onEachWait([this] { std::memcpy(snap.data(), m.segment(pc::kSegColour), snap.size()); });
+  }
+  // The exam screen as it was at the last wait for a key (after the run, the user's screen is
+  // back on the machine).
+  std::array<std::uint8_t, 4000> snap{};
+  std::string shot(int x1, int x2, int y) const {
+    std::string s;
+    for (int x = x1; x <= x2; ++x) s += static_cast<char>(snap[((y - 1) * 80 + x - 1) * 2]);
+    return pc::cp437ToUtf8(s, true);
+  }
+  void onEachWait(std::function<void()> f) {
+    auto prev = host.onKeyWait;
+    host.onKeyWait = [=](pc::Machine& mm) {
+      if (prev) prev(mm);
+      f();
+    };
+  }
+  int run(std::vector<std::string> args) {
+    args.push_back("v");
+    return Sim::run(exam::runLexidril, args);
+  }
+  // Window 6 rows 2 and 3, the percentages.
+  std::string right() const { return shot(61, 77, 23); }
+  std::string wrong() const { return shot(61, 77, 24); }
+  std::string total() const { return shot(61, 77, 22); }
+  std::string w3(int row) const { return trim(shot(2, 38, 5 + row)); }
+  std::string w4(int row) const { return trim(shot(41, 77, 5 + row)); }
+  std::string w5(int row) const { return trim(shot(2, 58, 21 + row)); }
+  static std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  // A check at this point of the key script.
+  ExamSim& at(std::function<void()> f) {
+    host.check([f](pc::Machine&) { f(); });
+    return *this;
+  }
+};
+
+std::string golden(const std::string& name) {
+  std::ifstream f(std::string(LG_SOURCE_DIR) + "/tests/golden/" + name);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST(ExamScreen, FramesJunctionsTitlesAndColours) {
+  ExamSim s({"English", "French", "dog", "chien", "cat", "chat", "house", "maison"});
+  std::string shown;
+  s.at([&] {
+    shown = s.screen();
+    shown = shown.substr(shown.find('\n', shown.find('\n') + 1) + 1);  // rows 3..25; 1 and 2: banners
+    for (int y = 1; y <= 25; ++y)
+      for (int x = 1; x <= 80; ++x) ASSERT_EQ(s.m.attrAt(x, y), kStd) << x << "," << y;
+    EXPECT_EQ(s.m.windowLeft(), 2);  // window 5 is current,
+    EXPECT_EQ(s.m.windowTop(), 22);
+    EXPECT_EQ(s.m.whereX(), 12);  // the cursor after "Translate: "
+    std::uint8_t a, b;
+    s.m.cursorShape(a, b);
+    EXPECT_EQ(a, 3);  // the tall insert cursor
+  });
+  s.host.press(key::kCtrlC).press(key::kTab);
+  EXPECT_EQ(s.run({}), 0);
+  EXPECT_EQ(shown, golden("exam_screen.txt"));
+}
+
+TEST(Exam, ThreeRightAnswersAndTheNormalEnd) {
+  ExamSim s({"English", "French", "dog", "chien", "cat", "chat", "house", "maison"});
+  s.host.type("chien").enter();
+  s.at([&] {
+    EXPECT_EQ(s.right(), "Right:     33.3 %");
+    EXPECT_EQ(s.wrong(), "Wrong:      0.0 %");
+    EXPECT_EQ(s.w3(1), "dog");
+    EXPECT_EQ(s.w4(1), "chien");
+    EXPECT_EQ(s.w3(2), "cat");
+    EXPECT_EQ(s.w4(2), "");
+  });
+  s.host.type("CHAT").enter().type(" mai-son ").enter();
+  s.at([&] {
+    EXPECT_EQ(s.right(), "Right:    100.0 %");
+    EXPECT_EQ(s.w5(2), "Translate:  mai-son");
+    EXPECT_EQ(s.w5(3), "Finished, Press TAB to exit the program");
+    EXPECT_EQ(s.total(), "Total words:    3");
+    EXPECT_EQ(s.bells(), 0u);
+  });
+  s.host.press(key::kEnter).press(key::kEsc).type("a").ext(key::kF1).press(key::kCtrlC).press(key::kTab);
+  EXPECT_EQ(s.run({}), 0);
+  EXPECT_EQ(s.bells(), 6u);  // Enter, Esc, a, F1 (two codes), Ctrl-C at the finishing prompt
+  EXPECT_TRUE(s.m.tones().empty());
+  // The user's screen and cursor are back.
+  EXPECT_EQ(s.row(24), "$ lexidril v");
+  EXPECT_EQ(s.row(1), "");
+  EXPECT_EQ(s.m.whereX(), 13);
+  EXPECT_EQ(s.m.whereY(), 25);
+  EXPECT_EQ(s.m.attrAt(1, 24), 0x07);
+}
+
+TEST(Exam, WrongThenRightAndWrongTwice) {
+  ExamSim s({"English", "French", "school", cp("école, collège"), "cat", "chat", "dog", "chien"});
+  s.host.type("ecole").enter();
+  s.at([&] {
+    EXPECT_EQ(s.w5(2), "Wrong, try once more");
+    EXPECT_EQ(s.m.attrAt(2, 23), kRed);
+    EXPECT_EQ(s.m.attrAt(2, 24), kStd);
+    ASSERT_EQ(s.m.tones().size(), 3u);
+    const auto& t = s.m.tones();
+    EXPECT_EQ(t[0].freq_hz, 300);
+    EXPECT_EQ(t[1].freq_hz, 200);
+    EXPECT_EQ(t[1].t_ms - t[0].t_ms, 200);
+    EXPECT_EQ(t[2].freq_hz, 0);
+    EXPECT_EQ(t[2].t_ms - t[1].t_ms, 200);
+  });
+  s.host.type(cp("Collège")).enter();
+  s.at([&] {
+    EXPECT_EQ(s.w4(1), "école, collège");
+    EXPECT_EQ(s.m.attrAt(41, 6), kStd);
+    EXPECT_EQ(s.right(), "Right:     33.3 %");
+  });
+  s.host.type("chien").enter().type("cat").enter();
+  s.at([&] {
+    EXPECT_EQ(s.w4(2), "* chat");
+    EXPECT_EQ(s.m.attrAt(41, 7), kWhite);
+    EXPECT_EQ(s.m.attrAt(46, 7), kWhite);
+    EXPECT_EQ(s.m.attrAt(47, 7), kStd);
+    EXPECT_EQ(s.wrong(), "Wrong:     33.3 %");
+    EXPECT_EQ(s.m.tones().size(), 9u);  // three two-tone sounds
+  });
+  s.host.press(key::kCtrlC).press(key::kTab);
+  EXPECT_EQ(s.run({}), 0);
+}
+
+TEST(Exam, QuietAndRecallWithUp) {
+  ExamSim s({"English", "French", "house", "maison", "dog", "chien"});
+  // A wrong answer, then Up brings it back for correction; the next word recalls it too.
+  s.host.type("maisn").enter().ext(key::kUp).ext(key::kLeft).type("o").enter();
+  s.at([&] { EXPECT_EQ(s.right(), "Right:     50.0 %"); });
+  s.host.ext(key::kUp).press(key::kEnter).type("chien").enter().press(key::kTab);
+  EXPECT_EQ(s.run({"/q"}), 0);
+  EXPECT_TRUE(s.m.tones().empty());
+  EXPECT_EQ(s.right(), "Right:    100.0 %");
+}
+
+TEST(Exam, SixteenWordsScrollWithTranslationsBesideThem) {
+  ExamSim s(lgtest::numberedPairs(16));
+  s.host.type("x").enter().type("y").enter();
+  s.at([&] { EXPECT_EQ(s.wrong(), "Wrong:      6.3 %"); });
+  for (int i = 2; i <= 15; ++i) s.host.type("t" + std::to_string(i)).enter();
+  s.at([&] {  // the sixteenth word is being asked
+    EXPECT_EQ(s.w3(15), "w16");
+    EXPECT_EQ(s.w4(15), "");
+    EXPECT_EQ(s.w3(14), "w15");
+    EXPECT_EQ(s.w4(14), "t15");
+    EXPECT_EQ(s.w3(1), "w2");
+    EXPECT_EQ(s.w4(1), "t2");
+  });
+  s.host.type("t16").enter().press(key::kTab);
+  EXPECT_EQ(s.run({}), 0);
+  EXPECT_EQ(s.w3(15), "w16");
+  EXPECT_EQ(s.w4(15), "t16");
+  EXPECT_EQ(s.w4(14), "t15");
+  EXPECT_EQ(s.right(), "Right:     93.8 %");
+}
+
+TEST(Exam, CtrlCAtTheFirstPromptAndUnaskablePairs) {
+  ExamSim s({"English", "French", std::string(65, 'x'), "long", "dog", "chien"});
+  s.host.press(key::kCtrlC).press(key::kTab);
+  EXPECT_EQ(s.run({}), 0);
+  EXPECT_EQ(s.w3(1), "dog");
+  EXPECT_EQ(s.w4(1), "");
+  EXPECT_EQ(s.total(), "Total words:    1");
+  EXPECT_EQ(s.right(), std::string(17, ' '));
+  EXPECT_EQ(s.w5(2), "Finished, Press TAB to exit the program");
+}
+
+TEST(Exam, SwapSortAndShuffleOrders) {
+  const std::vector<std::string> lines = {"Lang1", "Lang2",  "Zebra",  "z",    "apple",       "a",
+                                          cp("Äiti"), "ae", cp("Åke"), "ao", cp("Öl"), "oe",
+                                          cp("école"), "e"};
+  const std::vector<std::string> sorted = {"apple", "école", "Zebra", "Åke", "Äiti", "Öl"};
+  for (std::vector<std::string> args : {std::vector<std::string>{"/d", "/a"}, {"/d", "/r", "/a"}, {"/a", "/d", "/R"}}) {
+    ExamSim s(lines);
+    s.host.press(key::kTab);
+    EXPECT_EQ(s.run(args), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.w3(i + 1), sorted[i]) << i;
+  }
+  ExamSim s(lines);
+  s.host.type("Zebra").enter().press(key::kCtrlC).press(key::kTab);
+  EXPECT_EQ(s.run({"/s"}), 0);
+  EXPECT_EQ(s.shot(2, 6, 4), "Lang2");
+  EXPECT_EQ(s.w3(1), "z");
+  EXPECT_EQ(s.right(), "Right:     16.7 %");
+}
+
+TEST(Exam, ExactMatching) {
+  ExamSim s({"English", "French", "school", cp("école, collège"), "a", "b", "c", "d"});
+  s.host.type(cp("collège")).enter().type(cp(" collège")).enter();
+  s.host.type("B").enter().type(" b").enter();
+  s.host.type("d").enter().press(key::kTab);
+  EXPECT_EQ(s.run({"/e"}), 0);
+  EXPECT_EQ(s.w4(1), "école, collège");
+  EXPECT_EQ(s.w4(2), "* b");
+  EXPECT_EQ(s.right(), "Right:     66.7 %");
+}
+
+struct ListCase {
+  int pairs;
+  int pauses;
+};
+class Listing : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(Listing, PausesEveryFourteenPairs) {
+  const auto& c = GetParam();
+  ExamSim s(lgtest::numberedPairs(c.pairs));
+  int prompts = 0;
+  s.onEachWait([&] {
+    if (s.m.windowTop() == 22 && s.m.whereX() == 23) ++prompts;  // after "To continue, press «═╝"
+  });
+  for (int i = 0; i < c.pauses; ++i) s.host.type("ignored").enter();
+  s.host.press(key::kTab);
+  EXPECT_EQ(s.run({"/d"}), 0);
+  EXPECT_EQ(prompts, c.pauses);
+  EXPECT_EQ(s.total(), "Total words:" + shared::LPADFN(5, std::to_string(c.pairs)));
+  const int last = std::min(c.pairs, 15);
+  EXPECT_EQ(s.w3(last), "w" + std::to_string(c.pairs));
+  EXPECT_EQ(s.w4(last), "t" + std::to_string(c.pairs));
+  EXPECT_EQ(s.right(), std::string(17, ' '));
+  EXPECT_EQ(s.w5(c.pauses + 1), "Finished, Press TAB to exit the program");
+  if (c.pauses) {
+    EXPECT_EQ(s.w5(c.pauses), "To continue, press «═╝ignored");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Listing, ::testing::Values(ListCase{13, 0}, ListCase{14, 1}, ListCase{30, 2}));
+
+TEST(Listing, CtrlCAtTheFirstPauseAndUpBeeps) {
+  ExamSim s(lgtest::numberedPairs(30));
+  s.host.ext(key::kUp).press(key::kCtrlC).press(key::kTab);
+  EXPECT_EQ(s.run({"/d", "/q"}), 0);
+  EXPECT_EQ(s.bells(), 1u);  // the editor's beep ignores /q
+  EXPECT_EQ(s.w3(14), "w14");
+  EXPECT_EQ(s.w3(15), "");
+}
+
+// ---- pure routines ----
+
+struct MatchCase {
+  std::string answer, stored;
+  bool exact, right;
+};
+class Matching : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(Matching, Table) {
+  const auto& c = GetParam();
+  Sim s;
+  exam::ExamRun run(s.m);
+  EXPECT_EQ(exam::MATCHANSWER(run, cp(c.answer), cp(c.stored), c.exact), c.right);
+}
+
+const std::string kEcole = "école, collège";
+INSTANTIATE_TEST_SUITE_P(
+    Table, Matching,
+    ::testing::Values(MatchCase{"école", kEcole, false, true}, MatchCase{"ÉCOLE", kEcole, false, true},
+                      MatchCase{"collège", kEcole, false, true}, MatchCase{"col lège", kEcole, false, true},
+                      MatchCase{"col-lège", kEcole, false, true}, MatchCase{"ecole", kEcole, false, false},
+                      MatchCase{"école", kEcole, true, true}, MatchCase{"collège", kEcole, true, false},
+                      MatchCase{" collège", kEcole, true, true}, MatchCase{"école ", kEcole, true, false},
+                      MatchCase{"ice cream", "ice-cream", false, true}, MatchCase{"ICECREAM", "ice-cream", false, true},
+                      MatchCase{"ice cream", "ice-cream", true, false}, MatchCase{"b", "a;;b", false, true},
+                      MatchCase{"", ",;", false, false}, MatchCase{"", "a, - ", false, true},
+                      MatchCase{"", "a", true, false}, MatchCase{"school.", "school", false, false},
+                      MatchCase{"a,b", "a,b", false, false}, MatchCase{"ÄÖÅ", "äöå", false, true},
+                      MatchCase{"college", "school\u00A0college", false, true},  // U+00A0 is code 255
+                      MatchCase{"college", "school,\u00A0college", false, false}));
+
+TEST(Sorting, KeysAndTheUnstablePartition) {
+  EXPECT_EQ(exam::SORTKEYFN(cp("ÉÅÄÖäåöÇÑ")), std::string("e{|}") + "\x84\x86\x94" + "cn");
+  Sim s;
+  exam::ExamRun run(s.m);
+  auto& st = run.store;
+  auto load = [&](std::vector<std::string> words) {
+    st.firstWords.assign(1002, "");
+    st.secondWords.assign(1002, "");
+    st.askable.assign(1002, true);
+    for (std::size_t i = 0; i < words.size(); ++i)
+      st.firstWords[i + 1] = cp(words[i]), st.secondWords[i + 1] = std::to_string(i + 1);
+    return static_cast<int>(words.size());
+  };
+  auto order = [&](int n) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i) out.push_back(pc::cp437ToUtf8(st.firstWords[i]));
+    return out;
+  };
+  int n = load({"house", "Dog", "dog", "House"});
+  exam::SORTPAIRS(run, 1, n);
+  EXPECT_EQ(order(n), (std::vector<std::string>{"dog", "Dog", "house", "House"}));
+  n = load({"b", "B", "b"});
+  exam::SORTPAIRS(run, 1, n);
+  EXPECT_EQ(order(n), (std::vector<std::string>{"b", "B", "b"}));
+  n = load({"äx", "Öx", "åx", "1", "a!"});
+  st.askable[2] = false;
+  exam::SORTPAIRS(run, 1, n);
+  EXPECT_EQ(order(n), (std::vector<std::string>{"1", "a!", "Öx", "äx", "åx"}));
+  EXPECT_FALSE(st.askable[3]);  // the flag moved with "Öx"
+  EXPECT_EQ(st.secondWords[3], "2");
+
+  // 1000 pairs already in order, and in reverse: sorted without deep recursion.
+  std::vector<std::string> many;
+  for (int i = 0; i < 1000; ++i) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", i);
+    many.push_back(buf);
+  }
+  n = load(many);
+  exam::SORTPAIRS(run, 1, n);
+  EXPECT_EQ(order(n), many);
+  n = load(std::vector<std::string>(many.rbegin(), many.rend()));
+  exam::SORTPAIRS(run, 1, n);
+  EXPECT_EQ(order(n), many);
+}
+
+TEST(Ordering, SwapAndShuffleMovePairsWhole) {
+  Sim s;
+  exam::ExamRun run(s.m);
+  auto& st = run.store;
+  st.firstWords.assign(1002, "");
+  st.secondWords.assign(1002, "");
+  st.spareWords.assign(1002, "");
+  st.askable.assign(1002, true);
+  for (int i = 0; i <= 50; ++i) st.firstWords[i] = "f" + std::to_string(i), st.secondWords[i] = "s" + std::to_string(i);
+  st.askable[7] = false;
+  exam::SWAPLANGS(run);
+  EXPECT_EQ(st.firstWords[0], "s0");
+  EXPECT_EQ(st.secondWords[3], "f3");
+  exam::SHUFFLEPAIRS(run, 50);
+  EXPECT_EQ(st.firstWords[0], "s0");
+  int moved = 0;
+  for (int i = 1; i <= 50; ++i) {
+    EXPECT_EQ(st.firstWords[i].substr(1), st.secondWords[i].substr(1));
+    EXPECT_EQ(st.askable[i], st.secondWords[i] != "f7");
+    moved += st.firstWords[i] != "s" + std::to_string(i);
+  }
+  EXPECT_GT(moved, 25);
+}
+
+TEST(Percent, OneDecimalHalvesUp) {
+  EXPECT_EQ(exam::formatPercent(6.25), "      6.3");
+  EXPECT_EQ(exam::formatPercent(100), "    100.0");
+  EXPECT_EQ(exam::formatPercent(0), "      0.0");
+  EXPECT_EQ(exam::formatPercent(100.0 / 3), "     33.3");
+}
+
+}  // namespace

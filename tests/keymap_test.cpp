@@ -1,1 +1,40 @@
+// The terminal's keys as PC key codes.
+#include "platform/term/keymap.h"
+
+#include <curses.h>
 #include <gtest/gtest.h>
+
+namespace {
+
+struct KeyCase {
+  bool isKeyCode;
+  std::uint32_t value;
+  std::vector<int> codes;  // empty: no CP437 form, the host beeps
+};
+
+class TerminalKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(TerminalKeys, Translate) {
+  const auto& c = GetParam();
+  std::vector<int> out;
+  EXPECT_EQ(pc::term::translateKey(c.isKeyCode, c.value, out), !c.codes.empty());
+  EXPECT_EQ(out, c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TerminalKeys,
+    ::testing::Values(KeyCase{false, 127, {8}}, KeyCase{false, 8, {8}}, KeyCase{true, KEY_BACKSPACE, {8}},
+                      KeyCase{false, '\r', {13}}, KeyCase{false, '\n', {13}}, KeyCase{true, KEY_ENTER, {13}},
+                      KeyCase{false, 3, {3}}, KeyCase{false, 9, {9}}, KeyCase{false, 27, {27}},
+                      KeyCase{false, 'a', {'a'}}, KeyCase{false, U'é', {130}}, KeyCase{false, U'å', {134}},
+                      KeyCase{false, U'Ö', {153}}, KeyCase{false, U'€', {}}, KeyCase{false, U'你', {}},
+                      KeyCase{true, static_cast<std::uint32_t>(KEY_F(3)), {0, 61}},
+                      KeyCase{true, static_cast<std::uint32_t>(KEY_F(1)), {0, 59}},
+                      KeyCase{true, static_cast<std::uint32_t>(KEY_F(12)), {0, 134}},
+                      KeyCase{true, KEY_HOME, {0, 71}}, KeyCase{true, KEY_UP, {0, 72}},
+                      KeyCase{true, KEY_LEFT, {0, 75}}, KeyCase{true, KEY_RIGHT, {0, 77}},
+                      KeyCase{true, KEY_END, {0, 79}}, KeyCase{true, KEY_IC, {0, 82}},
+                      KeyCase{true, KEY_DC, {0, 83}}, KeyCase{true, KEY_DOWN, {0, 80}},
+                      KeyCase{true, KEY_MOUSE, {0, 0}}));
+
+}  // namespace

@@ -1,1 +1,79 @@
-#include <gtest/gtest.h>
+// LEXIDRIL's command line: help text, usage, invalid parameters, and which switches act.
+#include "exam/exam.h"
+#include "harness.h"
+#include "shared/buildtexts.h"
+
+namespace {
+
+using lgtest::Sim;
+
+const std::string kUsage =
+    "LEXIDRIL VocabularyFile [/a] [/d] [/e] [/q] [/r] [/s]\n"
+    "                          │    │    │    │    │    └─ switch the languages\n"
+    "                          │    │    │    │    └─ random sort\n"
+    "                          │    │    │    └─ quiet\n"
+    "                          │    │    └─ exact matching\n"
+    "                          │    └─ display vocabulary\n"
+    "                          └─ alphabetical sort\n";
+
+const std::string kHelp =
+    std::string("\nVocabulon by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
+    ", (Ver. 1.0) 14-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_EXAM + "\n\n" + kUsage +
+    "LEXIDRIL is an aid for cramming for vocabulary examinations in studying\n"
+    "foreign languages. Vocabulary exams are very common at least in the Finnish\n"
+    "schools. The basic idea of LEXIDRIL is simple. You first prepare a bilingual\n"
+    "vocabulary file with any editor (in doing that you will obviously learn much\n"
+    "of the vocabulary). LEXADRIL then asks you one word after another in one of\n"
+    "the languages, and you have to give the word in the other language. There are\n"
+    "several switches in LEXIDRIL to adjust the manner of conducting the exam. The\n"
+    "format of vocabulary file is the following. (See sample.voc)\n"
+    "   Title I  (e.g. English)\n"
+    "   Title II (e.g. French)\n"
+    "   First word in English, e.g.: school\n"
+    "   First word in French         école, collège\n"
+    "   :  and so on";
+
+TEST(LexidrilHelp, GoesToStandardOutputWithoutAFinalLineEnd) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"?"}, {"/a", "/Q"}, {"?", "/d"}}) {
+    Sim s;
+    EXPECT_EQ(s.run(exam::runLexidril, args), 0);
+    EXPECT_EQ(s.out(), kHelp);
+    EXPECT_EQ(s.console(), "");
+    EXPECT_EQ(s.bells(), 0u);
+  }
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string named;
+  bool bell;
+};
+
+class LexidrilInvalid : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(LexidrilInvalid, ReportNamesTheParameterAsTyped) {
+  const auto& c = GetParam();
+  Sim s;
+  EXPECT_EQ(s.run(exam::runLexidril, c.args), 0);
+  EXPECT_EQ(s.console(), "\nInvalid parameter " + c.named + "\n\n" + kUsage + (c.bell ? "<BEL>" : ""));
+  EXPECT_EQ(s.out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LexidrilInvalid,
+    ::testing::Values(BadCase{{"/x"}, "/x", true}, 
+                      BadCase{{"?", "words"}, "words", true}, BadCase{{"words", "?"}, "?", true},
+                      BadCase{{"a", "b", "/x"}, "b", true}, BadCase{{"/ad", "w"}, "/ad", true},
+                      BadCase{{"/", "w"}, "/", true}, BadCase{{"/aa", "w"}, "/aa", true},
+                      BadCase{{"/q", "/x", "words"}, "/x", false},
+                      BadCase{{"/x", "/q", "words"}, "/x", true},
+                      BadCase{{"/X", "w"}, "/X", true}));
+
+TEST(LexidrilArgs, PathsWithSlashesAreFileNames) {
+  Sim s;
+  EXPECT_EQ(s.run(exam::runLexidril, {"/nowhere/words.voc", "/A"}), 0);
+  EXPECT_EQ(s.console(), "\n\nPATH /nowhere/ NOT FOUND\n<BEL>");
+}
+
+}  // namespace

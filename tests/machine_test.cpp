@@ -1,1 +1,101 @@
-#include <gtest/gtest.h>
+// The emulated PC's text console and the CP437 conversions.
+#include "harness.h"
+
+namespace {
+
+using lgtest::Sim;
+
+TEST(Console, WindowRelativeCursorWrapAndScroll) {
+  Sim s;
+  s.m.setWindow(11, 3, 14, 4);  // 4 columns, 2 rows
+  s.m.write("abcdefghij");
+  EXPECT_EQ(s.cells(11, 14, 3), "efgh");  // "abcd" scrolled away
+  EXPECT_EQ(s.cells(11, 14, 4), "ij  ");
+  EXPECT_EQ(s.m.whereX(), 3);
+  EXPECT_EQ(s.m.whereY(), 2);
+  EXPECT_EQ(s.cells(10, 10, 3), " ");  // nothing outside the window
+  s.m.gotoXY(5, 1);                     // outside: ignored
+  EXPECT_EQ(s.m.whereX(), 3);
+}
+
+TEST(Console, InsertAndDeleteLineStayInsideTheWindow) {
+  Sim s;
+  for (int r = 1; r <= 5; ++r) s.m.gotoXY(1, r), s.m.write(std::string(1, static_cast<char>('0' + r)));
+  s.m.setWindow(1, 2, 80, 4);
+  s.m.gotoXY(1, 1);
+  s.m.deleteLine();
+  EXPECT_EQ(s.row(1), "1");
+  EXPECT_EQ(s.row(2), "3");
+  EXPECT_EQ(s.row(3), "4");
+  EXPECT_EQ(s.row(4), "");
+  EXPECT_EQ(s.row(5), "5");
+  s.m.insertLine();
+  EXPECT_EQ(s.row(2), "");
+  EXPECT_EQ(s.row(3), "3");
+  EXPECT_EQ(s.row(4), "4");
+  EXPECT_EQ(s.row(5), "5");
+}
+
+TEST(Console, ControlCodesActAndBellsAreRecorded) {
+  Sim s;
+  s.m.write("ab\bX\r\nc\a");
+  EXPECT_EQ(s.row(1), "aX");
+  EXPECT_EQ(s.row(2), "c");
+  EXPECT_EQ(s.bells(), 1u);
+  s.m.dosStdio();
+  s.m.writeLn("to stdout\a");
+  EXPECT_EQ(s.out(), "to stdout<BEL>\n");
+  EXPECT_EQ(s.row(3), "");
+}
+
+TEST(Console, ColoursMakeTheAttribute) {
+  Sim s;
+  s.m.setTextColour(14);
+  s.m.setTextBackground(1);
+  EXPECT_EQ(s.m.textAttr(), 0x1E);
+  s.m.setTextColour(4);
+  EXPECT_EQ(s.m.textAttr(), 0x14);
+}
+
+TEST(Keyboard, FlushDropsTypeAheadAndExtendedKeysComeInTwoCodes) {
+  Sim s;
+  s.m.pushKey('a');
+  s.m.flushKeyboard();
+  s.host.ext(pc::key::kF3);
+  EXPECT_EQ(s.m.readKey(), 0);
+  EXPECT_TRUE(s.m.keyPressed());
+  EXPECT_EQ(s.m.readKey(), 61);
+  EXPECT_THROW(s.m.readKey(), pc::ScriptExhausted);
+}
+
+TEST(Cp437, RoundTripsAndConversions) {
+  for (int c = 1; c < 256; ++c) EXPECT_EQ(pc::unicodeToCp437(pc::kCp437ToUnicode[c]), c) << c;
+  EXPECT_EQ(pc::cp437ToUtf8("\x82" "cole \xAE\xCD\xBC"), "école «═╝");
+  EXPECT_EQ(pc::utf8ToCp437("école"), "\x82" "cole");
+  EXPECT_EQ(pc::utf8ToCp437("e\xCC\x81"), "\x82");  // e + combining acute
+  EXPECT_EQ(pc::utf8ToCp437("€\xFF"), "??");
+  EXPECT_EQ(pc::utf8ToCp437("å"), "\x86");
+  EXPECT_EQ(pc::kFont8x8[132], (std::array<std::uint8_t, 8>{0x66, 0x00, 0x3C, 0x06, 0x3E, 0x66, 0x3F, 0x00}));
+  EXPECT_EQ(pc::kFont8x8[0], (std::array<std::uint8_t, 8>{}));
+}
+
+TEST(Utf8Decoder, RejectsOverlongSurrogatesAndStrayBytes) {
+  auto decode = [](const std::string& bytes) {
+    pc::Utf8Decoder d;
+    std::u32string out;
+    for (unsigned char b : bytes) {
+      char32_t c;
+      auto r = d.feed(b, c);
+      if (r == pc::Utf8Decoder::Result::kChar) out += c;
+      if (r == pc::Utf8Decoder::Result::kInvalid) out += U'!';
+    }
+    return out;
+  };
+  EXPECT_EQ(decode("a\xC3\xA9"), U"aé");
+  EXPECT_EQ(decode("\xC0\xAF"), U"!!");      // C0 never starts a sequence
+  EXPECT_EQ(decode("\xED\xA0\x80"), U"!");   // a surrogate
+  EXPECT_EQ(decode("\x80"), U"!");
+  EXPECT_EQ(decode("\xF0\x9F\x98\x80"), U"\U0001F600");
+}
+
+}  // namespace

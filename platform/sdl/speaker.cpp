@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace pc::sdl {
@@ -12,9 +15,30 @@ Speaker::~Speaker() {
   if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+// Audio back ends report a missing device on standard error, which would land in the middle of
+// a full-screen terminal; the host tells what matters itself (nothing: it stays silent).
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) ::dup2(null, STDERR_FILENO), ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ >= 0) ::dup2(saved_, STDERR_FILENO), ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
 bool Speaker::open() {
   if (device_) return true;
   if (unavailable_) return false;
+  QuietStderr quiet;
   if (!subsystemUp_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -79,8 +81,24 @@ void WindowHost::consoleText(std::string_view cp437) {
 void WindowHost::stdoutText(std::string_view cp437) { writeAll(STDOUT_FILENO, cp437ToUtf8(cp437)); }
 
 int WindowHost::detectAdapter() {
-  if (!videoUp_) videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  return videoUp_ ? kAdapterCga : kNoGraphics;
+  if (!videoUp_) {
+    const bool named = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!named && !wayland && !SDL_getenv("DISPLAY")) return kNoGraphics;
+    if (!named && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // SDL falls back to drivers that show nothing to a person (such as a bare framebuffer
+    // console without a display server); only a display server counts, unless a driver was
+    // asked for by name.
+    const char* driver = videoUp_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    const std::string d = driver ? driver : "";
+    if (videoUp_ && !named && d != "x11" && d != "wayland") {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      videoUp_ = false;
+    }
+    if (!videoUp_) return kNoGraphics;
+  }
+  return kAdapterCga;
 }
 
 bool WindowHost::openGraphics() {

@@ -7,7 +7,9 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
+#include <langinfo.h>
 #include <cstdio>
 #include <cstring>
 #include <termios.h>
@@ -59,6 +61,9 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 }  // namespace
 
 TerminalHost::TerminalHost() {
+  // Wide characters reach the terminal only in a UTF-8 locale.
+  const char* loc = std::setlocale(LC_ALL, "");
+  if (!loc || !std::strstr(nl_langinfo(CODESET), "UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");
   std::signal(SIGPIPE, SIG_IGN);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::signal(sig, onFatalSignal);
 }
