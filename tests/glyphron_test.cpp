@@ -1,1 +1,365 @@
-#include <gtest/gtest.h>
+// GLYPHRON as a player meets it, on the scripted host: start-up texts and refusals, whole games
+// of both kinds played from what the screen shows, the times on the virtual clock, sounds.
+#include "game/game.h"
+#include "harness.h"
+#include "shared/buildtexts.h"
+
+namespace {
+
+using lgtest::Sim;
+using lgtest::readText;
+using lgtest::shownRow;
+namespace key = pc::key;
+
+const std::string kBannerLn = std::string("\nMnemoglyph by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
+                              ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_GAME + "\n";
+const std::string kGlyphronBanner = std::string("\nGLYPHRON by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
+                                    ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_GAME + "\n";
+
+TEST(GlyphronStart, UsageTextForALoneQuestionMark) {
+  Sim s;
+  s.host.adapter = pc::kNoGraphics;  // the usage text does not touch the display
+  EXPECT_EQ(s.run(game::runGlyphron, {"?"}), 0);
+  EXPECT_EQ(s.out(), "\n\n\n" + kBannerLn + "\n" +
+                         "GLYPHRON [/d] [/g] [/n] [/o] [/s]\n"
+                         "           │    │    │    │    └─ sound off\n"
+                         "           │    │    │    └─ ordinary easy memory game without ascii coding\n"
+                         "           │    │    └─ no Scandinavian characters\n"
+                         "           │    └─ MsDos graftabl loaded checking bypass\n"
+                         "           └─ difficult, use the complete ascii set 0..255\n"
+                         "\nor GLYPHRON ?\n\n"
+                         "GLYPHRON is a version of the simple, conventional computerized memory game.\n"
+                         "You are shown for a moment an increasing number of characters, and you have\n"
+                         "to remember what you were shown. The trick in GLYPHRON is that you have to\n"
+                         "give the ascii values of the characters instead of the characters themselves.\n"
+                         "You are given two attempts at each go, but if the first is wrong, you get no\n"
+                         "points. If both the attempts are wrong, the game is over. Have fun and learn.\n");
+  EXPECT_EQ(s.console(), "");
+}
+
+struct SwitchCase {
+  std::vector<std::string> args;
+  std::string console;
+};
+class GlyphronSwitches : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(GlyphronSwitches, RefusalsComeBeforeAnyDisplayCheck) {
+  Sim s;
+  s.host.adapter = pc::kNoGraphics;
+  EXPECT_EQ(s.run(game::runGlyphron, GetParam().args), 0);
+  EXPECT_EQ(s.console(), GetParam().console);
+  EXPECT_EQ(s.out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GlyphronSwitches,
+    ::testing::Values(SwitchCase{{"/x"}, "\nInvalid parameter /x\n<BEL>"},
+                      SwitchCase{{"/s", "/x"}, "\nInvalid parameter /x\n"},
+                      SwitchCase{{"/x", "/s"}, "\nInvalid parameter /x\n<BEL>"},
+                      SwitchCase{{"/d/s"}, "\nInvalid parameter /d/s\n<BEL>"},
+                      SwitchCase{{"/ds"}, "\nInvalid parameter /ds\n<BEL>"},
+                      SwitchCase{{"?", "/X"}, "\nInvalid parameter /X\n<BEL>"},
+                      SwitchCase{{"/D", "/o"}, "<BEL>The options /d and /o are incompatible\n"},
+                      SwitchCase{{"/s", "/O", "/d"}, "The options /d and /o are incompatible\n"}));
+
+TEST(GlyphronStart, AdaptersByDetectionResult) {
+  const std::vector<std::pair<int, std::string>> refused = {
+      {-2, "NO GRAPHICS"}, {2, "MCGA"}, {4, "EGA64"}, {5, "EGAMono"}, {7, "HercMono"},
+      {8, "ATT400"},       {10, "PC3270"}, {0, "ERROR"}, {11, "ERROR"}};
+  for (const auto& [result, name] : refused) {
+    Sim s;
+    s.host.adapter = result;
+    EXPECT_EQ(s.run(game::runGlyphron, {"d", "-d", "?", "?"}), 0);  // ignored arguments
+    EXPECT_EQ(s.out(), kGlyphronBanner + "<BEL>\nProgram aborted: The graphics adapter on your computer is " +
+                           name + ".\nThis program uses CGA graphics, and requires a compatible CGA, EGA or VGA\n"
+                           "adapter.\n");
+    EXPECT_EQ(s.console(), "");
+  }
+  for (int accepted : {1, 3, 6, 9}) {
+    Sim s;
+    s.host.adapter = accepted;
+    s.host.press(key::kCtrlC).press(key::kEsc);
+    EXPECT_EQ(s.run(game::runGlyphron, {"/s"}), 0);
+    EXPECT_EQ(s.out(), "") << accepted;
+  }
+}
+
+TEST(GlyphronStart, GraftablCheckAndItsBypass) {
+  const std::string notice =
+      kBannerLn + "\n"
+      "┌────────────────────────────────────────┐\n"
+      "│ MsDos graftabl.com has not been loaded.│\n"
+      "└────────────────────────────────────────┘\n\n"
+      "In order to be able to display the entire ascii character set in a graphics\n"
+      "mode, you must first load the standard MsDos graftabl utility. There are some\n"
+      "device drivers that may replace this need, and therefore you have a /g option\n"
+      "available to bypass graftabl checking.\n\n"
+      "┌───────────────────────────────────────────────┐\n"
+      "│ Apply GLYPHRON ? for the general instructions │\n"
+      "└───────────────────────────────────────────────┘\n";
+  for (int alter : {-1, 0, 7}) {  // -1: no font loaded; else one pixel row of ä changed
+    Sim s;
+    if (alter < 0)
+      s.m.upperFont.reset();
+    else
+      (*s.m.upperFont)[32 + alter] ^= 0x01;
+    EXPECT_EQ(s.run(game::runGlyphron, {}), 0);
+    EXPECT_EQ(s.console(), "\n\n\n\n\n\n");
+    EXPECT_EQ(s.out(), notice);
+    EXPECT_EQ(s.bells(), 0u);
+  }
+  Sim s;
+  s.m.upperFont.reset();
+  s.host.press(key::kCtrlC).press(key::kEsc);
+  EXPECT_EQ(s.run(game::runGlyphron, {"/G"}), 0);
+  EXPECT_EQ(s.out(), "");
+}
+
+TEST(GlyphronStart, DriverRegistrationAndGraphicsStartFailures) {
+  Sim s;
+  s.m.driverRegistrable = false;
+  EXPECT_EQ(s.run(game::runGlyphron, {}), 1);
+  EXPECT_EQ(s.console(), "CGA: Invalid device driver file\n");
+
+  Sim t;
+  t.host.displayOpens = false;
+  EXPECT_EQ(t.run(game::runGlyphron, {}), 0);
+  EXPECT_EQ(t.console(), kGlyphronBanner + "<BEL>\nGraphics init error: Graphics display could not be opened\n");
+  EXPECT_EQ(t.out(), "");
+}
+
+// Plays GLYPHRON from what the screen shows: the row read from window 4 during its show, and
+// a strategy that turns it into the keys to type at each prompt.
+struct Player : Sim {
+  std::string row;                      // the last row shown
+  std::vector<std::string> rows;        // every row shown, in order
+  std::vector<std::int64_t> showTimes;  // the delay of each show
+  std::vector<std::string> scores;      // the score field at each prompt for an answer
+  std::function<void(Player&)> strategy;
+  Player() {
+    host.timeOfDaySeconds = 4242;
+    host.onDelay = [this](pc::Machine& mm, std::int64_t ms) {
+      const std::string shown = shownRow(mm);
+      if (!shown.empty() && readText(mm, 17, 92, 5, 2) != "WRONG") {  // a show, not the lost row
+        row = shown;
+        rows.push_back(shown);
+        showTimes.push_back(ms);
+      }
+    };
+    host.onKeyWait = [this](pc::Machine&) {
+      if (host.keysLeft() == 0 && strategy) strategy(*this);
+    };
+  }
+  // The text in window 5 row 0 after the prompt, as drawn.
+  std::string score() const { return readText(m, 264, 60, 5); }
+  std::string top() const { return readText(m, 264, 40, 5); }
+  static std::string codes(const std::string& r) {
+    std::string s;
+    for (unsigned char c : r) s += (s.empty() ? "" : ",") + std::to_string(c);
+    return s;
+  }
+};
+
+TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
+  Player p;
+  int goes = 0;
+  p.strategy = [&](Player& pl) {
+    if (goes == 8) {  // lose: two wrong answers to the ninth row
+      pl.host.type("1").enter().type("1").enter();
+      pl.host.check([&](pc::Machine& m) {
+        EXPECT_EQ(readText(m, 17, 92, 5, 2), "WRONG");
+        int magenta = 0, white = 0;  // "WRONG" in light magenta
+        for (int y = 90; y <= 107; ++y)
+          for (int x = 15; x <= 304; ++x) magenta += m.pixel(x, y) == 2, white += m.pixel(x, y) == 3;
+        EXPECT_GT(magenta, 50);
+        EXPECT_EQ(white, 0);
+        EXPECT_EQ(shownRow(m), pl.row);                 // the row again, in white
+        std::string listed;
+        for (unsigned char c : pl.row) listed += std::to_string(c) + " ";
+        listed.pop_back();
+        EXPECT_EQ(readText(m, 4, 189, static_cast<int>(listed.size())), listed);
+        EXPECT_EQ(readText(m, 4, 171, 19), "Give ascii codes: 1");
+        EXPECT_EQ(readText(m, 15, 51, 9), "AGAIN: F3");
+        EXPECT_EQ(readText(m, 15, 60, 9), "EXIT: ESC");
+        EXPECT_EQ(pl.score(), "   18");
+        EXPECT_EQ(pl.top(), "   18");
+        // The lost-game sound: ten 300 Hz bursts of 80 ms with pauses of 25 or 105 ms.
+        const auto& t = m.tones();
+        ASSERT_EQ(t.size(), 20u);
+        for (int i = 0; i < 10; ++i) {
+          EXPECT_EQ(t[2 * i].freq_hz, 300);
+          EXPECT_EQ(t[2 * i + 1].t_ms - t[2 * i].t_ms, 80);
+          if (i) {
+            const auto pause = t[2 * i].t_ms - t[2 * i - 1].t_ms;
+            EXPECT_TRUE(pause == 25 || pause == 105) << pause;
+          }
+        }
+      });
+      pl.host.ext(key::kF1).type("x").ext(key::kF3);
+      pl.host.check([&](pc::Machine&) {
+        EXPECT_EQ(pl.score(), "    0");
+        EXPECT_EQ(pl.top(), "   18");  // kept for the next game of the run
+      });
+      pl.host.press(key::kCtrlC).press(key::kEsc);
+      ++goes;
+      return;
+    }
+    pl.scores.push_back(pl.score());
+    pl.host.type(Player::codes(pl.row)).enter();
+    ++goes;
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {}), 0);
+  EXPECT_EQ(p.scores, (std::vector<std::string>{"    0", "    1", "    3", "    6", "   10", "   13", "   15", "   16"}));
+  std::vector<std::size_t> lengths;
+  for (const auto& r : p.rows) lengths.push_back(r.size());
+  EXPECT_EQ(lengths, (std::vector<std::size_t>{1, 2, 3, 4, 3, 2, 1, 2, 3, 3, 1}));
+  EXPECT_EQ(p.showTimes, (std::vector<std::int64_t>{2000, 2450, 2900, 3350, 2800, 2250, 1700, 2150, 2600, 2550, 2000}));
+  EXPECT_EQ(p.bells(), 3u);  // TRY AGAIN, F1 and x at the end-of-game prompt
+  EXPECT_EQ(p.m.videoMode(), 3);
+  EXPECT_FALSE(p.m.graphicsActive());
+}
+
+TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
+  Player p;
+  int step = 0;
+  p.strategy = [&](Player& pl) {
+    const std::string c = Player::codes(pl.row);
+    switch (step++) {
+      case 0:  // unreadable answers are asked again without counting
+        pl.host.type("87;91").enter();
+        pl.host.check([&](pc::Machine& m) {
+          EXPECT_EQ(readText(m, 4, 180, 18), "Usage e.g. for W[9");
+          EXPECT_EQ(readText(m, 4, 189, 14), "write 87,91,57");
+          EXPECT_EQ(pl.bells(), 1u);
+        });
+        pl.host.type("300").enter().enter().type(" ,,").enter();
+        pl.host.check([&](pc::Machine&) { EXPECT_EQ(pl.bells(), 1u); });
+        pl.host.type(" ,$" + [&] { char b[8]; std::snprintf(b, sizeof b, "%X", static_cast<unsigned char>(pl.row[0])); return std::string(b); }() + ", ").enter();
+        break;
+      case 1:  // L = 2: wrong, then right at the second attempt: no points, L moves on
+        pl.host.type(c + ",0").enter();
+        pl.host.check([&](pc::Machine& m) {
+          EXPECT_EQ(readText(m, 17, 92, 9, 2), "TRY AGAIN");
+          EXPECT_EQ(pl.bells(), 2u);
+        });
+        break;
+      case 2:
+        pl.host.type("+" + c).enter();
+        break;
+      case 3:
+        EXPECT_EQ(pl.row.size(), 3u);
+        EXPECT_EQ(pl.score(), "    1");
+        EXPECT_EQ(readText(pl.m, 17, 92, 9, 2), "         ");  // TRY AGAIN gone
+        pl.host.press(key::kCtrlC).press(key::kEsc);
+        break;
+    }
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {"/n"}), 0);
+  EXPECT_EQ(p.showTimes[2], 1500 + 500 * 2 - 50 * 2);  // the second look at the same row
+  EXPECT_EQ(p.rows[1], p.rows[2]);
+  EXPECT_EQ(p.top(), "    1");
+}
+
+TEST(PlainGame, ScoresToSeventhRowCaseAndBlanks) {
+  Player p;
+  int goes = 0;
+  p.strategy = [&](Player& pl) {
+    ++goes;
+    if (goes == 1) {
+      pl.host.type("   ").enter();  // empty after trimming: asked again, nothing counted
+      pl.host.check([&](pc::Machine& m) { EXPECT_EQ(readText(m, 4, 171, 16), "What was shown: "); });
+      pl.host.type(pl.row + "  ").enter();
+    } else if (goes <= 8) {
+      pl.scores.push_back(pl.score());
+      pl.host.type(pl.row).enter();
+    } else {
+      pl.scores.push_back(pl.score());
+      pl.host.type(" " + pl.row).enter().type(pl.row + "x").enter();  // a blank in front counts
+      pl.host.check([&](pc::Machine& m) {
+        EXPECT_EQ(readText(m, 17, 92, 5, 2), "WRONG");
+        EXPECT_EQ(readText(m, 4, 180, 18), std::string(18, ' '));  // no codes in the ordinary game
+        EXPECT_EQ(m.tones().size(), 0u);                          // /s
+      });
+      pl.host.press(key::kEsc);
+    }
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {"/o", "/S"}), 0);
+  EXPECT_EQ(p.scores, (std::vector<std::string>{"    1", "    3", "    6", "   10", "   15", "   21", "   28", "   34"}));
+  std::vector<std::size_t> lengths;
+  for (const auto& r : p.rows) lengths.push_back(r.size());
+  EXPECT_EQ(lengths, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 6, 5, 5}));
+  EXPECT_EQ(p.bells(), 0u);  // the TRY AGAIN beep is silenced by /s
+}
+
+TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
+  Player p;
+  p.strategy = [&](Player& pl) {
+    // 22 characters fit after "What was shown: "; the 23rd beeps.
+    pl.host.type(std::string(23, 'a'));
+    pl.host.check([&](pc::Machine& m) {
+      EXPECT_EQ(pl.bells(), 1u);
+      EXPECT_EQ(m.pixel(4 + 8 * 38, 172), 3);  // the cursor block in the last cell
+    });
+    pl.host.press(8).type("b").press(key::kEsc).press(8).ext(key::kLeft).press(9).press(key::kEsc).enter();
+    pl.host.check([&](pc::Machine&) { EXPECT_EQ(pl.bells(), 3u); });  // Left, Tab
+    pl.host.press(key::kCtrlC).press(key::kEsc);
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
+}
+
+TEST(Sequences, CharacterSetsAndShowTimes) {
+  auto draw = [](std::vector<std::string> args) {
+    Sim s;
+    game::GameRun g(s.m);
+    s.m.args = args;
+    game::GETSWITCHES(g);
+    s.m.seedRandom(7);
+    std::array<int, 256> seen{};
+    for (int i = 0; i < 4000; ++i)
+      for (unsigned char c : game::RANDSEQFN(g, 7)) ++seen[c];
+    return seen;
+  };
+  auto complete = draw({"/d", "/n"});
+  EXPECT_EQ(complete[32], 0);
+  EXPECT_EQ(complete[255], 0);
+  EXPECT_GT(complete[0], 0);
+  EXPECT_GT(complete[7], 0);
+  EXPECT_GT(complete[200], 0);
+  auto ascii = draw({"/n"});
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(ascii[c] > 0, c >= 33 && c <= 126) << c;
+  auto dflt = draw({});
+  for (int c : {134, 132, 148, 143, 142, 153}) EXPECT_GT(dflt[c], 180) << c;  // about 280 each
+  EXPECT_EQ(dflt[127] + dflt[128] + dflt[200], 0);
+
+  Sim s;
+  game::GameRun g(s.m);
+  EXPECT_EQ(game::RNDRANGEFN(g, 5, 4), 0);
+  EXPECT_EQ(game::RNDRANGEFN(g, 7, 7), 7);
+  EXPECT_EQ(game::RANDSEQFN(g, 0), "");
+  const std::vector<std::array<int, 3>> table = {{1, 0, 2000}, {2, 1, 2450}, {4, 3, 3350}, {7, 6, 4700}, {1, 40, 1000}};
+  for (const auto& [L, A, t] : table) EXPECT_EQ(game::showTime_ms(L, A), t);
+}
+
+TEST(Parsecodes, Forms) {
+  Sim s;
+  game::GameRun g(s.m);
+  auto parse = [&](const std::string& text) {
+    std::string codes;
+    bool ok;
+    game::PARSECODES(g, text, codes, ok);
+    return ok ? codes : std::string("FAIL");
+  };
+  EXPECT_EQ(parse("87,91,57"), "W[9");
+  EXPECT_EQ(parse("87 91 57"), "W[9");
+  EXPECT_EQ(parse(",87, 91,,57,"), "W[9");
+  EXPECT_EQ(parse("$57"), "W");
+  EXPECT_EQ(parse("$5a"), "Z");
+  EXPECT_EQ(parse("+87"), "W");
+  EXPECT_EQ(parse("-0"), std::string(1, '\0'));
+  EXPECT_EQ(parse("0,255"), std::string("\0\xFF", 2));
+  for (const char* bad : {"", " , ", "256", "-1", "2147483648", "87;91", "$", "+", "8a", "$G"})
+    EXPECT_EQ(parse(bad), "FAIL") << bad;
+  EXPECT_EQ(s.bells(), 6u);  // only the parts that are not numbers beep
+}
+
+}  // namespace

@@ -96,22 +96,28 @@ inline std::vector<std::string> numberedPairs(int n) {
   return lines;
 }
 
-// The characters drawn in double size from screen (x, y), read back through the font.
-inline std::string readBigText(const pc::Machine& m, int x, int y, int maxChars) {
+// n characters drawn from screen (x, y) at the given magnification, read back through the font;
+// a blank cell reads as ' '.
+inline std::string readText(const pc::Machine& m, int x, int y, int n, int size = 1) {
   std::string s;
-  for (int i = 0; i < maxChars; ++i) {
+  for (int i = 0; i < n; ++i) {
     std::array<std::uint8_t, 8> rows{};
-    bool any = false;
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c)
-        if (m.pixel(x + 16 * i + 2 * c, y + 2 * r) != 0) rows[r] |= static_cast<std::uint8_t>(0x80 >> c), any = true;
-    if (!any) break;
-    for (int code = 1; code < 256; ++code)
-      if (pc::kFont8x8[code] == rows) {
-        s += static_cast<char>(code);
-        break;
-      }
+        if (m.pixel(x + 8 * size * i + size * c, y + size * r) != 0)
+          rows[r] = static_cast<std::uint8_t>(rows[r] | (0x80 >> c));
+    int found = rows == std::array<std::uint8_t, 8>{} ? ' ' : '?';
+    for (int code = 1; code < 256 && found == '?'; ++code)
+      if (code != 32 && pc::kFont8x8[code] == rows) found = code;
+    s += static_cast<char>(found);
   }
+  return s;
+}
+
+// The row of a go as shown in window 4 (double size from screen (17, 132)), blanks dropped.
+inline std::string shownRow(const pc::Machine& m) {
+  std::string s = readText(m, 17, 132, 9, 2);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
