@@ -78,11 +78,10 @@ void TerminalHost::bell() {
 }
 
 void TerminalHost::consoleText(std::string_view cp437) {
-  if (fullScreen_) {
-    consoleSinceFullScreen_.append(cp437);
-    return;
-  }
-  writeAll(STDERR_FILENO, cp437ToUtf8(cp437));
+  // Console text is held back until the program ends: text written before the exam screen lies
+  // under the screen that the program's normal end restores, so it is shown only when the
+  // program stops without that restore (an error stop).
+  pendingConsole_.append(cp437);
 }
 
 void TerminalHost::stdoutText(std::string_view cp437) {
@@ -125,11 +124,11 @@ void TerminalHost::enterFullScreen() {
     colours16_ = COLORS >= 16;
   }
   fullScreen_ = true;
+  pendingConsole_.clear();  // lies under the screen the program will restore
   shadowValid_ = false;
   defaultChosen_ = false;
   pairs_.fill(0);
   nextPair_ = 1;
-  consoleSinceFullScreen_.clear();
 }
 
 void TerminalHost::leaveFullScreen() {
@@ -143,12 +142,12 @@ void TerminalHost::leaveFullScreen() {
   tty_ = nullptr;
   fullScreen_ = false;
   g_restore.active = 0;
-  consoleSinceFullScreen_.clear();
+  pendingConsole_.clear();  // under the restored screen
 }
 
 void TerminalHost::finish() {
-  if (!fullScreen_) return;
-  std::string pending = consoleSinceFullScreen_;
+  std::string pending = std::move(pendingConsole_);
+  pendingConsole_.clear();
   leaveFullScreen();
   writeAll(STDERR_FILENO, cp437ToUtf8(pending));
 }

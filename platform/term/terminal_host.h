@@ -38,8 +38,8 @@ class TerminalHost : public Host {
   void textModeSet() override;
   void screenRestored() override { leaveFullScreen(); }
 
-  // Leaves full-screen mode if it is up and shows, as lines, console text written while it was
-  // (an error stop with the exam screen up). Called when the program has ended.
+  // Called when the program has ended: leaves full-screen mode if it is up and shows the console
+  // text that no screen restore has covered (the messages of an error stop).
   void finish();
 
  private:
@@ -62,7 +62,7 @@ class TerminalHost : public Host {
   std::array<short, 256> pairs_{};
   short nextPair_ = 1;
   bool colours16_ = false;
-  std::string consoleSinceFullScreen_;
+  std::string pendingConsole_;  // console text not yet shown (see finish)
   sdl::Speaker speaker_;
   Machine* machine_ = nullptr;
 };
