@@ -87,7 +87,8 @@ TEST(VocFormat, AtMostAThousandPairsAndTheRestIsNotRead) {
 
 TEST(VocFormat, EndOfFileMarkNulAnd255) {
   TempDir d;
-  Loaded l(d.write("w.voc", std::string("A\r\nB\r\nw\0x\r\nt\xFF\r\nu\r\nv\x1A" "more\r\nlost\r\n", 34)));
+  static const char kText[] = "A\r\nB\r\nw\0x\r\nt\xFF\r\nu\r\nv\x1A" "more\r\nlost\r\n";
+  Loaded l(d.write("w.voc", std::string(kText, sizeof kText - 1)));
   EXPECT_EQ(l.n, 2);
   EXPECT_EQ(l.first(1), std::string("w\0x", 3));
   EXPECT_EQ(l.second(1), "t\xFF");

@@ -1,0 +1,163 @@
+// Makes pictures of both programs from the emulated PC, so they always match the code: the
+// game's play screen (at its first prompt, or with a row shown) and the exam screen mid-exam.
+// Used for the README and by the window end-to-end test.
+//   lg_picture game-prompt|game-row|exam OUT.png|OUT.ppm [VOCABULARY]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "exam/exam.h"
+#include "game/game.h"
+#include "platform/cp437.h"
+#include "platform/scripted_host.h"
+
+namespace {
+
+constexpr std::uint32_t kPcRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+struct Image {
+  int w, h;
+  std::vector<std::uint32_t> rgb;
+};
+
+Image gamePicture(const pc::Machine& m) {
+  Image img{pc::kGfxWidth, pc::kGfxHeight, {}};
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) img.rgb.push_back(kPcRgb[m.pcColourOf(m.pixel(x, y))]);
+  return img;
+}
+
+// The 80x25 text screen in the 8x8 font, each row drawn twice as tall.
+Image textPicture(const pc::Machine& m) {
+  Image img{pc::kCols * 8, pc::kRows * 16, {}};
+  img.rgb.resize(static_cast<std::size_t>(img.w) * img.h);
+  for (int row = 1; row <= pc::kRows; ++row)
+    for (int col = 1; col <= pc::kCols; ++col) {
+      const auto& glyph = pc::kFont8x8[m.charAt(col, row)];
+      const int attr = m.attrAt(col, row);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const bool on = glyph[y / 2] & (0x80 >> x);
+          img.rgb[static_cast<std::size_t>(((row - 1) * 16 + y) * img.w + (col - 1) * 8 + x)] =
+              kPcRgb[on ? attr & 15 : (attr >> 4) & 7];
+        }
+    }
+  return img;
+}
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t c = 0) {
+  c = ~c;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<std::uint8_t>(x >> s));
+}
+
+void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+  put32(out, static_cast<std::uint32_t>(data.size()));
+  std::vector<std::uint8_t> body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  out.insert(out.end(), body.begin(), body.end());
+  put32(out, crc32(body.data(), body.size()));
+}
+
+// A PNG with the image data in stored (uncompressed) deflate blocks.
+std::vector<std::uint8_t> png(const Image& img) {
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < img.h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < img.w; ++x) {
+      const std::uint32_t c = img.rgb[static_cast<std::size_t>(y * img.w + x)];
+      raw.push_back(static_cast<std::uint8_t>(c >> 16));
+      raw.push_back(static_cast<std::uint8_t>(c >> 8));
+      raw.push_back(static_cast<std::uint8_t>(c));
+    }
+  }
+  std::vector<std::uint8_t> z = {0x78, 0x01};
+  for (std::size_t off = 0; off < raw.size(); off += 65535) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - off);
+    z.push_back(off + n == raw.size() ? 1 : 0);
+    z.push_back(static_cast<std::uint8_t>(n)), z.push_back(static_cast<std::uint8_t>(n >> 8));
+    z.push_back(static_cast<std::uint8_t>(~n)), z.push_back(static_cast<std::uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(off),
+             raw.begin() + static_cast<std::ptrdiff_t>(off + n));
+  }
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+  put32(z, (b << 16) | a);
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> ihdr;
+  put32(ihdr, static_cast<std::uint32_t>(img.w));
+  put32(ihdr, static_cast<std::uint32_t>(img.h));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  chunk(out, "IHDR", ihdr);
+  chunk(out, "IDAT", z);
+  chunk(out, "IEND", {});
+  return out;
+}
+
+bool save(const Image& img, const std::string& path) {
+  std::ofstream f(path, std::ios::binary);
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0) {
+    f << "P6\n" << img.w << " " << img.h << "\n255\n";
+    for (std::uint32_t c : img.rgb) f.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+  } else {
+    const auto bytes = png(img);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: lg_picture game-prompt|game-row|exam OUT.png|OUT.ppm [VOCABULARY]\n");
+    return 2;
+  }
+  const std::string what = argv[1], out = argv[2];
+  pc::ScriptedHost host;
+  pc::Machine m(host);
+  Image img{0, 0, {}};
+  bool taken = false;
+  if (what == "game-prompt" || what == "game-row") {
+    host.timeOfDaySeconds = 8 * 3600 + 15 * 60;
+    if (what == "game-row") {  // the first go, its row on the screen
+      host.onDelay = [&](pc::Machine& mm, std::int64_t) {
+        if (!taken) img = gamePicture(mm), taken = true;
+      };
+    } else {
+      host.check([&](pc::Machine& mm) { img = gamePicture(mm), taken = true; });
+    }
+    host.press(pc::key::kCtrlC).press(pc::key::kEsc);
+    game::runGlyphron(m);
+  } else if (what == "exam") {
+    const std::string voc = argc > 3 ? argv[3] : "sample.voc";
+    char cwd[4096];
+    m.currentDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    host.type(pc::utf8ToCp437("école")).enter().type("prof").enter().type("professeur").enter();
+    host.type("eleve").enter();
+    host.check([&](pc::Machine& mm) { img = textPicture(mm), taken = true; });
+    host.press(pc::key::kCtrlC).press(pc::key::kTab);
+    m.args = {voc};
+    exam::runLexidril(m);
+  }
+  if (!taken) {
+    std::fprintf(stderr, "lg_picture: no picture taken\n");
+    return 1;
+  }
+  return save(img, out) ? 0 : 1;
+}
