@@ -18,29 +18,7 @@ void swapPairs(WORDSTORE& s, int a, int b) {
   s.askable[b] = t;
 }
 
-// Compares keys as short strings: unsigned codes from the left, a prefix is smaller.
-bool keyGreater(const Str& a, const Str& b) {
-  return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                      [](char x, char y) {
-                                        return static_cast<unsigned char>(x) <
-                                               static_cast<unsigned char>(y);
-                                      });
-}
-
-}  // namespace
-
-void SWAPLANGS(ExamRun& r) {
-  auto& s = r.store;
-  s.spareWords = s.firstWords;
-  s.firstWords = s.secondWords;
-  s.secondWords = s.spareWords;
-}
-
-void SHUFFLEPAIRS(ExamRun& r, int n) {
-  for (int i = 1; i <= n; ++i) swapPairs(r.store, i, r.pc.randomBelow(n) + 1);
-}
-
-Str SORTKEYFN(const Str& word) {
+const std::array<unsigned char, 256>& sortKeyTable() {
   static const auto kTable = [] {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
@@ -61,8 +39,41 @@ Str SORTKEYFN(const Str& word) {
     map({164, 165}, 'n');
     return t;
   }();
+  return kTable;
+}
+
+// SORTKEYFN(a) > SORTKEYFN(b), comparing the keys as short strings (unsigned codes from the left,
+// a prefix is smaller). The keys are computed afresh, character by character, without storing them.
+bool keyGreater(const Str& a, const Str& b) {
+  const auto& t = sortKeyTable();
+  const std::size_t n = std::min(a.size(), b.size());
+  const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (pa[i] == pb[i]) continue;  // the same character has the same key
+    const unsigned char ka = t[pa[i]], kb = t[pb[i]];
+    if (ka != kb) return ka > kb;
+  }
+  return a.size() > b.size();
+}
+
+}  // namespace
+
+void SWAPLANGS(ExamRun& r) {
+  auto& s = r.store;
+  s.spareWords = s.firstWords;
+  s.firstWords = s.secondWords;
+  s.secondWords = s.spareWords;
+}
+
+void SHUFFLEPAIRS(ExamRun& r, int n) {
+  for (int i = 1; i <= n; ++i) swapPairs(r.store, i, r.pc.randomBelow(n) + 1);
+}
+
+Str SORTKEYFN(const Str& word) {
+  const auto& t = sortKeyTable();
   Str key = word;
-  for (char& c : key) c = static_cast<char>(kTable[static_cast<unsigned char>(c)]);
+  for (char& c : key) c = static_cast<char>(t[static_cast<unsigned char>(c)]);
   return key;
 }
 
@@ -74,7 +85,7 @@ void SORTPAIRS(ExamRun& r, int lo, int hi) {
     int i = lo, j = hi, step = -1;
     bool pivotLeft = true;
     while (j != i) {
-      const bool greater = keyGreater(SORTKEYFN(s.firstWords[i]), SORTKEYFN(s.firstWords[j]));
+      const bool greater = keyGreater(s.firstWords[i], s.firstWords[j]);
       if (greater == pivotLeft) {
         swapPairs(s, i, j);
         std::swap(i, j);

@@ -66,9 +66,23 @@ OpenStatus TextFile::open(const std::string& path) {
   fileEnded_ = ended_ = false;
   peeked_ = pendingRaw_ = -2;
 
-  // Look at the head of the file to tell its encoding.
-  std::vector<std::uint8_t> head;
-  while (head.size() < kSniffBytes) {
+  // A byte-order mark decides the encoding at once; otherwise it is decided at the first byte
+  // above 127 (up to there CP437 and UTF-8 read the same), so a plain ASCII file, however large,
+  // is never looked at beyond what the loader reads.
+  enc_ = Encoding::kUndecided;
+  fill(3);
+  if (buf_.size() >= 3 && buf_[0] == 0xEF && buf_[1] == 0xBB && buf_[2] == 0xBF) {
+    enc_ = Encoding::kUtf8, pos_ = 3;
+  } else if (buf_.size() >= 2 && buf_[0] == 0xFF && buf_[1] == 0xFE) {
+    enc_ = Encoding::kUtf16Le, pos_ = 2;
+  } else if (buf_.size() >= 2 && buf_[0] == 0xFE && buf_[1] == 0xFF) {
+    enc_ = Encoding::kUtf16Be, pos_ = 2;
+  }
+  return {};
+}
+
+bool TextFile::fill(std::size_t want) {
+  while (buf_.size() - pos_ < want && !fileEnded_) {
     std::uint8_t chunk[kBufferBytes];
     ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
@@ -76,34 +90,23 @@ OpenStatus TextFile::open(const std::string& path) {
       fileEnded_ = true;
       break;
     }
-    head.insert(head.end(), chunk, chunk + n);
+    buf_.insert(buf_.end(), chunk, chunk + n);
   }
-  enc_ = Encoding::kCp437;
-  std::size_t skip = 0;
-  if (head.size() >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
-    enc_ = Encoding::kUtf8, skip = 3;
-  } else if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
-    enc_ = Encoding::kUtf16Le, skip = 2;
-  } else if (head.size() >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
-    enc_ = Encoding::kUtf16Be, skip = 2;
-  } else {
-    Utf8Decoder dec;
-    bool valid = true, multi = false;
-    for (std::uint8_t b : head) {
-      char32_t cp;
-      auto r = dec.feed(b, cp);
-      if (r == Utf8Decoder::Result::kInvalid) {
-        valid = false;
-        break;
-      }
-      if (r == Utf8Decoder::Result::kChar && cp >= 0x80) multi = true;
-    }
-    // A sequence cut by the end of the looked-at bytes is fine when the file goes on.
-    if (dec.midSequence() && fileEnded_) valid = false;
-    if (valid && multi) enc_ = Encoding::kUtf8;
+  return buf_.size() - pos_ >= want;
+}
+
+void TextFile::decideEncoding() {
+  // Valid UTF-8 from here on (as far as looked) with this byte starting a multi-byte character.
+  fill(kSniffBytes);
+  Utf8Decoder dec;
+  bool valid = true;
+  for (std::size_t i = pos_; i < buf_.size() && valid; ++i) {
+    char32_t cp;
+    valid = dec.feed(buf_[i], cp) != Utf8Decoder::Result::kInvalid;
   }
-  buf_.assign(head.begin() + static_cast<std::ptrdiff_t>(skip), head.end());
-  return {};
+  // A sequence cut off by the end of what was looked at is fine when the file goes on.
+  if (dec.midSequence() && fileEnded_) valid = false;
+  enc_ = valid ? Encoding::kUtf8 : Encoding::kCp437;
 }
 
 void TextFile::close() {
@@ -113,18 +116,9 @@ void TextFile::close() {
 
 int TextFile::rawByte() {
   if (pos_ >= buf_.size()) {
-    if (fileEnded_ || fd_ < 0) return -1;
-    buf_.resize(kBufferBytes);
-    ssize_t n;
-    do n = ::read(fd_, buf_.data(), kBufferBytes);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      fileEnded_ = true;
-      buf_.clear();
-      return -1;
-    }
-    buf_.resize(static_cast<std::size_t>(n));
+    buf_.clear();
     pos_ = 0;
+    if (fd_ < 0 || !fill(1)) return -1;
   }
   return buf_[pos_++];
 }
@@ -132,6 +126,7 @@ int TextFile::rawByte() {
 int TextFile::decodeChar() {
   switch (enc_) {
     case Encoding::kCp437:
+    case Encoding::kUndecided:
       return rawByte();
     case Encoding::kUtf8: {
       Utf8Decoder dec;
@@ -169,7 +164,15 @@ int TextFile::decodeChar() {
 
 int TextFile::nextChar() {
   if (ended_) return -1;
-  if (enc_ == Encoding::kCp437) {
+  if (enc_ == Encoding::kUndecided) {
+    if (pos_ >= buf_.size()) {
+      buf_.clear();
+      pos_ = 0;
+      fill(1);
+    }
+    if (pos_ < buf_.size() && buf_[pos_] >= 0x80) decideEncoding();
+  }
+  if (enc_ == Encoding::kCp437 || enc_ == Encoding::kUndecided) {
     int c = rawByte();
     if (c == 26) ended_ = true;
     return c == 26 ? -1 : c;

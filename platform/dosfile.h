@@ -21,9 +21,10 @@ struct OpenStatus {
 
 class TextFile {
  public:
-  enum class Encoding { kCp437, kUtf8, kUtf16Le, kUtf16Be };
+  enum class Encoding { kUndecided, kCp437, kUtf8, kUtf16Le, kUtf16Be };
   static constexpr std::size_t kBufferBytes = 2048;  // the read buffer
-  static constexpr std::size_t kSniffBytes = 1 << 20;  // bytes looked at to tell the encoding
+  // Bytes looked at, from the first byte above 127, to tell UTF-8 from CP437.
+  static constexpr std::size_t kSniffBytes = 1 << 20;
 
   TextFile() = default;
   TextFile(const TextFile&) = delete;
@@ -40,6 +41,8 @@ class TextFile {
   Encoding encoding() const { return enc_; }
 
  private:
+  bool fill(std::size_t want);  // reads until `want` bytes are buffered after pos_, or the end
+  void decideEncoding();
   int rawByte();      // next byte of the file, -1 at its end
   int decodeChar();   // next character as Unicode (CP437 files: as CP437 code), -1 at end
   int nextChar();     // next CP437 code with accents composed, -1 at end
