@@ -2,18 +2,15 @@
 #include "platform/sdl/speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace pc::sdl {
-
-Speaker::~Speaker() {
-  close();
-  if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
 
 namespace {
 
@@ -35,12 +32,62 @@ class QuietStderr {
 
 }  // namespace
 
+namespace {
+
+// SDL's audio functions, loaded on first use: a program that never sounds a tone (most exam
+// runs) never loads SDL and the fifty libraries it brings along.
+struct AudioApi {
+  decltype(&SDL_InitSubSystem) initSubSystem;
+  decltype(&SDL_QuitSubSystem) quitSubSystem;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice;
+  decltype(&SDL_LockAudioDevice) lockAudioDevice;
+  decltype(&SDL_UnlockAudioDevice) unlockAudioDevice;
+  decltype(&SDL_Delay) delay;
+};
+
+const AudioApi* audioApi() {
+  static const AudioApi* api = []() -> const AudioApi* {
+    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return nullptr;
+    static AudioApi a;
+    bool ok = true;
+    auto load = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      ok = ok && fn;
+    };
+    load(a.initSubSystem, "SDL_InitSubSystem");
+    load(a.quitSubSystem, "SDL_QuitSubSystem");
+    load(a.openAudioDevice, "SDL_OpenAudioDevice");
+    load(a.closeAudioDevice, "SDL_CloseAudioDevice");
+    load(a.pauseAudioDevice, "SDL_PauseAudioDevice");
+    load(a.lockAudioDevice, "SDL_LockAudioDevice");
+    load(a.unlockAudioDevice, "SDL_UnlockAudioDevice");
+    load(a.delay, "SDL_Delay");
+    return ok ? &a : nullptr;
+  }();
+  return api;
+}
+
+}  // namespace
+
+Speaker::~Speaker() {
+  close();
+  if (subsystemUp_) audioApi()->quitSubSystem(SDL_INIT_AUDIO);
+}
+
 bool Speaker::open() {
   if (device_) return true;
   if (unavailable_) return false;
   QuietStderr quiet;
+  const AudioApi* sdl = audioApi();
+  if (!sdl) {
+    unavailable_ = true;
+    return false;
+  }
   if (!subsystemUp_) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;
       return false;
     }
@@ -53,20 +100,20 @@ bool Speaker::open() {
   want.samples = 512;
   want.callback = &Speaker::callback;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device_ = sdl->openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (!device_) {
     unavailable_ = true;
     return false;
   }
   rate_hz_ = have.freq;
   phase_ = bellPhase_ = 0;
-  SDL_PauseAudioDevice(device_, 0);
+  sdl->pauseAudioDevice(device_, 0);
   return true;
 }
 
 void Speaker::close() {
   if (!device_) return;
-  SDL_CloseAudioDevice(device_);
+  audioApi()->closeAudioDevice(device_);
   device_ = 0;
 }
 
@@ -77,14 +124,14 @@ void Speaker::tone(int freq_hz) {
 
 void Speaker::bell() {
   if (!open()) return;
-  SDL_LockAudioDevice(device_);
+  audioApi()->lockAudioDevice(device_);
   bellSamples_ = rate_hz_ * kBellLength_ms / 1000;
-  SDL_UnlockAudioDevice(device_);
+  audioApi()->unlockAudioDevice(device_);
 }
 
 void Speaker::idle() {
   if (!device_ || freq_hz_ > 0) return;
-  if (bellSamples_ > 0) SDL_Delay(static_cast<Uint32>(bellSamples_ * 1000 / rate_hz_ + 40));
+  if (bellSamples_ > 0) audioApi()->delay(static_cast<Uint32>(bellSamples_ * 1000 / rate_hz_ + 40));
   close();
 }
 

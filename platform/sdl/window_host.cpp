@@ -60,7 +60,12 @@ Rect letterbox(int ww, int wh) {
   return {(ww - w) / 2, (wh - h) / 2, w, h};
 }
 
-WindowHost::WindowHost() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+WindowHost::WindowHost() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
+  // would load the GL stack for a 320x200 picture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 WindowHost::~WindowHost() {
   closeGraphics();
