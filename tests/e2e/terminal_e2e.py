@@ -199,13 +199,23 @@ def part2(work):
     lines = wait_for(lambda l: any(x in ("isig", "-isig") for x in l))
     check({"icanon", "echo", "isig"} <= set(lines), "terminal modes sane after exit", lines)
 
-    # SIGTERM in the middle of an exam.
-    tmux("send-keys", "-t", "e2e", "clear; %s %s & sleep 1; kill -TERM %%1; wait; stty -a | grep -o -E -- '-?icanon|-?echo '" % (BIN, os.path.basename(VOC)), "Enter")
-    time.sleep(2.5)
-    lines = wait_for(lambda l: any("icanon" in x for x in l))
-    text = " ".join(lines)
-    check("Translate:" not in text, "the alternate screen was left")
-    check(" icanon" in " " + text and "-icanon" not in text, "modes restored after SIGTERM")
+    # Signals at the prompt and during the wrong-answer sound leave the terminal usable.
+    for sig, during_tone in ((signal.SIGTERM, False), (signal.SIGHUP, False), (signal.SIGINT, False),
+                             (signal.SIGTERM, True)):
+        tmux("send-keys", "-t", "e2e", "clear; %s %s" % (BIN, os.path.basename(VOC)), "Enter")
+        wait_for(lambda l: any("Translate:" in x for x in l))
+        pid = subprocess.run(["pgrep", "-n", "-f", "^" + BIN], capture_output=True, text=True).stdout.split()
+        if during_tone:
+            tmux("send-keys", "-t", "e2e", "wrong", "Enter")
+            time.sleep(0.15)
+        if pid:
+            os.kill(int(pid[0]), sig)
+        wait_for(lambda l: l[-1].startswith("$"))
+        tmux("send-keys", "-t", "e2e", "stty -a | tr ' ' '\\n' | grep -x -E -- '-?(icanon|echo)'", "Enter")
+        lines = wait_for(lambda l: any(x in ("echo", "-echo") for x in l))
+        what = "%s%s" % (signal.Signals(sig).name, " during a tone" if during_tone else "")
+        check("Translate:" not in " ".join(lines), "%s: the alternate screen was left" % what, lines)
+        check({"icanon", "echo"} <= set(lines), "%s: terminal modes restored" % what, lines)
     tmux("kill-server")
 
 
