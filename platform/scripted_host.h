@@ -40,9 +40,8 @@ class ScriptedHost : public Host {
   int adapter = kAdapterCga;
   bool displayOpens = true;
   std::uint32_t timeOfDaySeconds = 12 * 3600;
-  int presents = 0;
 
-  void present(Machine&) override { ++presents; }
+  void present(Machine&) override {}
   void waitForKey(Machine& m) override;
   void pollKeys(Machine&) override {}
   void sleep(Machine& m, std::int64_t delay_ms) override;

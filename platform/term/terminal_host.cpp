@@ -201,7 +201,6 @@ void TerminalHost::drawCells(Machine& m) {
 }
 
 void TerminalHost::present(Machine& m) {
-  machine_ = &m;
   if (!fullScreen_) return;
   while (!bigEnough()) {
     erase();

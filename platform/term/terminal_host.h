@@ -64,7 +64,6 @@ class TerminalHost : public Host {
   bool colours16_ = false;
   std::string pendingConsole_;  // console text not yet shown (see finish)
   sdl::Speaker speaker_;
-  Machine* machine_ = nullptr;
 };
 
 }  // namespace pc::term
