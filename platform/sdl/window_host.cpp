@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/sdl/keymap.h"
 #include "platform/machine.h"
 
 namespace pc::sdl {
@@ -19,46 +19,7 @@ constexpr std::uint32_t kPcRgb[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// Keys without a character: their PC codes.
-bool keyCodes(const SDL_Keysym& k, std::vector<int>& out) {
-  const bool ctrl = (k.mod & KMOD_CTRL) != 0;
-  switch (k.sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: out = {key::kEnter}; return true;
-    case SDLK_BACKSPACE: out = {key::kBackspace}; return true;
-    case SDLK_ESCAPE: out = {key::kEsc}; return true;
-    case SDLK_TAB: out = {key::kTab}; return true;
-    case SDLK_HOME: out = {0, key::kHome}; return true;
-    case SDLK_END: out = {0, key::kEnd}; return true;
-    case SDLK_UP: out = {0, key::kUp}; return true;
-    case SDLK_DOWN: out = {0, key::kDown}; return true;
-    case SDLK_LEFT: out = {0, key::kLeft}; return true;
-    case SDLK_RIGHT: out = {0, key::kRight}; return true;
-    case SDLK_PAGEUP: out = {0, key::kPgUp}; return true;
-    case SDLK_PAGEDOWN: out = {0, key::kPgDn}; return true;
-    case SDLK_INSERT: out = {0, key::kIns}; return true;
-    case SDLK_DELETE: out = {0, key::kDel}; return true;
-    case SDLK_F11: out = {0, key::kF11}; return true;
-    case SDLK_F12: out = {0, key::kF12}; return true;
-    default: break;
-  }
-  if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
-    out = {0, key::kF1 + (k.sym - SDLK_F1)};
-    return true;
-  }
-  if (ctrl && k.sym >= SDLK_a && k.sym <= SDLK_z) {  // control codes 1..26, Ctrl-C among them
-    out = {static_cast<int>(k.sym - SDLK_a + 1)};
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-Rect letterbox(int ww, int wh) {
-  int w = ww, h = ww * 3 / 4;
-  if (h > wh) h = wh, w = wh * 4 / 3;
-  return {(ww - w) / 2, (wh - h) / 2, w, h};
-}
 
 WindowHost::WindowHost() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -169,7 +130,7 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
         return false;
       }
       std::vector<int> codes;
-      if (!keyCodes(k, codes)) return false;  // a character: it comes as text input
+      if (!keyCodes(k.sym, (k.mod & KMOD_CTRL) != 0, codes)) return false;  // a character: it comes as text input
       for (int c : codes) m.pushKey(c);
       return true;
     }

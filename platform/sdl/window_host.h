@@ -16,13 +16,6 @@ union SDL_Event;
 
 namespace pc::sdl {
 
-// Scales a w x h picture of aspect 4:3 into a window of ww x wh: the largest centred
-// rectangle with that aspect. Pure; tested on its own.
-struct Rect {
-  int x, y, w, h;
-};
-Rect letterbox(int ww, int wh);
-
 class WindowHost : public Host {
  public:
   WindowHost();
