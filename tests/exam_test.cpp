@@ -237,6 +237,8 @@ struct ListCase {
   int pairs;
   int pauses;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.pairs << " pairs"; }
+
 class Listing : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(Listing, PausesEveryFourteenPairs) {
@@ -278,6 +280,8 @@ struct MatchCase {
   std::string answer, stored;
   bool exact, right;
 };
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << "'" << c.answer << "' for '" << c.stored << "'"; }
+
 class Matching : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(Matching, Table) {

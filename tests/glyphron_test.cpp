@@ -41,6 +41,8 @@ struct SwitchCase {
   std::vector<std::string> args;
   std::string console;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.args.size() << " arguments"; }
+
 class GlyphronSwitches : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(GlyphronSwitches, RefusalsComeBeforeAnyDisplayCheck) {

@@ -15,6 +15,8 @@ struct KeyCase {
   std::vector<int> codes;  // empty: no CP437 form, the host beeps
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << (c.isKeyCode ? "key " : "char ") << c.value; }
+
 class TerminalKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(TerminalKeys, Translate) {
@@ -51,6 +53,8 @@ struct WindowKeyCase {
   bool ctrl;
   std::vector<int> codes;  // empty: the key comes as text input
 };
+
+void PrintTo(const WindowKeyCase& c, std::ostream* os) { *os << "sym " << c.sym << (c.ctrl ? " with Ctrl" : ""); }
 
 class WindowKeys : public ::testing::TestWithParam<WindowKeyCase> {};
 

@@ -50,6 +50,8 @@ struct BadCase {
   bool bell;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << "report for " << c.named; }
+
 class LexidrilInvalid : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(LexidrilInvalid, ReportNamesTheParameterAsTyped) {

@@ -15,6 +15,8 @@ struct PartCase {
   std::vector<std::string> parts;
 };
 
+void PrintTo(const PartCase& c, std::ostream* os) { *os << "text of " << c.text.size() << " characters"; }
+
 class Parts : public ::testing::TestWithParam<PartCase> {};
 
 TEST_P(Parts, CountAndEachPart) {

@@ -65,6 +65,10 @@ struct BoundsCase {
   bool selectOk, frameOk;
 };
 
+void PrintTo(const BoundsCase& c, std::ostream* os) {
+  *os << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+}
+
 class WindowBounds : public ::testing::TestWithParam<BoundsCase> {};
 
 TEST_P(WindowBounds, SelectTestsTheInteriorAndFrameTheRectangle) {
@@ -109,6 +113,8 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 }
 const std::vector<int> kEnterKey = {key::kEnter};
 std::vector<int> ext(int scan, int times = 1) { return std::vector<int>(times, 0x100 + scan); }
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class LineEditor : public ::testing::TestWithParam<EditCase> {};
 
