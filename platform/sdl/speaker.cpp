@@ -94,10 +94,10 @@ bool Speaker::open() {
     subsystemUp_ = true;
   }
   SDL_AudioSpec want{}, have{};
-  want.freq = 44100;
+  want.freq = 48000;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 128;  // about 3 ms: a tone starts and stops within that of its time
+  want.samples = 192;  // 4 ms: a tone starts and stops within that of its time
   want.callback = &Speaker::callback;
   want.userdata = this;
   device_ = sdl->openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);

@@ -32,7 +32,7 @@ class Speaker {
   std::uint32_t device_ = 0;
   bool unavailable_ = false;
   bool subsystemUp_ = false;
-  int rate_hz_ = 44100;
+  int rate_hz_ = 48000;
   std::atomic<int> freq_hz_{0};
   std::atomic<int> bellSamples_{0};
   double phase_ = 0, bellPhase_ = 0;
