@@ -55,21 +55,33 @@ void NEWWINLINE(Run& run, Windows& w, int n, bool scrolling) {
   }
 }
 
-void WRITEWIN(Run& run, Windows& w, int n, bool scrolling, const Str& text) {
-  Str t = text;
-  const int W = w.width(n), H = w.height(n);
-  if (static_cast<int>(t.size()) > W - 1) t = (W - 1 < 3 ? Str() : t.substr(0, W - 4)) + "...";
-  SELECTWIN(run, w, n);
-  if (t.empty()) t = " ";
+namespace {
+
+// Puts the cursor on the line a new text goes to in window n (the current window): the first
+// line not yet written, or, once the window is full, a line made by NEWWINLINE. Counts the line
+// in `used` and returns the count found.
+int placeNewLine(Run& run, Windows& w, int n, bool scrolling) {
   int& used = w.WINTABLE[n].used;
-  const int usedBefore = used;
+  const int usedBefore = used, H = w.height(n);
   run.pc.gotoXY(1, 1);
   if (scrolling && usedBefore < H)
     run.pc.gotoXY(1, usedBefore + 1);
   else
     NEWWINLINE(run, w, n, scrolling);
-  for (unsigned char c : t) run.pc.putGlyph(c);
   if (usedBefore < H) ++used;
+  return usedBefore;
+}
+
+}  // namespace
+
+void WRITEWIN(Run& run, Windows& w, int n, bool scrolling, const Str& text) {
+  Str t = text;
+  const int W = w.width(n);
+  if (static_cast<int>(t.size()) > W - 1) t = (W - 1 < 3 ? Str() : t.substr(0, W - 4)) + "...";
+  SELECTWIN(run, w, n);
+  if (t.empty()) t = " ";
+  placeNewLine(run, w, n, scrolling);
+  for (unsigned char c : t) run.pc.putGlyph(c);
 }
 
 namespace {
@@ -204,16 +216,9 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
 void EDITWIN(Run& run, Windows& w, int n, const Str& prompt, const Str& recall, Str& answer,
              bool& aborted) {
   SELECTWIN(run, w, n);
-  int& used = w.WINTABLE[n].used;
-  const int usedBefore = used, H = w.height(n), W = w.width(n);
-  run.pc.gotoXY(1, 1);
-  if (usedBefore < H)
-    run.pc.gotoXY(1, usedBefore + 1);
-  else
-    NEWWINLINE(run, w, n, true);
+  placeNewLine(run, w, n, true);
   shared::FLUSHKBD(run);
-  EDREADLN(run, prompt, recall, W - 1, answer, aborted);
-  if (usedBefore < H) ++used;
+  EDREADLN(run, prompt, recall, w.width(n) - 1, answer, aborted);
 }
 
 }  // namespace textwin
