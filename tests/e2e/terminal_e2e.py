@@ -200,21 +200,25 @@ def part2(work):
     check({"icanon", "echo", "isig"} <= set(lines), "terminal modes sane after exit", lines)
 
     # Signals at the prompt and during the wrong-answer sound leave the terminal usable.
-    for sig, during_tone in ((signal.SIGTERM, False), (signal.SIGHUP, False), (signal.SIGINT, False),
-                             (signal.SIGTERM, True)):
-        tmux("send-keys", "-t", "e2e", "clear; %s %s" % (BIN, os.path.basename(VOC)), "Enter")
-        wait_for(lambda l: any("Translate:" in x for x in l))
+    cases = (("SIGTERM at Translate", signal.SIGTERM, "", "Translate:", None),
+             ("SIGHUP at Translate", signal.SIGHUP, "", "Translate:", None),
+             ("SIGINT at Translate", signal.SIGINT, "", "Translate:", None),
+             ("SIGTERM during a tone", signal.SIGTERM, "", "Translate:", ["wrong", "Enter"]),
+             ("SIGHUP at the listing's pause", signal.SIGHUP, " /d", "To continue", None),
+             ("SIGTERM at the finishing prompt", signal.SIGTERM, "", "Translate:", ["C-c"]))
+    for what, sig, switches, prompt, keys in cases:
+        tmux("send-keys", "-t", "e2e", "clear; %s %s%s" % (BIN, os.path.basename(VOC), switches), "Enter")
+        wait_for(lambda l: any(prompt in x for x in l))
         pid = subprocess.run(["pgrep", "-n", "-f", "^" + BIN], capture_output=True, text=True).stdout.split()
-        if during_tone:
-            tmux("send-keys", "-t", "e2e", "wrong", "Enter")
+        if keys:
+            tmux("send-keys", "-t", "e2e", *keys)
             time.sleep(0.15)
         if pid:
             os.kill(int(pid[0]), sig)
         wait_for(lambda l: l[-1].startswith("$"))
         tmux("send-keys", "-t", "e2e", "stty -a | tr ' ' '\\n' | grep -x -E -- '-?(icanon|echo)'", "Enter")
         lines = wait_for(lambda l: any(x in ("echo", "-echo") for x in l))
-        what = "%s%s" % (signal.Signals(sig).name, " during a tone" if during_tone else "")
-        check("Translate:" not in " ".join(lines), "%s: the alternate screen was left" % what, lines)
+        check(prompt not in " ".join(lines), "%s: the alternate screen was left" % what, lines)
         check({"icanon", "echo"} <= set(lines), "%s: terminal modes restored" % what, lines)
     tmux("kill-server")
 
