@@ -201,10 +201,46 @@ int TextFile::peekChar() {
   return peeked_;
 }
 
-bool TextFile::atEnd() { return peekChar() < 0; }
+bool TextFile::singleBytePath() {
+  if (peeked_ != -2 || ended_ || (enc_ != Encoding::kCp437 && enc_ != Encoding::kUndecided)) return false;
+  if (pos_ >= buf_.size()) {
+    buf_.clear();
+    pos_ = 0;
+    if (fd_ >= 0) fill(1);
+  }
+  return true;
+}
+
+bool TextFile::atEnd() {
+  if (singleBytePath()) return pos_ >= buf_.size() || buf_[pos_] == 26;
+  return peekChar() < 0;
+}
 
 std::string TextFile::readLine(std::size_t max) {
   std::string line;
+  // Single-byte text is scanned straight from the buffer.
+  while (singleBytePath()) {
+    if (pos_ >= buf_.size()) {
+      peeked_ = -1;
+      return line;
+    }
+    const std::uint8_t b = buf_[pos_];
+    if (b >= 0x80 && enc_ == Encoding::kUndecided) {
+      decideEncoding();
+      continue;
+    }
+    ++pos_;
+    if (b == 26) {
+      ended_ = true;
+      return line;
+    }
+    if (b == '\n') return line;
+    if (b == '\r') {
+      if (singleBytePath() && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
+      return line;
+    }
+    if (line.size() < max) line += static_cast<char>(b);
+  }
   for (;;) {
     int c = peekChar();
     peeked_ = -2;

@@ -43,6 +43,9 @@ class TextFile {
  private:
   bool fill(std::size_t want);  // reads until `want` bytes are buffered after pos_, or the end
   void decideEncoding();
+  // The next characters are single bytes (CP437, or not yet known to be anything else) and
+  // nothing was peeked: refills the buffer if it is used up.
+  bool singleBytePath();
   int rawByte();      // next byte of the file, -1 at its end
   int decodeChar();   // next character as Unicode (CP437 files: as CP437 code), -1 at end
   int nextChar();     // next CP437 code with accents composed, -1 at end

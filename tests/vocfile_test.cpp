@@ -61,6 +61,18 @@ TEST(VocFormat, LineEndsCrLfLfAndCrEachEndOneLine) {
   EXPECT_EQ(l.second(1), "t");
 }
 
+TEST(VocFormat, LineEndsAcrossTheReadBuffer) {
+  // A CR LF split by the end of the first 2048-byte read, and a comment filling the rest.
+  TempDir d;
+  const std::string text = "A\r\nB\r\n* " + std::string(2048 - 8 - 2, 'x') + "\r\nw\r\nt\r\n";
+  ASSERT_EQ(text[2047], '\r');
+  ASSERT_EQ(text[2048], '\n');
+  Loaded l(d.write("w.voc", text));
+  EXPECT_EQ(l.n, 1);
+  EXPECT_EQ(l.first(1), "w");
+  EXPECT_EQ(l.second(1), "t");
+}
+
 TEST(VocFormat, LongLinesAreCutAndTheirPairsNotAskable) {
   TempDir d;
   const std::string w64(64, 'a'), w65 = std::string(64, 'b') + "c", w300(300, 'z');
