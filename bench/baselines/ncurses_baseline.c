@@ -37,7 +37,7 @@ int main(void) {
   for (;;) {
     wint_t ch;
     int r = get_wch(&ch);
-    if (r == ERR) continue;
+    if (r == ERR) break;  /* no terminal input any more */
     if (r == OK && ch == '\t') break;
     if (r == OK && ch >= 32) {
       wchar_t s[2] = {(wchar_t)ch, 0};
