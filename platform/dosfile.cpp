@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/cp437.h"
@@ -224,8 +225,20 @@ std::string TextFile::readLine(std::size_t max) {
       peeked_ = -1;
       return line;
     }
+    // The run of ordinary bytes up to the next line end, end mark or undecided high byte.
+    const bool undecided = enc_ == Encoding::kUndecided;
+    std::size_t end = pos_;
+    while (end < buf_.size()) {
+      const std::uint8_t c = buf_[end];
+      if (c == '\r' || c == '\n' || c == 26 || (undecided && c >= 0x80)) break;
+      ++end;
+    }
+    if (line.size() < max)
+      line.append(reinterpret_cast<const char*>(&buf_[pos_]), std::min(end - pos_, max - line.size()));
+    pos_ = end;
+    if (pos_ >= buf_.size()) continue;
     const std::uint8_t b = buf_[pos_];
-    if (b >= 0x80 && enc_ == Encoding::kUndecided) {
+    if (b >= 0x80) {
       decideEncoding();
       continue;
     }
@@ -235,11 +248,8 @@ std::string TextFile::readLine(std::size_t max) {
       return line;
     }
     if (b == '\n') return line;
-    if (b == '\r') {
-      if (singleBytePath() && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
-      return line;
-    }
-    if (line.size() < max) line += static_cast<char>(b);
+    if (b == '\r' && singleBytePath() && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
+    return line;
   }
   for (;;) {
     int c = peekChar();

@@ -28,10 +28,9 @@ std::int64_t monotonic_ms() {
 }
 
 std::uint32_t secondsSinceMidnight() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  // The time of day in UTC: it only seeds the random generator, and reading the local time zone
+  // would cost a file read at every start.
+  return static_cast<std::uint32_t>(std::time(nullptr) % 86400);
 }
 
 std::int64_t systemFreeMemory() {

@@ -126,6 +126,7 @@ void TerminalHost::enterFullScreen() {
   fullScreen_ = true;
   pendingConsole_.clear();  // lies under the screen the program will restore
   shadowValid_ = false;
+  drawnOnce_ = false;
   defaultChosen_ = false;
   pairs_.fill(0);
   nextPair_ = 1;
@@ -182,12 +183,18 @@ void TerminalHost::drawCells(Machine& m) {
       for (int x = 1; x <= kCols; ++x) ++counts[m.attrAt(x, y)];
     pairFor(static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin()));
   }
+  if (!shadowValid_) {
+    // A fresh screen: blank in the default colours, so only the other cells need drawing.
+    erase();
+    shadow_.fill(static_cast<std::uint16_t>(' ' | defaultAttr_ << 8));
+    shadowValid_ = true;
+  }
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kCols; ++x) {
       const std::uint8_t ch = m.charAt(x, y), attr = m.attrAt(x, y);
       const std::uint16_t v = static_cast<std::uint16_t>(ch | attr << 8);
       auto& old = shadow_[(y - 1) * kCols + (x - 1)];
-      if (shadowValid_ && old == v) continue;
+      if (old == v) continue;
       old = v;
       wchar_t wc[2] = {static_cast<wchar_t>(ch == 0 ? U' ' : kCp437ToUnicode[ch]), 0};
       attr_t a = A_NORMAL;
@@ -197,7 +204,6 @@ void TerminalHost::drawCells(Machine& m) {
       mvadd_wch(y - 1, x - 1, &cc);
     }
   }
-  shadowValid_ = true;
 }
 
 void TerminalHost::present(Machine& m) {
@@ -217,7 +223,8 @@ void TerminalHost::present(Machine& m) {
         for (int c : codes) m.pushKey(c);
     }
   }
-  if (!shadowValid_) clearok(stdscr, TRUE);
+  if (!shadowValid_ && drawnOnce_) clearok(stdscr, TRUE);  // a resize: repaint everything
+  drawnOnce_ = true;
   drawCells(m);
   std::uint8_t start, end;
   m.cursorShape(start, end);

@@ -56,7 +56,8 @@ class TerminalHost : public Host {
   screen* screen_ = nullptr;
   std::FILE* tty_ = nullptr;
   std::array<std::uint16_t, 80 * 25> shadow_{};
-  bool shadowValid_ = false;
+  bool shadowValid_ = false;  // shadow_ holds what the terminal shows
+  bool drawnOnce_ = false;
   bool defaultChosen_ = false;
   std::uint8_t defaultAttr_ = 0x07;
   std::array<short, 256> pairs_{};
