@@ -64,7 +64,7 @@ TEST(VocFormat, LineEndsCrLfLfAndCrEachEndOneLine) {
 TEST(VocFormat, LineEndsAcrossTheReadBuffer) {
   // A CR LF split by the end of the first 2048-byte read, and a comment filling the rest.
   TempDir d;
-  const std::string text = "A\r\nB\r\n* " + std::string(2048 - 8 - 2, 'x') + "\r\nw\r\nt\r\n";
+  const std::string text = "A\r\nB\r\n* " + std::string(2048 - 8 - 1, 'x') + "\r\nw\r\nt\r\n";
   ASSERT_EQ(text[2047], '\r');
   ASSERT_EQ(text[2048], '\n');
   Loaded l(d.write("w.voc", text));
