@@ -38,7 +38,6 @@ class TextFile {
   // longer line is passed over.
   std::string readLine(std::size_t max = 255);
   void close();
-  Encoding encoding() const { return enc_; }
 
  private:
   bool fill(std::size_t want);  // reads until `want` bytes are buffered after pos_, or the end

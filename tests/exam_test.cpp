@@ -89,6 +89,7 @@ TEST(ExamScreen, FramesJunctionsTitlesAndColours) {
     std::uint8_t a, b;
     s.m.cursorShape(a, b);
     EXPECT_EQ(a, 3);  // the tall insert cursor
+    EXPECT_FALSE(s.m.breakCheck());  // Ctrl-C and Ctrl-Break arrive as key code 3
   });
   s.host.press(key::kCtrlC).press(key::kTab);
   EXPECT_EQ(s.run({}), 0);

@@ -152,7 +152,7 @@ struct Player : Sim {
       if (host.keysLeft() == 0 && strategy) strategy(*this);
     };
   }
-  // The text in window 5 row 0 after the prompt, as drawn.
+  // The score and top-score fields as drawn.
   std::string score() const { return readText(m, 264, 60, 5); }
   std::string top() const { return readText(m, 264, 40, 5); }
   static std::string codes(const std::string& r) {
@@ -219,6 +219,7 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
   EXPECT_EQ(p.bells(), 3u);  // TRY AGAIN, F1 and x at the end-of-game prompt
   EXPECT_EQ(p.m.videoMode(), 3);
   EXPECT_FALSE(p.m.graphicsActive());
+  EXPECT_FALSE(p.m.breakCheck());
 }
 
 TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
