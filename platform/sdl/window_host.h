@@ -9,7 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/hostutil.h"
-#include "platform/sdl/speaker.h"
+#include "platform/audio/speaker.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -45,7 +45,7 @@ class WindowHost : public Host {
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
   std::vector<std::uint32_t> frame_;  // the last presented picture, ARGB
-  Speaker speaker_;
+  audio::Speaker speaker_;
 };
 
 }  // namespace pc::sdl

@@ -12,7 +12,7 @@
 
 #include "platform/host.h"
 #include "platform/hostutil.h"
-#include "platform/sdl/speaker.h"
+#include "platform/audio/speaker.h"
 
 struct screen;  // curses' SCREEN
 
@@ -64,7 +64,7 @@ class TerminalHost : public Host {
   short nextPair_ = 1;
   bool colours16_ = false;
   std::string pendingConsole_;  // console text not yet shown (see finish)
-  sdl::Speaker speaker_;
+  audio::Speaker speaker_;
 };
 
 }  // namespace pc::term

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace pc::sdl {
+namespace pc::audio {
 
 class Speaker {
  public:
@@ -38,4 +38,4 @@ class Speaker {
   double phase_ = 0, bellPhase_ = 0;
 };
 
-}  // namespace pc::sdl
+}  // namespace pc::audio

@@ -1,5 +1,5 @@
 // Square-wave loudspeaker and bell on SDL's audio device.
-#include "platform/sdl/speaker.h"
+#include "platform/audio/speaker.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace pc::sdl {
+namespace pc::audio {
 
 namespace {
 
@@ -160,4 +160,4 @@ void Speaker::callback(void* self, std::uint8_t* stream, int len) {
   s->bellSamples_ = bell;
 }
 
-}  // namespace pc::sdl
+}  // namespace pc::audio
