@@ -13,6 +13,8 @@ namespace pc {
 extern const std::array<char32_t, 256> kCp437ToUnicode;
 // The 8x8 font: one byte per pixel row, top first, highest bit leftmost.
 extern const std::array<std::array<std::uint8_t, 8>, 256> kFont8x8;
+// The 8x16 font of the text screen drawn as pixels (see pixels.h), in the same layout.
+extern const std::array<std::array<std::uint8_t, 16>, 256> kFont8x16;
 
 // The CP437 code of a Unicode character, or -1 when code page 437 has none. Control characters
 // U+0000..U+001F and U+007F map to themselves.

@@ -14,42 +14,27 @@
 #include "exam/exam.h"
 #include "game/game.h"
 #include "platform/cp437.h"
+#include "platform/pixels.h"
 #include "platform/scripted_host.h"
 
 namespace {
 
-constexpr std::uint32_t kPcRgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 struct Image {
   int w, h;
-  std::vector<std::uint32_t> rgb;
+  std::vector<std::uint32_t> rgb;  // 0xFFRRGGBB
 };
 
 Image gamePicture(const pc::Machine& m) {
-  Image img{pc::kGfxWidth, pc::kGfxHeight, {}};
-  for (int y = 0; y < img.h; ++y)
-    for (int x = 0; x < img.w; ++x) img.rgb.push_back(kPcRgb[m.pcColourOf(m.pixel(x, y))]);
+  Image img{pc::kGfxWidth, pc::kGfxHeight, std::vector<std::uint32_t>(pc::kGfxWidth * pc::kGfxHeight)};
+  pc::graphicsFrame(m, img.rgb.data());
   return img;
 }
 
-// The 80x25 text screen in the 8x8 font, each row drawn twice as tall.
+// The 80x25 text screen as a VGA card draws it, 640x400 in the 8x16 font.
 Image textPicture(const pc::Machine& m) {
-  Image img{pc::kCols * 8, pc::kRows * 16, {}};
-  img.rgb.resize(static_cast<std::size_t>(img.w) * img.h);
-  for (int row = 1; row <= pc::kRows; ++row)
-    for (int col = 1; col <= pc::kCols; ++col) {
-      const auto& glyph = pc::kFont8x8[m.charAt(col, row)];
-      const int attr = m.attrAt(col, row);
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) {
-          const bool on = glyph[y / 2] & (0x80 >> x);
-          img.rgb[static_cast<std::size_t>(((row - 1) * 16 + y) * img.w + (col - 1) * 8 + x)] =
-              kPcRgb[on ? attr & 15 : (attr >> 4) & 7];
-        }
-    }
+  Image img{pc::kTextPixelWidth, pc::kTextPixelHeight,
+            std::vector<std::uint32_t>(pc::kTextPixelWidth * pc::kTextPixelHeight)};
+  pc::textFrame(m, img.rgb.data(), true);
   return img;
 }
 

@@ -9,17 +9,9 @@
 #include "platform/cp437.h"
 #include "platform/sdl/keymap.h"
 #include "platform/machine.h"
+#include "platform/pixels.h"
 
 namespace pc::sdl {
-namespace {
-
-// The PC's 16 colours as RGB.
-constexpr std::uint32_t kPcRgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-}  // namespace
 
 WindowHost::WindowHost() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -103,10 +95,7 @@ void WindowHost::draw() {
 
 void WindowHost::present(Machine& m) {
   if (!window_ || !m.graphicsActive()) return;
-  std::uint32_t palette[4];
-  for (int v = 0; v < 4; ++v) palette[v] = 0xFF000000u | kPcRgb[m.pcColourOf(v)];
-  const auto& px = m.pixels();
-  for (std::size_t i = 0; i < px.size(); ++i) frame_[i] = palette[px[i]];
+  graphicsFrame(m, frame_.data());
   draw();
 }
 
