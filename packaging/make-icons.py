@@ -21,8 +21,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 # icon name: (lg_picture picture, left, top, side) of the square cut from that picture
 ICONS = {
-    "org.lexiglyph.Glyphron": ("game-row", 6, 123, 32),
-    "org.lexiglyph.Lexidril": ("exam", 0, 32, 64),
+    "org.lexiglyph.glyphron": ("game-row", 6, 123, 32),
+    "org.lexiglyph.lexidril": ("exam", 0, 32, 64),
 }
 
 
