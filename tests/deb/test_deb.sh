@@ -33,7 +33,9 @@ for tool in apt-get lintian desktop-file-validate appstreamcli man tmux flock; d
   command -v "$tool" >/dev/null || { echo "FAIL $tool is missing (tools/install-deps installs it)"; exit 1; }
 done
 
-exec 9>/tmp/lexiglyph-package-test.lock
+lock=/tmp/lexiglyph-package-test.lock
+[ -e "$lock" ] || { : >"$lock" && chmod a+rw "$lock"; } 2>/dev/null
+exec 9<"$lock" || { echo "FAIL cannot open $lock"; exit 1; }
 flock -w 900 9 || { echo "FAIL another package test holds the lock"; exit 1; }
 if installed; then
   echo "SKIP $PKG is installed on this machine already; the test would remove it"
