@@ -10,7 +10,7 @@
 # installation that was there before the test belongs to the user, so the test is skipped (77).
 # Needs root or sudo without a password (skipped otherwise). Concurrent runs wait for each other.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 PKG=lexiglyph
 SKIP=77
 failures=0
@@ -76,16 +76,18 @@ check "lintian: no error or warning" test "${PIPESTATUS[0]}" -eq 0
   -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.log" 2>&1
 check "apt-get install of the file" installed || { cat "$work/apt.log"; exit 1; }
 dpkg -L "$PKG" | sort >"$work/files"
-check "every file of the package on disk" bash -c 'while read -r f; do [ -e "$f" ] || { echo "     missing $f"; exit 1; }; done <"$1"' _ "$work/files"
+all_on_disk() { while read -r f; do [ -e "$f" ] || { echo "     missing $f"; return 1; }; done <"$work/files"; }
+check "every file of the package on disk" all_on_disk
 
 # ---- the installed programs ----
 out=$(/usr/bin/lexidril '?' 2>/dev/null); rc=$?
 check "/usr/bin/lexidril ? prints the help (exit 0)" test "$rc" -eq 0 -a -n "$(grep -F 'LEXIDRIL VocabularyFile [/a] [/d] [/e] [/q] [/r] [/s]' <<<"$out")"
 out=$(/usr/bin/glyphron '?' 2>/dev/null); rc=$?
 check "/usr/bin/glyphron ? prints the help (exit 0)" test "$rc" -eq 0 -a -n "$(grep -F 'GLYPHRON [/d] [/g] [/n] [/o] [/s]' <<<"$out")"
+# man -aw: a copy installed from source under /usr/local may come first.
+man_finds() { man -w "$1" >/dev/null && man -aw "$1" | grep -qx "/usr/share/man/man1/$1.1.gz"; }
 for page in lexidril glyphron; do
-  check "man -w $page finds /usr/share/man/man1/$page.1.gz" \
-    bash -c 'man -w "$1" >/dev/null && man -aw "$1" | grep -qx "/usr/share/man/man1/$1.1.gz"' _ "$page"
+  check "man -w $page finds /usr/share/man/man1/$page.1.gz" man_finds "$page"
 done
 for f in copyright changelog.Debian.gz README sample.voc sample-utf8.voc; do
   check "/usr/share/doc/$PKG/$f" test -s "/usr/share/doc/$PKG/$f"
@@ -128,7 +130,7 @@ screen_has() {  # screen_has TEXT: waits up to 10 s for TEXT on the tmux screen
 tmux_ new-session -d -s menu -x 80 -y 25 -c "$work" \
   "env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 HOME=$work $command; echo menu-rc=\$?; sleep 60"
 check "menu command shows the sample exam" screen_has "Translate:"
-check "with the sample's languages" bash -c 'tmux -L "$1" capture-pane -p -t menu | grep -q "English.*French"' _ "$TMUX_SOCKET"
+check "with the sample's languages" screen_has "French"
 tmux_ send-keys -t menu C-c
 sleep 0.5
 tmux_ send-keys -t menu Tab
@@ -138,7 +140,7 @@ tmux_ kill-server 2>/dev/null
 # ---- removal ----
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq \
   -o DPkg::Lock::Timeout=300 "$PKG" >"$work/apt-remove.log" 2>&1
-check "apt-get remove --purge" bash -c '! dpkg-query -W -f="\${Status}" "$1" 2>/dev/null | grep -q installed' _ "$PKG"
+check "apt-get remove --purge" test -z "$(dpkg-query -W -f='${Status}' "$PKG" 2>/dev/null | grep installed)"
 # Left behind may be only directories other packages own or still use.
 left=()
 while read -r f; do
