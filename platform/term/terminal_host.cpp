@@ -289,15 +289,20 @@ void TerminalHost::leaveFullScreen() {
   if (!fullScreen_) return;
   speaker_.idle();
   curs_set(1);
+  // The exam screen stays on a terminal without an alternate screen: the cursor goes to the line
+  // below it. curses leaves the cursor on the terminal's last line and clears it, so a terminal
+  // of 25 lines is first scrolled up by one.
+  if (!altScreen_ && LINES <= kRows) {
+    move(LINES - 1, 0);
+    refresh();
+    writeTty("\r\n");
+  }
   endwin();
   if (cursorShown_ != 0) writeTty(defaultCursor_);
-  if (altScreen_) {
+  if (altScreen_)
     writeTty(cursorRestore_);
-  } else {
-    // The exam screen stays on a terminal without an alternate screen: the cursor goes to the
-    // line below it.
-    writeTty(LINES > kRows ? std::string(tiparm(capability("cup").c_str(), kRows, 0)) : "\r\n");
-  }
+  else if (LINES > kRows)
+    writeTty(tiparm(capability("cup").c_str(), kRows, 0));
   delscreen(screen_);
   screen_ = nullptr;
   std::fclose(tty_);
