@@ -209,7 +209,8 @@ void TerminalHost::enterFullScreen() {
   if (fullScreen_) return;
   tty_ = std::fopen("/dev/tty", "r+e");
   if (!tty_) {
-    writeAll(STDERR_FILENO, "LEXIDRIL needs a terminal for its exam screen.\n");
+    writeAll(STDERR_FILENO, forTerminal(pendingConsole_) + "LEXIDRIL needs a terminal for its exam screen.\n");
+    pendingConsole_.clear();
     throw Halt{1};
   }
   ttyFd_ = fileno(tty_);
@@ -227,7 +228,8 @@ void TerminalHost::enterFullScreen() {
     std::fclose(tty_);
     tty_ = nullptr;
     ttyFd_ = -1;
-    writeAll(STDERR_FILENO, message);
+    writeAll(STDERR_FILENO, forTerminal(pendingConsole_) + message);
+    pendingConsole_.clear();
     throw Halt{1};
   };
   if (!screen_) refuse("LEXIDRIL cannot use this terminal (is TERM set?).\n");
@@ -431,10 +433,14 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
   const std::int64_t until = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
   bool got = false;
   for (;;) {
-    const std::int64_t now = now_ms();
-    std::int64_t wait = got ? 0 : (until < 0 ? -1 : std::max<std::int64_t>(0, until - now));
-    const std::int64_t deadline = decoder_.deadline_ms();
-    if (deadline >= 0) wait = std::max<std::int64_t>(0, wait < 0 ? deadline - now : std::min(wait, deadline - now));
+    const std::int64_t now = now_ms(), deadline = decoder_.deadline_ms();
+    std::int64_t wait;
+    if (deadline >= 0)
+      wait = std::max<std::int64_t>(0, deadline - now);  // the rest of a key is due by then
+    else if (got)
+      wait = 0;
+    else
+      wait = until < 0 ? -1 : std::max<std::int64_t>(0, until - now);
     struct pollfd fds[2] = {{ttyFd_, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(wait));
     if (ready < 0 && errno != EINTR) throw Halt{1};
