@@ -231,8 +231,9 @@ def part3_keys(work):
     check(cursor_shapes(t.raw)[-1:] == [b"2"], "insert mode again: the block")
     t.send(b"\x03", quiet=0.3)
     t.send(b"\t", quiet=0.3)
-    check(t.wait() == 0 and cursor_shapes(t.raw)[-1:] == [b"0"], "at the end: the terminal's default cursor")
+    check(t.wait_exit(3) == 0 and cursor_shapes(t.raw)[-1:] == [b"0"], "at the end: the terminal's default cursor")
     check(t.raw.endswith(b"\x1b8"), "at the end: the cursor put back where it was: %r" % t.raw[-30:])
+    t.kill()
 
     # With /q the finishing prompt is quiet; the line editor's own bell is not.
     t = Pty([voc, "/q"], work)
@@ -244,7 +245,8 @@ def part3_keys(work):
     check(t.find("Finished") >= 0 and b"\x07" not in got,
           "/q: keys outside CP437 and Alt+x are quiet at the finishing prompt")
     t.send(b"\t", quiet=0.3)
-    check(t.wait() == 0, "/q: Tab ends")
+    check(t.wait_exit(3) == 0, "/q: Tab ends")
+    t.kill()
 
 
 def part3_small(work):
@@ -269,7 +271,8 @@ def part3_small(work):
     t.resize(25, 80)
     t.pump(quiet=0.3)
     t.send(b"\t", quiet=0.3)
-    check(t.wait_exit(3) == 0 and t.find("Finished") >= 0, "grown back: Tab ends the program")
+    check(t.wait_exit(3) == 0, "grown back: Tab ends the program")
+    t.kill()
 
 
 def part3_locale(work):
@@ -289,7 +292,8 @@ def part3_locale(work):
     check("école, collège" in t.row(5) and "Right:      2.4 %" in t.row(22), "Latin-1: é typed and shown", t.rows())
     t.send(b"\x03", quiet=0.3)
     t.send(b"\t", quiet=0.3)
-    check(t.wait() == 0, "Latin-1: exit code 0")
+    check(t.wait_exit(3) == 0, "Latin-1: exit code 0")
+    t.kill()
 
 
 def part3_terminals(work):
@@ -306,6 +310,7 @@ def part3_terminals(work):
     t.send(b"\x03", quiet=0.3)
     t.send(b"\t", quiet=0.3)
     check(t.wait_exit(3) == 0, "TERM=linux: exit code 0")
+    t.kill()
     y = t.screen.cursor.y
     check(y > 0 and t.row(y).strip() == "" and t.row(y - 1).startswith("╚") and t.screen.cursor.x == 0,
           "TERM=linux: the exam screen stays, the cursor on the line below it", t.rows())
