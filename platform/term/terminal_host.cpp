@@ -238,8 +238,11 @@ void TerminalHost::enterFullScreen() {
     refuse("LEXIDRIL cannot use this terminal: it cannot place the cursor (TERM names a terminal "
            "without cursor addressing).\n");
   altScreen_ = !capability("smcup").empty();
-  cursorSave_ = capability("sc");
-  cursorRestore_ = capability("rc");
+  // The cursor's place on the user's screen: the return from the alternate screen is followed by
+  // a carriage return, so the place is saved here and put back after that return.
+  const std::string cursorSave = capability("sc");
+  cursorRestore_ = altScreen_ && !cursorSave.empty() ? capability("rc") : std::string();
+  if (!cursorRestore_.empty()) writeTty(cursorSave);
   // The cursor's shape, where the terminal can set it: a block, or the terminal's own default.
   const std::string shape = capability("Ss");
   blockCursor_.clear(), defaultCursor_.clear();
@@ -248,13 +251,9 @@ void TerminalHost::enterFullScreen() {
     defaultCursor_ = tiparm(shape.c_str(), 0);
   }
   cursorShown_ = -1;
-  // The cursor's place on the user's screen: the return from the alternate screen is followed by
-  // a carriage return, so the column is put back from this save at the end.
-  if (altScreen_ && !cursorRestore_.empty()) writeTty(cursorSave_);
   g_restore.leave[0] = 0;
   for (const std::string& s : {capability("sgr0"), defaultCursor_, capability("cnorm"),
-                               capability("rmkx"), capability("rmcup"),
-                               altScreen_ ? cursorRestore_ : std::string()})
+                               capability("rmkx"), capability("rmcup"), cursorRestore_})
     std::strncat(g_restore.leave, s.c_str(), sizeof g_restore.leave - std::strlen(g_restore.leave) - 1);
   g_restore.active = 1;
   raw();
@@ -301,9 +300,8 @@ void TerminalHost::leaveFullScreen() {
   }
   endwin();
   if (cursorShown_ != 0) writeTty(defaultCursor_);
-  if (altScreen_)
-    writeTty(cursorRestore_);
-  else if (LINES > kRows)
+  writeTty(cursorRestore_);
+  if (!altScreen_ && LINES > kRows)
     writeTty(tiparm(capability("cup").c_str(), kRows, 0));
   delscreen(screen_);
   screen_ = nullptr;

@@ -76,7 +76,7 @@ class TerminalHost : public Host {
   KeyDecoder decoder_;
   bool noticeShown_ = false;
   bool altScreen_ = false;         // the terminal has an alternate screen
-  std::string cursorSave_, cursorRestore_;
+  std::string cursorRestore_;      // puts back the cursor saved at entry (empty: none)
   std::string blockCursor_, defaultCursor_;  // empty: the terminal cannot set the cursor's shape
   int cursorShown_ = -1;           // -1 unknown, 0 the terminal's default, 1 block
   std::array<wchar_t, 256> glyph_{};     // what each CP437 code is drawn as
