@@ -93,6 +93,21 @@ class Pty:
         os.write(self.fd, data)
         return self.pump(quiet)
 
+    def until(self, pred, limit=3.0):
+        """Reads until pred() holds (True) or `limit` seconds have passed (False)."""
+        end = time.time() + limit
+        while not pred():
+            if time.time() >= end:
+                return False
+            self.pump(quiet=0.05, limit=0.2)
+        return True
+
+    def send_until(self, data, pred, limit=3.0):
+        """Sends data, then reads until pred(bytes read since) holds; returns whether it did."""
+        mark = len(self.raw)
+        os.write(self.fd, data)
+        return self.until(lambda: pred(self.raw[mark:]), limit)
+
     def resize(self, rows, cols):
         self.screen.resize(rows, cols)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -118,6 +133,8 @@ class Pty:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.status = os.waitstatus_to_exitcode(status)
+                if read:
+                    self.pump(quiet=0.1, limit=1.0)  # what it wrote last
                 break
             if read:
                 self.pump(quiet=0.05, limit=0.1)
@@ -211,40 +228,40 @@ def part3_keys(work):
     outside code page 437; and the cursor's shape for insert and overwrite."""
     voc = os.path.basename(VOC)
     t = Pty([voc], work)
-    t.pump(quiet=0.5)
-    check(b"\x1b[2 q" in t.raw, "insert mode: a block cursor (Ss 2)")
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    check(t.until(lambda: b"\x1b[2 q" in t.raw), "insert mode: a block cursor (Ss 2)")
     for what, data in (("Latin-1 e acute", b"\xe9"), ("lone lead byte", b"\xc3"), ("FF", b"\xff"),
                        ("cut emoji", b"\xf0\x9f")):
-        got = t.send(data, quiet=0.3)
-        check(b"\x07" in got, "%s: a bell at once" % what)
-    t.send("école\r".encode(), quiet=0.3)
+        check(t.send_until(data, lambda new: b"\x07" in new), "%s: a bell at once" % what)
+    t.send_until("école\r".encode(), lambda new: "Right:      2.4 %" in t.row(22))
     check("Right:      2.4 %" in t.row(22), "the keys after broken bytes work", t.rows())
-    t.send(b"abc", quiet=0.2)
-    got = t.send(b"\x1bx", quiet=0.3)
-    check(b"\x07" in got and answer_line(t) == "Translate: abc", "Alt+x beeps and changes nothing: %r"
-          % answer_line(t))
-    t.send(b"\x1b", quiet=0.3)
+    t.send_until(b"abc", lambda new: answer_line(t) == "Translate: abc")
+    t.send_until(b"\x1bx", lambda new: b"\x07" in new)
+    t.pump(quiet=0.2)
+    check(b"\x07" in t.raw[-200:] and answer_line(t) == "Translate: abc",
+          "Alt+x beeps and changes nothing: %r" % answer_line(t))
+    t.send_until(b"\x1b", lambda new: answer_line(t) == "Translate:")
     check(answer_line(t) == "Translate:", "Esc alone clears the line: %r" % answer_line(t))
-    t.send(b"\x1b[2~", quiet=0.3)
+    t.send_until(b"\x1b[2~", lambda new: cursor_shapes(new))
     check(cursor_shapes(t.raw)[-1:] == [b"0"], "overwrite mode: the terminal's default cursor (Ss 0)")
-    t.send(b"\x1b[2~", quiet=0.3)
+    t.send_until(b"\x1b[2~", lambda new: cursor_shapes(new))
     check(cursor_shapes(t.raw)[-1:] == [b"2"], "insert mode again: the block")
-    t.send(b"\x03", quiet=0.3)
-    t.send(b"\t", quiet=0.3)
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
     check(t.wait_exit(3) == 0 and cursor_shapes(t.raw)[-1:] == [b"0"], "at the end: the terminal's default cursor")
     check(t.raw.endswith(b"\x1b8"), "at the end: the cursor put back where it was: %r" % t.raw[-30:])
     t.kill()
 
     # With /q the finishing prompt is quiet; the line editor's own bell is not.
     t = Pty([voc, "/q"], work)
-    t.pump(quiet=0.5)
-    got = t.send("€".encode(), quiet=0.3)
-    check(b"\x07" in got and answer_line(t) == "Translate:", "/q: the editor beeps at a key outside CP437")
-    t.send(b"\x03", quiet=0.3)
-    got = t.send("€".encode() + b"\x1bx", quiet=0.3)
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    check(t.send_until("€".encode(), lambda new: b"\x07" in new) and answer_line(t) == "Translate:",
+          "/q: the editor beeps at a key outside CP437")
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    got = t.send("€".encode() + b"\x1bx", quiet=0.5)
     check(t.find("Finished") >= 0 and b"\x07" not in got,
           "/q: keys outside CP437 and Alt+x are quiet at the finishing prompt")
-    t.send(b"\t", quiet=0.3)
+    os.write(t.fd, b"\t")
     check(t.wait_exit(3) == 0, "/q: Tab ends")
     t.kill()
 
@@ -252,25 +269,24 @@ def part3_keys(work):
 def part3_small(work):
     """Keys typed while the terminal is too small are refused with the bell, never kept."""
     t = Pty([os.path.basename(VOC)], work)
-    t.pump(quiet=0.5)
+    t.until(lambda: t.find("Translate:") >= 0, 5)
     t.resize(20, 60)
-    t.pump(quiet=0.3)
-    check(t.find("at least 80x25") >= 0, "small: the notice", t.rows())
-    got = t.send(b"xyz", quiet=0.3)
-    check(got.count(b"\x07") >= 1, "small: typed keys are refused with the bell")
+    check(t.until(lambda: t.find("at least 80x25") >= 0), "small: the notice", t.rows())
+    check(t.send_until(b"xyz", lambda new: b"\x07" in new), "small: typed keys are refused with the bell")
     t.resize(25, 80)
-    t.pump(quiet=0.3)
+    t.until(lambda: t.find("Total words:") >= 0)
+    t.pump(quiet=0.2)
     check(answer_line(t) == "Translate:", "grown back: nothing typed meanwhile: %r" % answer_line(t))
-    t.send(b"a", quiet=0.3)
+    t.send_until(b"a", lambda new: answer_line(t) != "Translate:")
     check(answer_line(t) == "Translate: a", "grown back: the next key acts at once: %r" % answer_line(t))
-    t.send(b"\x03", quiet=0.3)
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
     t.resize(20, 60)
-    t.pump(quiet=0.3)
-    t.send(b"\t", quiet=0.3)
-    check(t.wait_exit(0.3) is None, "small: Tab at the finishing prompt is refused too")
+    t.until(lambda: t.find("at least 80x25") >= 0)
+    check(t.send_until(b"\t", lambda new: b"\x07" in new) and t.wait_exit(0.3) is None,
+          "small: Tab at the finishing prompt is refused too")
     t.resize(25, 80)
-    t.pump(quiet=0.3)
-    t.send(b"\t", quiet=0.3)
+    t.until(lambda: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
     check(t.wait_exit(3) == 0, "grown back: Tab ends the program")
     t.kill()
 
@@ -284,14 +300,14 @@ def part3_locale(work):
     check(os.path.isdir(os.path.join(locdir, "de_DE.ISO-8859-1")), "locale de_DE.ISO-8859-1 made (rc %d)" % made)
     env = {"LOCPATH": locdir, "LANG": "de_DE.ISO-8859-1", "LC_ALL": "de_DE.ISO-8859-1", "TERM": "screen-256color"}
     t = Pty([os.path.basename(VOC)], work, env=env, latin1=True)
-    t.pump(quiet=0.5)
+    t.until(lambda: "Total words:" in t.row(21), 5)
     check(t.row(2) == "┌" + "─" * 38 + "┬" + "─" * 38 + "┐ " and t.row(24).startswith("└" + "─" * 58 + "┴"),
           "Latin-1: frames in the terminal's line drawing", t.rows())
     check(b"\xe2" not in t.raw and b"\xc3" not in t.raw, "Latin-1: no UTF-8 written")
-    t.send(b"\xe9cole\r", quiet=0.3)
+    t.send_until(b"\xe9cole\r", lambda new: "Right:" in t.row(22))
     check("école, collège" in t.row(5) and "Right:      2.4 %" in t.row(22), "Latin-1: é typed and shown", t.rows())
-    t.send(b"\x03", quiet=0.3)
-    t.send(b"\t", quiet=0.3)
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
     check(t.wait_exit(3) == 0, "Latin-1: exit code 0")
     t.kill()
 
@@ -306,9 +322,9 @@ def part3_terminals(work):
               % (term, code, t.raw[-120:]))
         t.kill()
     t = Pty([voc], work, env={"TERM": "linux"})
-    t.pump(quiet=0.5)
-    t.send(b"\x03", quiet=0.3)
-    t.send(b"\t", quiet=0.3)
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
     check(t.wait_exit(3) == 0, "TERM=linux: exit code 0")
     t.kill()
     y = t.screen.cursor.y
@@ -327,7 +343,7 @@ def part3_hangup(work):
 
     for what, setup in (("ignored", ignore), ("blocked", block)):
         t = Pty([os.path.basename(VOC)], work, child_setup=setup)
-        t.pump(quiet=0.5)
+        t.until(lambda: t.find("Translate:") >= 0, 5)
         os.kill(t.pid, signal.SIGHUP)
         check(t.wait_exit(0.3) is None, "SIGHUP %s: a SIGHUP does not end the program" % what)
         os.close(t.fd)
@@ -342,7 +358,7 @@ def part3_stalled(work):
     """A signal while the terminal reads nothing: the program still ends within a second."""
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         t = Pty([os.path.basename(VOC)], work)
-        t.pump(quiet=0.5)
+        t.until(lambda: t.find("Translate:") >= 0, 5)
         # Redraws that nobody reads fill the terminal's buffer until the program's writes block.
         for i in range(120):
             fcntl.ioctl(t.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80 + i % 2, 0, 0))
