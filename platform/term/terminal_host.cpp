@@ -209,7 +209,8 @@ void TerminalHost::enterFullScreen() {
   if (fullScreen_) return;
   tty_ = std::fopen("/dev/tty", "r+e");
   if (!tty_) {
-    writeAll(STDERR_FILENO, forTerminal(pendingConsole_) + "LEXIDRIL needs a terminal for its exam screen.\n");
+    writeAll(STDERR_FILENO,
+             forTerminal(pendingConsole_) + "LEXIDRIL needs a terminal for its exam screen.\n");
     pendingConsole_.clear();
     throw Halt{1};
   }
@@ -263,11 +264,14 @@ void TerminalHost::enterFullScreen() {
   meta(stdscr, TRUE);
   typeahead(-1);
   decoder_ = KeyDecoder(utf8_, terminalKeySequences());
+  // What each code is drawn as: its character where the character set has it; otherwise a
+  // line-drawing character for box and block characters, and '?' for the rest.
   for (int c = 0; c < 256; ++c) {
     const char32_t u = c == 0 ? U' ' : kCp437ToUnicode[c];
-    const char acs = utf8_ || representable(u) ? 0 : lineDrawingFor(u);
+    const bool own = utf8_ || representable(u);
+    const char acs = own ? 0 : lineDrawingFor(u);
     lineDrawing_[c] = acs != 0;
-    glyph_[c] = acs ? static_cast<wchar_t>(acs) : (utf8_ || representable(u) ? static_cast<wchar_t>(u) : L'?');
+    glyph_[c] = own ? static_cast<wchar_t>(u) : acs ? static_cast<wchar_t>(acs) : L'?';
   }
   if (has_colors()) {
     start_color();
