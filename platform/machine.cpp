@@ -124,22 +124,21 @@ void Machine::putGlyph(std::uint8_t ch) {
 }
 
 void Machine::emit(std::string_view text) {
-  std::string clean;
-  for (char c : text) {
-    if (c == '\a') {
-      bells_.push_back(now_ms());
-      host_->bell();
-    } else {
-      clean += c;
-    }
-  }
+  (dosStdio_ ? stdoutLog_ : consoleLog_).append(text);
+  for (char c : text)
+    if (c == '\a') bells_.push_back(now_ms());
   if (dosStdio_) {
-    stdoutLog_.append(text);
-    if (!clean.empty()) host_->stdoutText(clean);
-  } else {
-    consoleLog_.append(text);
-    if (!clean.empty()) host_->consoleText(clean);
+    // On the standard output the bell is a character of the stream, in its place.
+    if (!text.empty()) host_->stdoutText(text);
+    return;
   }
+  // On the console each bell rings between the text before it and the text after it.
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find('\a', from)) != std::string_view::npos; from = at + 1) {
+    if (at > from) host_->consoleText(text.substr(from, at - from));
+    host_->bell();
+  }
+  if (from < text.size()) host_->consoleText(text.substr(from));
 }
 
 void Machine::write(std::string_view text) {
