@@ -139,7 +139,7 @@ struct Player : Sim {
   std::vector<std::string> scores;      // the score field at each prompt for an answer
   std::function<void(Player&)> strategy;
   Player() {
-    host.timeOfDaySeconds = 4242;
+    host.timeOfDay = 4242 * 1000000000ULL;
     host.onDelay = [this](pc::Machine& mm, std::int64_t ms) {
       const std::string shown = shownRow(mm);
       if (!shown.empty() && readText(mm, 17, 92, 5, 2) != "WRONG") {  // a show, not the lost row
