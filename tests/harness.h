@@ -27,7 +27,8 @@ struct Sim {
   pc::Machine m{host};
   template <typename Program>
   int run(Program program, std::vector<std::string> args) {
-    m.args = std::move(args);
+    m.args = std::move(args);  // CP437; file names are made UTF-8 for the system
+    m.hostArgs.clear();
     return program(m);
   }
   // The console text as a person reads it (UTF-8), bells shown as "<BEL>".
