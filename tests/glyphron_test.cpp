@@ -162,6 +162,26 @@ struct Player : Sim {
   }
 };
 
+TEST(CodeGame, RowsFollowTheTimeOfDayToTheNanosecond) {
+  // Games started a moment apart (one microsecond) show different rows.
+  auto rows = [](std::uint64_t timeOfDay_ns) {
+    Player p;
+    p.host.timeOfDay = timeOfDay_ns;
+    int goes = 0;
+    p.strategy = [&](Player& pl) {
+      if (goes++ < 3)
+        pl.host.type(Player::codes(pl.row)).enter();
+      else
+        pl.host.type("1").enter().type("1").enter().press(key::kEsc);
+    };
+    EXPECT_EQ(p.run(game::runGlyphron, {}), 0);
+    return p.rows;
+  };
+  const std::uint64_t t = (14 * 3600 + 2) * 1000000000ULL + 123456789;
+  EXPECT_EQ(rows(t), rows(t));
+  EXPECT_NE(rows(t), rows(t + 1000));
+}
+
 TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
   Player p;
   int goes = 0;
