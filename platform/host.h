@@ -35,8 +35,9 @@ class Host {
   // Milliseconds on the host's clock (monotonic, real or virtual).
   virtual std::int64_t now_ms() = 0;
 
-  // Seconds since midnight, for seeding the random generator (the time of day).
-  virtual std::uint32_t timeOfDay() = 0;
+  // The time of day in nanoseconds since midnight, at the finest step the clock has, for
+  // seeding the random generator: two runs a moment apart get different seeds.
+  virtual std::uint64_t timeOfDay_ns() = 0;
 
   // The loudspeaker: a square wave of freq_hz from now on; 0 silences it.
   virtual void tone(int freq_hz) = 0;

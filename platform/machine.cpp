@@ -205,7 +205,7 @@ void Machine::delay(std::int64_t delay_ms) {
   if (delay_ms > 0) host_->sleep(*this, delay_ms);
 }
 
-void Machine::randomize() { rng_ = 0x2545F4914F6CDD1Dull ^ host_->timeOfDay(); }
+void Machine::randomize() { rng_ = 0x2545F4914F6CDD1Dull ^ host_->timeOfDay_ns(); }
 
 double Machine::randomReal() {
   // splitmix64
@@ -231,6 +231,18 @@ void Machine::sound(int freq_hz) {
 void Machine::noSound() { sound(0); }
 
 // ---- DOS ----
+
+void Machine::setCommandLine(std::vector<std::string> systemArgs) {
+  args.clear();
+  for (const auto& a : systemArgs) args.push_back(utf8ToCp437(a));
+  hostArgs = std::move(systemArgs);
+}
+
+std::string Machine::hostName(const std::string& cp437) const {
+  for (std::size_t i = 0; i < args.size() && i < hostArgs.size(); ++i)
+    if (args[i] == cp437) return hostArgs[i];
+  return cp437ToUtf8(cp437);
+}
 
 bool Machine::allocate(std::int64_t bytes) {
   if (bytes > heapFree_) return false;

@@ -40,7 +40,7 @@ class TerminalHost : public Host {
   void pollKeys(Machine& m) override;
   void sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
-  std::uint32_t timeOfDay() override { return secondsSinceMidnight(); }
+  std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
   void tone(int freq_hz) override { speaker_.tone(freq_hz); }
   // The terminal's bell; before the exam screen it is kept in order with the console text.
   void bell() override;
