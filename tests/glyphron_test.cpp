@@ -2,7 +2,10 @@
 // of both kinds played from what the screen shows, the times on the virtual clock, sounds.
 #include "game/game.h"
 #include "harness.h"
+#include "platform/sdl/keymap.h"
 #include "shared/buildtexts.h"
+
+#include <SDL_keycode.h>
 
 namespace {
 
@@ -306,6 +309,78 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
     pl.host.press(8).type("b").press(key::kEsc).press(8).ext(key::kLeft).press(9).press(key::kEsc).enter();
     pl.host.check([&](pc::Machine&) { EXPECT_EQ(pl.bells(), 3u); });  // Left, Tab
     pl.host.press(key::kCtrlC).press(key::kEsc);
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
+}
+
+// Key presses as the window turns them into PC codes (the press's key, modifiers and text), at
+// the game's prompts.
+struct WindowPress {
+  const char* what;
+  std::int32_t sym;
+  std::uint16_t mod;
+  const char* text;
+};
+
+void pressInWindow(pc::ScriptedHost& host, const WindowPress& p) {
+  std::vector<int> codes;
+  if (!pc::sdl::keyCodes(p.sym, p.mod, p.text, codes)) pc::sdl::textCodes(p.text, codes);
+  for (int c : codes) host.press(c);
+}
+
+TEST(WindowKeys, RefusedKeysBeepAndChangeNothing) {
+  const std::vector<WindowPress> atAnswer = {
+      {"typed heart (3)", SDLK_UNKNOWN, 0, "\u2665"},    {"typed note (13)", SDLK_UNKNOWN, 0, "\u266a"},
+      {"AltGr+Z left arrow (27)", SDLK_z, KMOD_RALT, "\u2190"}, {"typed inverse bullet (8)", SDLK_UNKNOWN, 0, "\u25d8"},
+      {"Alt+A", SDLK_a, KMOD_LALT, "a"},                 {"Alt+1", SDLK_1, KMOD_LALT, "1"},
+      {"Alt+Backspace", SDLK_BACKSPACE, KMOD_LALT, ""},  {"Ctrl+H", SDLK_h, KMOD_LCTRL, ""},
+      {"Ctrl+M", SDLK_m, KMOD_LCTRL, ""},                {"keypad 4, Num Lock off", SDLK_KP_4, 0, ""},
+      {"Menu", SDLK_APPLICATION, 0, ""},                 {"Shift+F3", SDLK_F3, KMOD_LSHIFT, ""}};
+  const std::vector<WindowPress> atAgain = {
+      {"Shift+F3", SDLK_F3, KMOD_LSHIFT, ""}, {"Ctrl+F3", SDLK_F3, KMOD_LCTRL, ""},
+      {"Alt+F3", SDLK_F3, KMOD_LALT, ""},     {"Ctrl+Backspace", SDLK_BACKSPACE, KMOD_LCTRL, ""},
+      {"typed left arrow", SDLK_UNKNOWN, 0, "\u2190"}};
+  Player p;
+  int step = 0;
+  p.strategy = [&](Player& pl) {
+    if (step++) return;
+    pl.host.type("1");
+    std::size_t bells = 0;
+    for (const auto& press : atAnswer) {
+      pressInWindow(pl.host, press);
+      pl.host.check([&, what = press.what, want = ++bells](pc::Machine& m) {
+        EXPECT_EQ(pl.bells(), want) << what;
+        EXPECT_EQ(readText(m, 4, 171, 19), "Give ascii codes: 1") << what;  // the game goes on
+      });
+    }
+    // Ctrl+Backspace is code 127, a character at the answer prompt (⌂); Backspace takes it away.
+    pressInWindow(pl.host, {"Ctrl+Backspace", SDLK_BACKSPACE, KMOD_LCTRL, ""});
+    pl.host.check([&](pc::Machine& m) { EXPECT_EQ(readText(m, 4, 171, 20), "Give ascii codes: 1\x7F"); });
+    pressInWindow(pl.host, {"Backspace", SDLK_BACKSPACE, 0, ""});
+    pressInWindow(pl.host, {"Ctrl-C", SDLK_c, KMOD_LCTRL, ""});
+    for (const auto& press : atAgain) {
+      pressInWindow(pl.host, press);
+      pl.host.check([&, what = press.what, want = ++bells](pc::Machine& m) {
+        EXPECT_EQ(pl.bells(), want) << what;
+        EXPECT_EQ(readText(m, 15, 51, 9), "AGAIN: F3") << what;
+        EXPECT_EQ(pl.rows.size(), 1u) << what;  // no new game
+      });
+    }
+    pressInWindow(pl.host, {"Esc", SDLK_ESCAPE, 0, ""});
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {"/n"}), 0);
+  EXPECT_EQ(p.host.keysLeft(), 0u);
+}
+
+TEST(WindowKeys, LetterAndCombiningAccentTypeTheAccentedLetter) {
+  Player p;
+  p.strategy = [&](Player& pl) {
+    if (!pl.host.keysLeft() && pl.rows.size() == 1) {
+      pressInWindow(pl.host, {"e and combining acute", SDLK_UNKNOWN, 0, "e\u0301"});
+      pressInWindow(pl.host, {"A and combining ring", SDLK_UNKNOWN, 0, "A\u030a"});
+      pl.host.check([&](pc::Machine& m) { EXPECT_EQ(readText(m, 4, 171, 18), "What was shown: \x82\x8F"); });
+      pl.host.press(key::kCtrlC).press(key::kEsc);
+    }
   };
   EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
 }

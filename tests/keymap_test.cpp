@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys the PC lacks, and keys that give nothing.
         WindowKeyCase{SDLK_APPLICATION, kNone, "", {0, 0}}, WindowKeyCase{SDLK_LSHIFT, kShift, "", {}},
         WindowKeyCase{SDLK_RALT, kAltGr, "", {}}, WindowKeyCase{SDLK_NUMLOCKCLEAR, kNum, "", {}},
-        WindowKeyCase{SDLK_CAPSLOCK, kNone, "", {}},
+        WindowKeyCase{SDLK_CAPSLOCK, kNone, "", {}}, WindowKeyCase{SDLK_UNKNOWN, kNone, "\u2665", {}, false},
         // Alt with a letter or digit is an extended key, whatever text the press typed.
         WindowKeyCase{SDLK_a, kAlt, "a", {0, 30}}, WindowKeyCase{SDLK_a, kAlt, "", {0, 30}},
         WindowKeyCase{SDLK_q, kAlt | kShift, "Q", {0, 16}}, WindowKeyCase{SDLK_m, kAlt, "m", {0, 50}},

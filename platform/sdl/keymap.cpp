@@ -90,7 +90,7 @@ bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::v
   const bool alt = (mod & KMOD_LALT) || rightAlt;
   const bool ctrl = !alt && (mod & KMOD_CTRL);
 
-  if (givesNothing(sym)) return true;
+  if (givesNothing(sym)) return text.empty();  // a key SDL cannot name may still type text
   if (sym == SDLK_PAUSE) {  // Ctrl+Pause is Ctrl-Break
     if (ctrl) out = {key::kCtrlC};
     return true;
