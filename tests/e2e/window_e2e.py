@@ -97,6 +97,8 @@ def region_has(shot, pic_box, colour):
 
 def tone_log(path):
     """The speaker's tone changes the program logged: (microseconds, frequency)."""
+    if not os.path.exists(path):
+        return []
     with open(path) as f:
         return [tuple(map(int, line.split())) for line in f if line.strip()]
 
@@ -181,8 +183,11 @@ def close_window(display, win):
         return "; ".join(_X.errors)
 
 
+LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
+
+
 def leaving_runs(env, work):
-    """Leaves the game in the ways a player does, many times, four games at once beside a busy loop.
+    """Leaves the game in the ways a player does, many times, LANES games at once beside busy loops.
 
     Each run's last step is timed to the program's end; every run must end with exit code 0
     within LEAVE_S and write nothing to standard error."""
@@ -236,23 +241,24 @@ def leaving_runs(env, work):
         with lock:
             results.append((name, rc, took, err))
 
-    busy = subprocess.Popen([sys.executable, "-c", "while True: pass"])
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
     try:
-        names = [n for _ in range(6) for n in sequences]
-        for k in range(0, len(names), 4):
-            lanes = [threading.Thread(target=run, args=(n, sequences[n])) for n in names[k:k + 4]]
+        names = [sequence for _ in range(ROUNDS) for sequence in sequences][:LANES * ROUNDS]
+        for k in range(0, len(names), LANES):
+            lanes = [threading.Thread(target=run, args=(n, sequences[n])) for n in names[k:k + LANES]]
             for t in lanes:
                 t.start()
             for t in lanes:
                 t.join()
     finally:
-        busy.kill()
-        busy.wait()
+        for b in busy:
+            b.kill()
+            b.wait()
     for name in sequences:
         mine = [r for r in results if r[0] == name]
         bad = [r for r in mine if r[1] != 0 or r[3] or r[2] is None or r[2] > LEAVE_S]
         slowest = max((r[2] for r in mine if r[2] is not None), default=float("nan"))
-        check(not bad and len(mine) == 6,
+        check(not bad and len(mine) == names.count(name),
               "leaving by %s, %d runs under load: exit code 0 within %.1f s, nothing on standard error "
               "(slowest %.2f s)%s" % (name, len(mine), LEAVE_S, slowest,
                                       "".join("\n       %r %r %s" % (r[1], r[2], r[3].strip()[:120]) for r in bad)))
