@@ -147,17 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"\u25d8", {0, 0}}, TextCase{"\u263a", {0, 0}}, TextCase{"\u20ac", {0, 0}},
                       TextCase{"x\u0302", {'x', 0, 0}}, TextCase{"\u0301", {0, 0}}, TextCase{"a\u2665b", {'a', 0, 0, 'b'}}));
 
-TEST(WindowDelays, DrawingInsideAndStepsChained) {
-  // Asked for at 1000 with nothing before: ends 80 later, however long the drawing after the
-  // call takes.
-  EXPECT_EQ(pc::sdl::delayEnd(1000, -1, 80, 20), 1080);
-  // Asked for 3 after the previous delay ended at 1080: continues from that end.
-  EXPECT_EQ(pc::sdl::delayEnd(1083, 1080, 25, 20), 1105);
-  EXPECT_EQ(pc::sdl::delayEnd(1100, 1080, 25, 20), 1105);
-  // Asked for later than the chain allows: other work came between; runs from its call.
-  EXPECT_EQ(pc::sdl::delayEnd(1101, 1080, 25, 20), 1126);
-}
-
 TEST(WindowPicture, LetterboxKeepsFourToThree) {
   auto r = pc::sdl::letterbox(960, 720);
   EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{0, 0, 960, 720}));

@@ -1,4 +1,4 @@
-// The window's keys and text as PC key codes; the letterbox of the picture; the end of a delay.
+// The window's keys and text as PC key codes; the letterbox of the picture.
 #include "platform/sdl/keymap.h"
 
 #include <SDL_keycode.h>
@@ -173,11 +173,6 @@ Rect letterbox(int ww, int wh) {
   int w = ww, h = ww * 3 / 4;
   if (h > wh) h = wh, w = wh * 4 / 3;
   return {(ww - w) / 2, (wh - h) / 2, w, h};
-}
-
-std::int64_t delayEnd(std::int64_t called, std::int64_t previousEnd, std::int64_t delay, std::int64_t chain) {
-  const bool follows = previousEnd >= 0 && called - previousEnd <= chain;
-  return (follows ? previousEnd : called) + delay;
 }
 
 }  // namespace pc::sdl

@@ -1,5 +1,5 @@
-// The window's keys and typed text as PC key codes, where the picture goes in the window, and
-// when a delay ends. Pure functions: only SDL's key constants are used, so they are tested
+// The window's keys and typed text as PC key codes, and where the picture goes in the window.
+// Pure functions: only SDL's key constants are used, so they are tested
 // without linking SDL.
 #pragma once
 
@@ -35,12 +35,5 @@ struct Rect {
   int x, y, w, h;
 };
 Rect letterbox(int ww, int wh);
-
-// When a delay of delay that the program asked for at `called` ends (any one unit of time). The
-// time the picture takes to be drawn after the call is inside the delay. A delay asked for no
-// later than `chain` after the end of the previous one (previousEnd; negative when a wait for a
-// key came between) runs from that end: only drawing and sound calls came between, and the steps
-// of a timed sequence (a tone, a pause, a tone) keep their lengths whatever those took.
-std::int64_t delayEnd(std::int64_t called, std::int64_t previousEnd, std::int64_t delay, std::int64_t chain);
 
 }  // namespace pc::sdl

@@ -22,9 +22,6 @@ std::int64_t monotonic_us() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A delay asked for this soon after the end of the one before continues it (see delayEnd).
-constexpr std::int64_t kDelayChain_us = 20000;
-
 }  // namespace
 
 WindowHost::WindowHost(const char* toneLog) {
@@ -196,7 +193,6 @@ bool WindowHost::nextEvent(SDL_Event& e, std::int64_t timeout_us) {
 
 void WindowHost::waitForKey(Machine& m) {
   speaker_.idle();
-  delayEnd_us_ = -1;
   SDL_Event e;
   while (!(nextEvent(e, -1) && handle(m, e))) {
   }
@@ -209,8 +205,9 @@ void WindowHost::pollKeys(Machine& m) {
 }
 
 void WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
-  const std::int64_t end_us = delayEnd(presentedAt_us_, delayEnd_us_, delay_ms * 1000, kDelayChain_us);
-  delayEnd_us_ = end_us;
+  // The machine presents right before every delay: the delay runs from the start of that
+  // drawing, so the drawing takes its time from the delay instead of adding to it.
+  const std::int64_t end_us = presentedAt_us_ + delay_ms * 1000;
   SDL_Event e;
   for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0; left_us = end_us - monotonic_us())
     if (nextEvent(e, left_us)) handle(m, e);

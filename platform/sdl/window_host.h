@@ -30,8 +30,8 @@ class WindowHost : public Host {
   void present(Machine& m) override;
   void waitForKey(Machine& m) override;
   void pollKeys(Machine& m) override;
-  // The delay counts from the machine's present() before it (the drawing is inside the delay),
-  // and a delay that follows another at once runs from that one's end (see delayEnd).
+  // The delay counts from the start of the machine's present() before it: the drawing is
+  // inside the delay.
   void sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
   std::uint32_t timeOfDay() override { return secondsSinceMidnight(); }
@@ -58,7 +58,6 @@ class WindowHost : public Host {
   std::vector<std::uint32_t> next_;     // the picture to present
   bool shown_ = false;                  // frame_ has been drawn
   std::int64_t presentedAt_us_ = 0;     // when present() was last called
-  std::int64_t delayEnd_us_ = -1;       // when the last delay ended; -1 after a wait for a key
   std::FILE* toneLog_ = nullptr;
   audio::Speaker speaker_;
 };
