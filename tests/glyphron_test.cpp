@@ -1,11 +1,16 @@
 // GLYPHRON as a player meets it, on the scripted host: start-up texts and refusals, whole games
-// of both kinds played from what the screen shows, the times on the virtual clock, sounds.
+// of both kinds played from what the screen shows, the times on the virtual clock, sounds, and
+// the window's keys as its key table delivers them.
+#include <SDL_keycode.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
 #include "game/game.h"
 #include "harness.h"
 #include "platform/sdl/keymap.h"
 #include "shared/buildtexts.h"
-
-#include <SDL_keycode.h>
 
 namespace {
 
@@ -416,6 +421,29 @@ TEST(Sequences, CharacterSetsAndShowTimes) {
   EXPECT_EQ(game::RANDSEQFN(g, 0), "");
   const std::vector<std::array<int, 3>> table = {{1, 0, 2000}, {2, 1, 2450}, {4, 3, 3350}, {7, 6, 4700}, {1, 40, 1000}};
   for (const auto& [L, A, t] : table) EXPECT_EQ(game::showTime_ms(L, A), t);
+}
+
+TEST(Sequences, DifficultSetIsDocumentedAsDrawn) {
+  // /d draws every code from 0 to 254 but the blank; the README and the manual page say so.
+  Sim s;
+  game::GameRun g(s.m);
+  s.m.args = {"/d"};
+  game::GETSWITCHES(g);
+  s.m.seedRandom(11);
+  std::set<int> drawn;
+  for (int i = 0; i < 3000; ++i)
+    for (unsigned char c : game::RANDSEQFN(g, 7)) drawn.insert(c);
+  std::set<int> documented;
+  for (int c = 0; c <= 254; ++c)
+    if (c != 32) documented.insert(c);
+  EXPECT_EQ(drawn, documented);
+  auto text = [](const char* name) {
+    std::ifstream f(std::string(LG_SOURCE_DIR) + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_NE(text("README.md").find("| `/d` | difficult: characters from the codes 0..254 except the blank (32)"),
+            std::string::npos);
+  EXPECT_NE(text("man/glyphron.1").find("characters from the codes 0 to 254 except the blank (32)."), std::string::npos);
 }
 
 TEST(Parsecodes, Forms) {
