@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   Image img{0, 0, {}};
   bool taken = false;
   if (what == "game-prompt" || what == "game-row") {
-    host.timeOfDaySeconds = 8 * 3600 + 15 * 60;
+    host.timeOfDay = (8 * 3600 + 15 * 60) * 1000000000ULL;
     if (what == "game-row") {  // the first go, its row on the screen
       host.onDelay = [&](pc::Machine& mm, std::int64_t) {
         if (!taken) img = gamePicture(mm), taken = true;

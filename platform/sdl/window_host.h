@@ -34,7 +34,7 @@ class WindowHost : public Host {
   // inside the delay.
   void sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
-  std::uint32_t timeOfDay() override { return secondsSinceMidnight(); }
+  std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
   void tone(int freq_hz) override;
   void bell() override;
   void consoleText(std::string_view cp437) override;
