@@ -40,7 +40,10 @@ WindowHost::~WindowHost() {
 
 void WindowHost::tone(int freq_hz) {
   speaker_.tone(freq_hz);
-  if (toneLog_) std::fprintf(toneLog_, "%lld %d\n", static_cast<long long>(monotonic_us()), freq_hz), std::fflush(toneLog_);
+  if (toneLog_) {
+    std::fprintf(toneLog_, "%lld %d\n", static_cast<long long>(monotonic_us()), freq_hz);
+    std::fflush(toneLog_);
+  }
 }
 
 void WindowHost::bell() {
