@@ -6,7 +6,7 @@ the window is made 1280x960 and keys sent to it play a go (refused keys change n
 twice: TRY AGAIN, then WRONG and the lost-game sound, whose tones and pauses keep their lengths
 within 5 ms); Shift+F3 at the end-of-game prompt does not play again, F3 does; closing the window
 ends the program with exit code 0. Then the ways of leaving (Esc at the end-of-game prompt,
-closing the window) are run many times, several games at once beside a busy loop: each must end
+closing the window) are run many times, six games at once beside two busy loops: each must end
 at once with exit code 0 and nothing on standard error. Without a display the program refuses
 with NO GRAPHICS.
 Usage: window_e2e.py GLYPHRON LG_PICTURE
