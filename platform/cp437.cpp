@@ -117,7 +117,13 @@ std::string utf8ToCp437(std::string_view utf8) {
   Utf8Decoder dec;
   for (unsigned char b : utf8) {
     char32_t cp;
-    switch (dec.feed(b, cp)) {
+    const bool mid = dec.midSequence();
+    auto r = dec.feed(b, cp);
+    if (r == Utf8Decoder::Result::kInvalid && mid && (b & 0xC0) != 0x80) {
+      out += '?';  // a sequence cut short: the byte that cut it starts afresh
+      r = dec.feed(b, cp);
+    }
+    switch (r) {
       case Utf8Decoder::Result::kNeedMore:
         break;
       case Utf8Decoder::Result::kInvalid:
@@ -135,6 +141,7 @@ std::string utf8ToCp437(std::string_view utf8) {
         out += static_cast<char>(code < 0 ? '?' : code);
     }
   }
+  if (dec.midSequence()) out += '?';
   return out;
 }
 
