@@ -1,7 +1,10 @@
 // Conversions between code page 437 and Unicode.
 #include "platform/cp437.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -142,6 +145,27 @@ std::string utf8ToCp437(std::string_view utf8) {
     }
   }
   if (dec.midSequence()) out += '?';
+  return out;
+}
+
+std::string systemToCp437(std::string_view text) {
+  const std::string codeset = nl_langinfo(CODESET);
+  if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return utf8ToCp437(text);
+  std::string out;
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < text.size();) {
+    wchar_t w;
+    std::size_t n = std::mbrtowc(&w, text.data() + i, text.size() - i, &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+      out += '?';
+      state = {};
+      ++i;
+      continue;
+    }
+    const int code = unicodeToCp437(static_cast<char32_t>(w));
+    out += static_cast<char>(code < 0 ? '?' : code);
+    i += n == 0 ? 1 : n;
+  }
   return out;
 }
 

@@ -310,6 +310,11 @@ def part3_locale(work):
     os.write(t.fd, b"\t")
     check(t.wait_exit(3) == 0, "Latin-1: exit code 0")
     t.kill()
+    # A name in the locale's characters: é is one byte here, and the message shows it as é.
+    t = Pty([os.fsdecode(b"caf\xe9")], work, env=env, latin1=True)
+    check(t.wait_exit(5) == 0 and t.find("FILE %s/caf\u00e9.voc NOT FOUND" % work) >= 0,
+          "Latin-1: a name's letters read in the locale", t.rows())
+    t.kill()
 
 
 def part3_terminals(work):
