@@ -153,8 +153,9 @@ TerminalHost::TerminalHost() {
   utf8_ = !loc || codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
   if (utf8_ && codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
   decoder_ = KeyDecoder(utf8_);
-  std::signal(SIGPIPE, SIG_IGN);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) catchSignal(sig, onFatalSignal, 0);
+  // A reader of standard output that has gone (a pipe closed early) ends the program as it ends
+  // other commands, after the terminal is put back.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) catchSignal(sig, onFatalSignal, 0);
   if (g_resizePipe[0] < 0 && ::pipe2(g_resizePipe, O_NONBLOCK | O_CLOEXEC) == 0)
     catchSignal(SIGWINCH, onResize, SA_RESTART);  // before curses, which then leaves it alone
 }
