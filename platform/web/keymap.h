@@ -1,0 +1,32 @@
+// The page's keys and typed text as PC key codes, and the command line of a start split into
+// arguments. Pure functions over the browser's key names (KeyboardEvent.key), so they are
+// tested natively without a browser.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::web {
+
+// The second code of the extended key that stands for a typed character code page 437 lacks:
+// no prompt acts on it, so each prompt answers it as it answers any key it does not know (a
+// beep, or nothing).
+inline constexpr int kNoCp437Scan = 0xFF;
+
+// A key press (key: KeyboardEvent.key as UTF-8; ctrl, alt: modifier keys held) as PC key codes.
+// Returns false for a key that is not the program's: a modifier alone, a dead key or a key of
+// an input method (its character arrives later as text), or a browser shortcut such as Ctrl+R.
+// A character without a code page 437 form gives 0 and kNoCp437Scan.
+bool keyCodes(std::string_view key, bool ctrl, bool alt, std::vector<int>& out);
+
+// Text that arrived without a key press of its own (a dead key's or an input method's
+// composition, a paste) as PC key codes: one code per character, a combining accent composed
+// with the letter before it, and 0, kNoCp437Scan for a character code page 437 lacks. Line ends
+// become Enter.
+std::vector<int> textCodes(std::string_view utf8);
+
+// A command line as arguments: split at blanks; a double-quoted part keeps its blanks.
+std::vector<std::string> splitCommandLine(std::string_view line);
+
+}  // namespace pc::web
