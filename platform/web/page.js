@@ -130,8 +130,14 @@ document.addEventListener("keydown", (e) => {
   if (!run || !run.module) return;
   sound.start();
   if (e.metaKey || e.isComposing) return;
+  if (["Dead", "Process", "Compose", "Unidentified", ""].includes(e.key)) {
+    // A character is being composed: it arrives as text in the input field. The field has the
+    // focus only then, so its caret does not blink (and wake the page) while the program waits.
+    sink.focus();
+    return;
+  }
   const codes = keyCodes(e);
-  if (codes === null) return;  // a dead key, a modifier, a browser shortcut: the browser's
+  if (codes === null) return;  // a modifier or a browser shortcut: the browser's
   e.preventDefault();
   queueCodes(codes);
 }, true);
@@ -141,6 +147,7 @@ function takeTyped() {
   const text = sink.value;
   sink.value = "";
   if (run && run.module && text) queueCodes(textCodes(text));
+  if (run) screenBox.focus();
 }
 sink.addEventListener("input", (e) => { if (!e.isComposing) takeTyped(); });
 sink.addEventListener("compositionend", () => setTimeout(takeTyped, 0));
@@ -150,13 +157,13 @@ document.addEventListener("paste", (e) => {
   queueCodes(textCodes(e.clipboardData.getData("text")));
 });
 document.addEventListener("copy", (e) => { if (run) e.preventDefault(); });
-screenBox.addEventListener("mousedown", (e) => { if (run) { e.preventDefault(); sink.focus(); } });
+screenBox.addEventListener("mousedown", (e) => { if (run) { e.preventDefault(); screenBox.focus(); } });
 
 // ---- full screen ----
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
-  if (run) sink.focus();
+  if (run) screenBox.focus();
 }
 $("fullscreen").addEventListener("click", toggleFullScreen);
 
@@ -284,7 +291,7 @@ async function start(program, args) {
     me.module = M;
     $("state").textContent = program.toUpperCase() + " is running: keys go to it.";
     $("stop").hidden = false;
-    sink.focus();
+    screenBox.focus();
     code = await M.ccall("lgRun", "number", ["string"], [args], { async: true });
   } catch (e) {
     if (!me.stop) {
@@ -295,7 +302,7 @@ async function start(program, args) {
   sound.tone(0);
   run = null;
   pageSide.keys.length = 0;
-  sink.blur();
+  if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
   $("state").textContent = code === null ? "Stopped." : "exit code " + code;
   window.lgExitCode = code;

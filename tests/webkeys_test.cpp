@@ -1,0 +1,78 @@
+// The page's keys and typed text as PC key codes, and the command line of a start.
+#include "platform/web/keymap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using pc::web::kNoCp437Scan;
+
+struct PageKeyCase {
+  const char* key;  // KeyboardEvent.key
+  bool ctrl, alt;
+  std::vector<int> codes;  // empty: not the program's key, the browser keeps it
+};
+
+void PrintTo(const PageKeyCase& c, std::ostream* os) {
+  *os << c.key << (c.ctrl ? " with Ctrl" : "") << (c.alt ? " with Alt" : "");
+}
+
+class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
+
+TEST_P(PageKeys, Translate) {
+  const auto& c = GetParam();
+  std::vector<int> out;
+  EXPECT_EQ(pc::web::keyCodes(c.key, c.ctrl, c.alt, out), !c.codes.empty());
+  EXPECT_EQ(out, c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageKeys,
+    ::testing::Values(
+        PageKeyCase{"Enter", false, false, {13}}, PageKeyCase{"Backspace", false, false, {8}},
+        PageKeyCase{"Tab", false, false, {9}}, PageKeyCase{"Escape", false, false, {27}},
+        PageKeyCase{"c", true, false, {3}}, PageKeyCase{"C", true, false, {3}},
+        PageKeyCase{"a", true, false, {1}}, PageKeyCase{"Cancel", true, false, {3}},
+        PageKeyCase{"F3", false, false, {0, 61}}, PageKeyCase{"F1", false, false, {0, 59}},
+        PageKeyCase{"F10", false, false, {0, 68}}, PageKeyCase{"F12", false, false, {0, 134}},
+        PageKeyCase{"Home", false, false, {0, 71}}, PageKeyCase{"ArrowUp", false, false, {0, 72}},
+        PageKeyCase{"ArrowLeft", false, false, {0, 75}}, PageKeyCase{"ArrowRight", false, false, {0, 77}},
+        PageKeyCase{"End", false, false, {0, 79}}, PageKeyCase{"ArrowDown", false, false, {0, 80}},
+        PageKeyCase{"Insert", false, false, {0, 82}}, PageKeyCase{"Delete", false, false, {0, 83}},
+        PageKeyCase{"a", false, false, {'a'}}, PageKeyCase{" ", false, false, {32}},
+        PageKeyCase{"?", false, false, {'?'}}, PageKeyCase{"é", false, false, {130}},
+        PageKeyCase{"å", false, false, {134}}, PageKeyCase{"Ö", false, false, {153}},
+        PageKeyCase{"€", false, false, {0, kNoCp437Scan}}, PageKeyCase{"你", false, false, {0, kNoCp437Scan}},
+        PageKeyCase{"😀", false, false, {0, kNoCp437Scan}},
+        // AltGr letters arrive with Ctrl and Alt held: the character counts.
+        PageKeyCase{"@", true, true, {'@'}},
+        // The browser's own: modifiers, dead keys, input methods, Ctrl shortcuts without a
+        // control code, Alt+Enter (full screen).
+        PageKeyCase{"Shift", false, false, {}}, PageKeyCase{"Dead", false, false, {}},
+        PageKeyCase{"Process", false, false, {}}, PageKeyCase{"Unidentified", false, false, {}},
+        PageKeyCase{"+", true, false, {}}, PageKeyCase{"Enter", false, true, {}}));
+
+TEST(PageText, ComposedAccentsAndCharactersWithoutACodePage437Form) {
+  using V = std::vector<int>;
+  EXPECT_EQ(pc::web::textCodes("é"), (V{130}));
+  EXPECT_EQ(pc::web::textCodes("e\xCC\x81"), (V{130}));      // e + combining acute
+  EXPECT_EQ(pc::web::textCodes("a\xCC\x8A" "b"), (V{134, 'b'}));  // a + combining ring
+  EXPECT_EQ(pc::web::textCodes("q\xCC\x81"), (V{'q', 0, kNoCp437Scan}));
+  EXPECT_EQ(pc::web::textCodes("\xCC\x81x"), (V{0, kNoCp437Scan, 'x'}));
+  EXPECT_EQ(pc::web::textCodes("1€2"), (V{'1', 0, kNoCp437Scan, '2'}));
+  EXPECT_EQ(pc::web::textCodes("ab\r\ncd\n"), (V{'a', 'b', 13, 'c', 'd', 13}));
+  EXPECT_EQ(pc::web::textCodes("\x01\xFF"), (V{0, kNoCp437Scan, 0, kNoCp437Scan}));
+}
+
+TEST(PageCommandLine, SplitAsTyped) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(pc::web::splitCommandLine(""), V{});
+  EXPECT_EQ(pc::web::splitCommandLine("  sample.voc  /a\t/r "), (V{"sample.voc", "/a", "/r"}));
+  EXPECT_EQ(pc::web::splitCommandLine("\"my words.voc\" /s"), (V{"my words.voc", "/s"}));
+  EXPECT_EQ(pc::web::splitCommandLine("\"\" ?"), (V{"", "?"}));
+}
+
+}  // namespace
