@@ -10,14 +10,18 @@ const canvas = $("canvas"), ctx2d = canvas.getContext("2d", { alpha: false });
 const sink = $("keys"), output = $("output"), screenBox = $("screen");
 
 // ---- sound: the loudspeaker as a square wave, the bell as a short tone ----
+// The audio context is made when the first sound is due (making it can take a while, and most
+// runs make no sound); browsers let it play once the person has pressed a key or a button.
 const sound = {
   ctx: null, osc: null,
-  start() {  // called from a start button or a key: browsers allow audio after a gesture
+  ready() {
     if (!this.ctx) {
-      try { this.ctx = new AudioContext(); } catch (e) { return; }
+      try { this.ctx = new AudioContext(); } catch (e) { return false; }
     }
     if (this.ctx.state === "suspended") this.ctx.resume();
+    return true;
   },
+  gesture() { if (this.ctx && this.ctx.state === "suspended") this.ctx.resume(); },
   wave(freq_hz, t0) {
     const osc = this.ctx.createOscillator(), gain = this.ctx.createGain();
     osc.type = "square";
@@ -28,14 +32,15 @@ const sound = {
     return osc;
   },
   tone(freq_hz) {
-    if (!this.ctx) return;
+    if (freq_hz <= 0 && !this.osc) return;
+    if (!this.ready()) return;
     const now = this.ctx.currentTime;
     if (freq_hz > 0 && this.osc) this.osc.frequency.setValueAtTime(freq_hz, now);
     else if (freq_hz > 0) this.osc = this.wave(freq_hz, now);
-    else if (this.osc) { this.osc.stop(now); this.osc = null; }
+    else { this.osc.stop(now); this.osc = null; }
   },
   bell() {
-    if (!this.ctx) return;
+    if (!this.ready()) return;
     this.wave(880, this.ctx.currentTime).stop(this.ctx.currentTime + 0.09);
   },
 };
@@ -128,7 +133,7 @@ document.addEventListener("keydown", (e) => {
     return;
   }
   if (!run || !run.module) return;
-  sound.start();
+  sound.gesture();
   if (e.metaKey || e.isComposing) return;
   if (["Dead", "Process", "Compose", "Unidentified", ""].includes(e.key)) {
     // A character is being composed: it arrives as text in the input field. The field has the
@@ -201,9 +206,28 @@ function splitArgs(line) {  // as the program splits it (platform/web/keymap.cpp
   return out;
 }
 
-// Puts the files a run may open into its working directory: the picked file, or the files of
-// that name served beside the page. Nothing of an earlier run stays.
-async function prepareFiles(M, args) {
+// The files a run may open: the picked file, or the files of that name served beside the page.
+async function fetchFiles(args) {
+  const files = [];
+  for (const arg of args) {
+    if (arg.startsWith("/") || arg === "?" || arg.includes("\\") || arg.includes("..")) continue;
+    const base = arg.split("/").pop();
+    for (const name of base.includes(".") ? [arg] : [arg, arg + ".voc"]) {
+      if (chosen && chosen.name === name) {
+        files.push({ name, bytes: chosen.bytes });
+        continue;
+      }
+      try {
+        const r = await fetch(name.split("/").map(encodeURIComponent).join("/"));
+        if (r.ok) files.push({ name, bytes: new Uint8Array(await r.arrayBuffer()) });
+      } catch (e) { /* no such file: the program says so */ }
+    }
+  }
+  return files;
+}
+
+// Puts the files into the run's working directory; nothing of an earlier run stays.
+function placeFiles(M, files) {
   const FS = M.FS;
   const clear = (dir) => {
     for (const name of FS.readdir(dir)) {
@@ -214,26 +238,11 @@ async function prepareFiles(M, args) {
   };
   clear(WORK_DIR);
   FS.chdir(WORK_DIR);
-  for (const arg of args) {
-    if (arg.startsWith("/") || arg === "?" || arg.includes("\\") || arg.includes("..")) continue;
-    const base = arg.split("/").pop();
-    const names = base.includes(".") ? [arg] : [arg, arg + ".voc"];
-    for (const name of names) {
-      let bytes = null;
-      if (chosen && chosen.name === name) {
-        bytes = chosen.bytes;
-      } else {
-        try {
-          const r = await fetch(name.split("/").map(encodeURIComponent).join("/"));
-          if (r.ok) bytes = new Uint8Array(await r.arrayBuffer());
-        } catch (e) { /* no such file: the program says so */ }
-      }
-      if (!bytes) continue;
-      const dir = name.split("/").slice(0, -1).join("/");
-      if (dir) FS.mkdirTree(WORK_DIR + "/" + dir);
-      // The file's bytes are handed over, not copied: the program reads only what it needs.
-      FS.writeFile(WORK_DIR + "/" + name, bytes, { canOwn: true });
-    }
+  for (const { name, bytes } of files) {
+    const dir = name.split("/").slice(0, -1).join("/");
+    if (dir) FS.mkdirTree(WORK_DIR + "/" + dir);
+    // The file's bytes are handed over, not copied: the program reads only what it needs.
+    FS.writeFile(WORK_DIR + "/" + name, bytes, { canOwn: true });
   }
 }
 
@@ -270,7 +279,7 @@ async function stopRun() {
 
 async function start(program, args) {
   await stopRun();
-  sound.start();
+  sound.gesture();
   const url = new URL(location.href);
   url.search = "?run=" + program + (args ? "&args=" + encodeURIComponent(args).replace(/%2F/g, "/") : "");
   history.replaceState(null, "", url);
@@ -285,8 +294,10 @@ async function start(program, args) {
   pageSide.keys.length = 0;
   let code = null;
   try {
+    // GLYPHRON opens no file; LEXIDRIL's files load beside its module.
+    const files = program === "lexidril" ? fetchFiles(splitArgs(args)) : Promise.resolve([]);
     const M = await loadModule(program);
-    if (program === "lexidril") await prepareFiles(M, splitArgs(args));  // GLYPHRON opens no file
+    if (program === "lexidril") placeFiles(M, await files);
     if (me.stop) throw new Error("stopped");
     me.module = M;
     $("state").textContent = program.toUpperCase() + " is running: keys go to it.";
@@ -320,6 +331,7 @@ $("stop").addEventListener("click", () => stopRun());
 
 // A link that names a program starts it at once: ?run=glyphron&args=/o%20/s
 (function startFromAddress() {
+  // page.js runs once the document is parsed (defer).
   const q = new URLSearchParams(location.search);
   const program = q.get("run");
   showCommandLine("lexidril", lexidrilArgs());

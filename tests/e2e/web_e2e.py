@@ -14,6 +14,7 @@ the canvas's pixels and the text panel:
 Usage: web_e2e.py SITE_DIR RELEASE_BUILD_DIR
 """
 import base64
+import json
 import os
 import shutil
 import socket
@@ -63,12 +64,15 @@ def picture(*args):
 
 
 class Page:
-    def __init__(self, port):
+    def __init__(self, port, trace=False):
         o = Options()
         o.binary_location = "/usr/bin/chromium"
         for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                   "--window-size=1000,1000", "--autoplay-policy=no-user-gesture-required"]:
             o.add_argument(a)
+        if trace:  # the renderer's trace, handed over by the first get_log("performance")
+            o.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+            o.add_experimental_option("perfLoggingPrefs", {"traceCategories": "toplevel,devtools.timeline"})
         self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
         self.base = "http://127.0.0.1:%d/index.html" % port
         self.clock = None
@@ -249,28 +253,47 @@ def lexidril(p):
     p.running()
     shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
     check(same(shot, want), "LEXIDRIL: Start again begins afresh")
-    p.idle_check = True
-    return p
 
 
-def idle(p):
-    """At "Translate: " the program waits for a key: 3 s without work or timers."""
-    p.d.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
-    time.sleep(0.5)
-    m = lambda: {x["name"]: x["value"] for x in p.d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
-    fired0, before = p.js("return window.timersFired"), m()
-    time.sleep(3.0)
-    after, fired = m(), p.js("return window.timersFired") - fired0
-    task = after["TaskDuration"] - before["TaskDuration"]
-    script = after["ScriptDuration"] - before["ScriptDuration"]
-    print("     idle 3 s: main-thread tasks %.2f ms, script %.2f ms, timers %d" % (task * 1e3, script * 1e3, fired))
-    # The two metric reads are tasks on the page's thread (about 2 ms together); a blinking caret
-    # or a polling loop would take several times that.
-    check(fired == 0 and script < 0.001 and task < 0.010, "waiting 3 s for a key: no work, no timer",
-          (task, script, fired))
-    p.ctrl("c")
-    p.keys(Keys.TAB)
-    p.ended()
+# Trace events of the page's own work: its script (events, timers, animation frames), layout, paint.
+PAGE_WORK = {"FunctionCall", "TimerFire", "FireAnimationFrame", "EventDispatch", "EvaluateScript",
+             "v8.callFunction", "Paint", "PrePaint", "Layout", "UpdateLayoutTree"}
+
+
+def idle(port):
+    """At "Translate: " the program waits for a key: for 3 s the page's main thread does none of
+    its own work (from chromium's trace, between two marks) and no timer fires."""
+    p = Page(port, trace=True)
+    try:
+        p.open("?run=lexidril&args=sample.voc")
+        p.running()
+        time.sleep(1.0)
+        fired0 = p.js("console.timeStamp('lg-idle-start'); return window.timersFired")
+        time.sleep(3.0)
+        fired = p.js("console.timeStamp('lg-idle-end'); return window.timersFired") - fired0
+        time.sleep(1.0)
+        events = [t for e in p.d.get_log("performance")
+                  for m in [json.loads(e["message"])["message"]] if m.get("method") == "Tracing.dataCollected"
+                  for t in m["params"].get("value", [m["params"]])]
+        marks = {t["args"]["data"].get("message"): t for t in events if t.get("name") == "TimeStamp"}
+        a, b = marks.get("lg-idle-start"), marks.get("lg-idle-end")
+        check(a is not None and b is not None, "the trace holds the idle marks")
+        if a is None or b is None:
+            return
+        # The marks' own tasks (the test's scripts) are left out.
+        marked = [t for t in events if t.get("ph") == "X" and (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
+                  and t.get("name") == "ThreadControllerImpl::RunTask"
+                  and any(t["ts"] <= m["ts"] <= t["ts"] + t["dur"] for m in (a, b))]
+        work = [t["name"] for t in events if (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
+                and a["ts"] < t.get("ts", 0) < b["ts"] and t.get("name") in PAGE_WORK
+                and not any(m["ts"] <= t["ts"] <= m["ts"] + m["dur"] for m in marked)]
+        check(not work and fired == 0, "waiting 3 s for a key: no work on the page's thread, no timer",
+              (work[:10], fired))
+        p.ctrl("c")
+        p.keys(Keys.TAB)
+        check(p.ended() == "exit code 0", "the traced run ends with exit code 0", p.state())
+    finally:
+        p.d.quit()
 
 
 def terminal_output(program, args, cwd):
@@ -332,10 +355,8 @@ def main():
         p = Page(port)
         glyphron(p)
         lexidril(p)
-        p.open("?run=lexidril&args=sample.voc")
-        p.running()
-        idle(p)
         texts(p)
+        idle(port)
     finally:
         if p:
             p.d.quit()
