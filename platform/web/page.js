@@ -53,6 +53,7 @@ const modules = {};
 function loadModule(program) {
   if (!modules[program]) {
     modules[program] = new Promise((resolve, reject) => {
+      if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // loaded by a link
       const s = document.createElement("script");
       s.src = program + ".js";
       s.onload = () => resolve(window[FACTORIES[program]]);
@@ -68,7 +69,7 @@ const pageSide = {
   keys: [],
   draw(rgba, w, h) {
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
-    ctx2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+    ctx2d.putImageData(new ImageData(rgba, w, h), 0, 0);  // rgba: a view of the module's memory
     if (!firstFrameLogged) {
       firstFrameLogged = true;
       window.lgFirstFrame_ms = performance.now();
@@ -335,5 +336,9 @@ $("stop").addEventListener("click", () => stopRun());
   const q = new URLSearchParams(location.search);
   const program = q.get("run");
   showCommandLine("lexidril", lexidrilArgs());
-  if (program && FACTORIES[program]) start(program, q.get("args") || "");
+  if (program && FACTORIES[program]) {
+    // The page's head has started loading the program's script already.
+    const loaded = window.lgModuleScript || Promise.resolve();
+    loaded.then(() => start(program, q.get("args") || ""), () => start(program, q.get("args") || ""));
+  }
 })();
