@@ -227,11 +227,24 @@ def lexidril(p):
     # Window 5 (the answers) has the red message; window 4 the translation in white.
     check(has(shot, (8, 20 * 16, 60 * 8, 24 * 16 - 1), RED), "LEXIDRIL: the red message after a wrong answer")
     check(has(shot, (41 * 8, 5 * 16, 78 * 8, 19 * 16), WHITE), "LEXIDRIL: the translation in white after a second wrong answer")
-    p.keys("€")  # no code page 437 form: nothing is typed
+    before = p.canvas()
+    p.keys("€", Keys.TAB, Keys.ARROW_LEFT)  # no code page 437 form: nothing typed; Tab: a beep
+    ActionChains(p.d).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+    time.sleep(0.3)
+    check(p.js("return document.fullscreenElement && document.fullscreenElement.id") == "screen"
+          and p.js("return document.activeElement.id") == "screen" and same(p.canvas(), before),
+          "LEXIDRIL: Alt+Enter is full screen; Tab, Left and a character without a code page 437 form"
+          " change nothing and keep the focus")
+    ActionChains(p.d).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+    time.sleep(0.3)
+    check(p.js("return document.fullscreenElement") is None, "LEXIDRIL: Alt+Enter again leaves full screen")
     p.ctrl("c")
     p.keys(Keys.TAB)
     check(p.ended() == "exit code 0", "LEXIDRIL: Ctrl-C, Tab ends with exit code 0", p.state())
     check(p.panel() == "", "LEXIDRIL: nothing in the text panel after the normal end", p.panel())
+    ActionChains(p.d).send_keys(Keys.TAB).perform()
+    check(p.js("return document.activeElement.tagName") not in ("BODY", None) and p.js("return document.activeElement.id") != "screen",
+          "after the end, Tab is the page's again (it moves the focus)")
 
     # A file chosen through the file input: UTF-8 with accents.
     path = os.path.join(WORK, "mots.voc")
@@ -244,6 +257,9 @@ def lexidril(p):
     p.running()
     shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
     check(same(shot, want), "LEXIDRIL: a UTF-8 file from the file input is examined")
+    check(p.d.find_element(By.ID, "commandline").text == "Command line: lexidril mots.voc"
+          and p.js("return location.search") == "?run=lexidril&args=mots.voc",
+          "LEXIDRIL: the command line of the start is shown, and its link is the address")
     p.ctrl("c")
     p.keys(Keys.TAB)
     check(p.ended() == "exit code 0", "LEXIDRIL: the chosen file's exam ends with exit code 0", p.state())
@@ -253,6 +269,27 @@ def lexidril(p):
     p.running()
     shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
     check(same(shot, want), "LEXIDRIL: Start again begins afresh")
+    p.d.find_element(By.ID, "stop").click()
+    p.ended()
+
+    # A file dropped on the page (the same words under another name).
+    p.js("""const dt = new DataTransfer();
+            dt.items.add(new File([new Uint8Array(arguments[0])], "dropped.voc"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true, cancelable: true}));""",
+         list(open(path, "rb").read()))
+    p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "dropped.voc")
+    p.d.find_element(By.ID, "start-lexidril").click()
+    p.running()
+    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
+    check(same(shot, want), "LEXIDRIL: a file dropped on the page is examined")
+    p.d.find_element(By.ID, "stop").click()
+    p.ended()
+
+    # The help button.
+    p.d.find_element(By.ID, "help-glyphron").click()
+    p.ended()
+    check(p.panel() == terminal_output("glyphron", ["?"], WORK), "GLYPHRON: the ? button shows the help",
+          p.panel()[:200])
 
 
 # Trace events of the page's own work: its script (events, timers, animation frames), layout, paint.
