@@ -278,9 +278,15 @@ async function stopRun() {
   await run.done;
 }
 
-async function start(program, args) {
-  await stopRun();
+// Starts are queued: each stops the run before it, then begins its own (which sets `run` before
+// the next start in the queue looks at it).
+let starts = Promise.resolve();
+function start(program, args) {
   sound.gesture();
+  starts = starts.then(stopRun).then(() => { launch(program, args); });
+}
+
+async function launch(program, args) {
   const url = new URL(location.href);
   url.search = "?run=" + program + (args ? "&args=" + encodeURIComponent(args).replace(/%2F/g, "/") : "");
   history.replaceState(null, "", url);
