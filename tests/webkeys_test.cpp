@@ -12,12 +12,12 @@ using pc::web::kNoCp437Scan;
 
 struct PageKeyCase {
   const char* key;  // KeyboardEvent.key
-  bool ctrl, alt;
+  bool ctrl, alt, shift;
   std::vector<int> codes;  // empty: not the program's key, the browser keeps it
 };
 
 void PrintTo(const PageKeyCase& c, std::ostream* os) {
-  *os << c.key << (c.ctrl ? " with Ctrl" : "") << (c.alt ? " with Alt" : "");
+  *os << c.key << (c.ctrl ? " with Ctrl" : "") << (c.alt ? " with Alt" : "") << (c.shift ? " with Shift" : "");
 }
 
 class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
@@ -25,35 +25,38 @@ class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
 TEST_P(PageKeys, Translate) {
   const auto& c = GetParam();
   std::vector<int> out;
-  EXPECT_EQ(pc::web::keyCodes(c.key, c.ctrl, c.alt, out), !c.codes.empty());
+  EXPECT_EQ(pc::web::keyCodes(c.key, c.ctrl, c.alt, c.shift, out), !c.codes.empty());
   EXPECT_EQ(out, c.codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PageKeys,
     ::testing::Values(
-        PageKeyCase{"Enter", false, false, {13}}, PageKeyCase{"Backspace", false, false, {8}},
-        PageKeyCase{"Tab", false, false, {9}}, PageKeyCase{"Escape", false, false, {27}},
-        PageKeyCase{"c", true, false, {3}}, PageKeyCase{"C", true, false, {3}},
-        PageKeyCase{"a", true, false, {1}}, PageKeyCase{"Cancel", true, false, {3}},
-        PageKeyCase{"F3", false, false, {0, 61}}, PageKeyCase{"F1", false, false, {0, 59}},
-        PageKeyCase{"F10", false, false, {0, 68}}, PageKeyCase{"F12", false, false, {0, 134}},
-        PageKeyCase{"Home", false, false, {0, 71}}, PageKeyCase{"ArrowUp", false, false, {0, 72}},
-        PageKeyCase{"ArrowLeft", false, false, {0, 75}}, PageKeyCase{"ArrowRight", false, false, {0, 77}},
-        PageKeyCase{"End", false, false, {0, 79}}, PageKeyCase{"ArrowDown", false, false, {0, 80}},
-        PageKeyCase{"Insert", false, false, {0, 82}}, PageKeyCase{"Delete", false, false, {0, 83}},
-        PageKeyCase{"a", false, false, {'a'}}, PageKeyCase{" ", false, false, {32}},
-        PageKeyCase{"?", false, false, {'?'}}, PageKeyCase{"é", false, false, {130}},
-        PageKeyCase{"å", false, false, {134}}, PageKeyCase{"Ö", false, false, {153}},
-        PageKeyCase{"€", false, false, {0, kNoCp437Scan}}, PageKeyCase{"你", false, false, {0, kNoCp437Scan}},
-        PageKeyCase{"😀", false, false, {0, kNoCp437Scan}},
+        PageKeyCase{"Enter", false, false, false, {13}}, PageKeyCase{"Backspace", false, false, false, {8}},
+        PageKeyCase{"Tab", false, false, false, {9}}, PageKeyCase{"Escape", false, false, false, {27}},
+        PageKeyCase{"c", true, false, false, {3}}, PageKeyCase{"C", true, false, false, {3}},
+        PageKeyCase{"Enter", false, false, true, {13}}, PageKeyCase{"Tab", false, false, true, {0, 15}},
+        PageKeyCase{"A", false, false, true, {'A'}},
+        PageKeyCase{"a", true, false, false, {1}}, PageKeyCase{"Cancel", true, false, false, {3}},
+        PageKeyCase{"F3", false, false, false, {0, 61}}, PageKeyCase{"F1", false, false, false, {0, 59}},
+        PageKeyCase{"F10", false, false, false, {0, 68}}, PageKeyCase{"F12", false, false, false, {0, 134}},
+        PageKeyCase{"Home", false, false, false, {0, 71}}, PageKeyCase{"ArrowUp", false, false, false, {0, 72}},
+        PageKeyCase{"ArrowLeft", false, false, false, {0, 75}}, PageKeyCase{"ArrowRight", false, false, false, {0, 77}},
+        PageKeyCase{"End", false, false, false, {0, 79}}, PageKeyCase{"ArrowDown", false, false, false, {0, 80}},
+        PageKeyCase{"Insert", false, false, false, {0, 82}}, PageKeyCase{"Delete", false, false, false, {0, 83}},
+        PageKeyCase{"a", false, false, false, {'a'}}, PageKeyCase{" ", false, false, false, {32}},
+        PageKeyCase{"?", false, false, false, {'?'}}, PageKeyCase{"é", false, false, false, {130}},
+        PageKeyCase{"å", false, false, false, {134}}, PageKeyCase{"Ö", false, false, false, {153}},
+        PageKeyCase{"€", false, false, false, {0, kNoCp437Scan}}, PageKeyCase{"你", false, false, false, {0, kNoCp437Scan}},
+        PageKeyCase{"😀", false, false, false, {0, kNoCp437Scan}},
         // AltGr letters arrive with Ctrl and Alt held: the character counts.
-        PageKeyCase{"@", true, true, {'@'}},
+        PageKeyCase{"@", true, true, false, {'@'}},
         // The browser's own: modifiers, dead keys, input methods, Ctrl shortcuts without a
-        // control code, Alt+Enter (full screen).
-        PageKeyCase{"Shift", false, false, {}}, PageKeyCase{"Dead", false, false, {}},
-        PageKeyCase{"Process", false, false, {}}, PageKeyCase{"Unidentified", false, false, {}},
-        PageKeyCase{"+", true, false, {}}, PageKeyCase{"Enter", false, true, {}}));
+        // control code, Alt+Enter (full screen), Ctrl+Shift with a letter (paste, tools).
+        PageKeyCase{"Shift", false, false, false, {}}, PageKeyCase{"Dead", false, false, false, {}},
+        PageKeyCase{"Process", false, false, false, {}}, PageKeyCase{"Unidentified", false, false, false, {}},
+        PageKeyCase{"+", true, false, false, {}}, PageKeyCase{"Enter", false, true, false, {}},
+        PageKeyCase{"V", true, false, true, {}}, PageKeyCase{"I", true, false, true, {}}));
 
 TEST(PageText, ComposedAccentsAndCharactersWithoutACodePage437Form) {
   using V = std::vector<int>;

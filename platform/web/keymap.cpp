@@ -63,8 +63,9 @@ void pushChar(char32_t ch, std::vector<int>& out) {
 
 }  // namespace
 
-bool keyCodes(std::string_view key, bool ctrl, bool alt, std::vector<int>& out) {
+bool keyCodes(std::string_view key, bool ctrl, bool alt, bool shift, std::vector<int>& out) {
   out.clear();
+  if (key == "Tab" && shift && !ctrl && !alt) return out = {0, 15}, true;  // back tab, as on the PC
   for (const Named& n : kNamed) {
     if (n.name != key) continue;
     if (alt && n.first == key::kEnter) return false;  // Alt+Enter: the page's full screen
@@ -76,7 +77,9 @@ bool keyCodes(std::string_view key, bool ctrl, bool alt, std::vector<int>& out) 
   if (chars.size() != 1) return false;  // "Shift", "Dead", "Process", "Unidentified"...
   const char32_t ch = chars[0];
   if (ctrl && !alt) {
-    // Control codes 1..26, Ctrl-C among them; other Ctrl combinations stay the browser's.
+    // Control codes 1..26, Ctrl-C among them (a capital letter too: Caps Lock); other Ctrl
+    // combinations stay the browser's.
+    if (shift) return false;
     if (ch >= 'a' && ch <= 'z') return out.push_back(static_cast<int>(ch - 'a' + 1)), true;
     if (ch >= 'A' && ch <= 'Z') return out.push_back(static_cast<int>(ch - 'A' + 1)), true;
     return false;

@@ -14,11 +14,13 @@ namespace pc::web {
 // beep, or nothing).
 inline constexpr int kNoCp437Scan = 0xFF;
 
-// A key press (key: KeyboardEvent.key as UTF-8; ctrl, alt: modifier keys held) as PC key codes.
-// Returns false for a key that is not the program's: a modifier alone, a dead key or a key of
-// an input method (its character arrives later as text), or a browser shortcut such as Ctrl+R.
-// A character without a code page 437 form gives 0 and kNoCp437Scan.
-bool keyCodes(std::string_view key, bool ctrl, bool alt, std::vector<int>& out);
+// A key press (key: KeyboardEvent.key as UTF-8; ctrl, alt, shift: modifier keys held) as PC key
+// codes. Returns false for a key that is not the program's: a modifier alone, a dead key or a
+// key of an input method (its character arrives later as text), Alt+Enter (the page's full
+// screen), Ctrl with a key that has no control code, and Ctrl+Shift with a letter (the
+// browser's, as in a terminal emulator: Ctrl+Shift+V pastes). A character without a code page
+// 437 form gives 0 and kNoCp437Scan.
+bool keyCodes(std::string_view key, bool ctrl, bool alt, bool shift, std::vector<int>& out);
 
 // Text that arrived without a key press of its own (a dead key's or an input method's
 // composition, a paste) as PC key codes: one code per character, a combining accent composed

@@ -111,7 +111,7 @@ function queueCodes(codes) {
 function keyCodes(e) {
   const M = run.module, ex = M._lgKeyExchange();
   M.stringToUTF8(e.key, ex, 64);
-  const n = M._lgKeyCodes(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0);
+  const n = M._lgKeyCodes(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0);
   if (n < 0) return null;
   return Array.from(M.HEAP32.subarray((ex + 64) >> 2, ((ex + 64) >> 2) + n));
 }

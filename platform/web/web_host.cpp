@@ -50,10 +50,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE KeyExchange* lgKeyExchange() { return &g_exchange; }
 
 // The codes of a key press in g_exchange.codes; -1: not the program's key.
-EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt) {
+EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift) {
   std::vector<int> codes;
   g_exchange.text[sizeof g_exchange.text - 1] = 0;
-  if (!pc::web::keyCodes(g_exchange.text, ctrl != 0, alt != 0, codes)) return -1;
+  if (!pc::web::keyCodes(g_exchange.text, ctrl != 0, alt != 0, shift != 0, codes)) return -1;
   int n = 0;
   for (int c : codes)
     if (n < 32) g_exchange.codes[n++] = c;

@@ -168,11 +168,15 @@ def glyphron(p):
     time.sleep(1.4)
     shot = p.canvas()
     check(same(shot, prompt_pic), "GLYPHRON: the play screen at the first prompt, pixel for pixel")
-    p.keys(codes, Keys.ENTER)
+    # The answer pasted, with its line end (as a terminal passes pasted text on).
+    p.js("""const dt = new DataTransfer();
+            dt.setData("text/plain", arguments[0]);
+            document.dispatchEvent(new ClipboardEvent("paste", {clipboardData: dt, bubbles: true, cancelable: true}));""",
+         codes + "\n")
     time.sleep(0.3)
     after = p.canvas()
     check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
-          "GLYPHRON: a right answer scores")
+          "GLYPHRON: a right answer (pasted) scores")
     time.sleep(3.0)  # the next row
     p.keys("1", Keys.ENTER)
     time.sleep(0.3)
