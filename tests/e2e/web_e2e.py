@@ -168,15 +168,11 @@ def glyphron(p):
     time.sleep(1.4)
     shot = p.canvas()
     check(same(shot, prompt_pic), "GLYPHRON: the play screen at the first prompt, pixel for pixel")
-    # The answer pasted, with its line end (as a terminal passes pasted text on).
-    p.js("""const dt = new DataTransfer();
-            dt.setData("text/plain", arguments[0]);
-            document.dispatchEvent(new ClipboardEvent("paste", {clipboardData: dt, bubbles: true, cancelable: true}));""",
-         codes + "\n")
+    p.keys(codes, Keys.ENTER)
     time.sleep(0.3)
     after = p.canvas()
     check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
-          "GLYPHRON: a right answer (pasted) scores")
+          "GLYPHRON: a right answer scores")
     time.sleep(3.0)  # the next row
     p.keys("1", Keys.ENTER)
     time.sleep(0.3)
@@ -220,7 +216,11 @@ def lexidril(p):
     # Keys typed during the wrong-answer sound are thrown away before the next prompt: wait.
     p.keys("école", Keys.ENTER, "prof", Keys.ENTER)
     time.sleep(0.7)
-    p.keys("professeur", Keys.ENTER, "eleve", Keys.ENTER)
+    p.keys("professeur", Keys.ENTER)
+    # A pasted answer, with its line end (as a terminal passes pasted text on).
+    p.js("""const dt = new DataTransfer();
+            dt.setData("text/plain", "eleve\\n");
+            document.dispatchEvent(new ClipboardEvent("paste", {clipboardData: dt, bubbles: true, cancelable: true}));""")
     time.sleep(0.7)
     want, _ = picture("exam", os.path.join(SITE, "sample.voc"))
     shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
