@@ -310,6 +310,7 @@ async function launch(program, args) {
     $("state").textContent = program.toUpperCase() + " is running: keys go to it.";
     $("stop").hidden = false;
     screenBox.focus();
+    screenBox.scrollIntoView({ block: "nearest" });
     code = await M.ccall("lgRun", "number", ["string"], [args], { async: true });
   } catch (e) {
     if (!me.stop) {
@@ -323,7 +324,8 @@ async function launch(program, args) {
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
   $("state").textContent = code === null ? "Stopped." : "exit code " + code;
-  window.lgExitCode = code;
+  // What the program wrote outside its screen is the news of its end: bring it into view.
+  (output.textContent ? output : $("status")).scrollIntoView({ block: "nearest" });
   const again = $("again");
   again.hidden = false;
   again.onclick = () => start(program, args);
