@@ -40,7 +40,7 @@ void GETFILEARG(ExamRun& r) {
     if (isSwitch(p)) continue;
     if (++count > 1) invalidParameter(r, p);
     if (p != "?") {
-      r.opts.vocFile = shortStr(p);
+      r.opts.vocFile = p;  // whole: a path may be longer than a short string
       r.opts.helpWanted = false;
     }
   }

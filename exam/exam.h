@@ -73,7 +73,9 @@ Str MATCHFOLDFN(const Str& text);
 void RUNEXAM(ExamRun& r, int n, bool exact);
 void SHOWTOTAL(ExamRun& r, int count);
 void WRONGSOUND(ExamRun& r);
-Str formatPercent(double value);  // right-aligned in 9 characters, one decimal, halves up
+// part / whole (whole > 0) as a percentage: one decimal, an exact half rounded up, right-aligned
+// in 9 characters.
+Str formatPercent(int part, int whole);
 void LISTVOC(ExamRun& r, int n);
 
 }  // namespace exam

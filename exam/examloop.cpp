@@ -1,5 +1,4 @@
 // The exam loop (ask, second try, translation beside the word, percentages) and the listing.
-#include <cmath>
 #include <cstdio>
 
 #include "exam/exam.h"
@@ -9,9 +8,12 @@ namespace exam {
 
 using namespace textwin;
 
-Str formatPercent(double value) {
+Str formatPercent(int part, int whole) {
+  // In tenths of a percent, from the integers themselves: a binary fraction such as 28.75 may
+  // fall just short of its half and round down.
+  const long long tenths = (2000LL * part + whole) / (2LL * whole);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%9.1f", std::floor(value * 10.0 + 0.5) / 10.0);
+  std::snprintf(buf, sizeof buf, "%7lld.%lld", tenths / 10, tenths % 10);
   return buf;
 }
 
@@ -76,13 +78,11 @@ void RUNEXAM(ExamRun& r, int n, bool exact) {
     }
     WRITEWIN(r, r.win, 4, true, shown);
     STDCOLORS(r);
-    const double rightPct = static_cast<double>(right) / c * 100.0;
-    const double wrongPct = static_cast<double>(wrong) / c * 100.0;
     SELECTWIN(r, r.win, 6);
     r.pc.gotoXY(1, 2);
-    r.pc.write("Right:" + formatPercent(rightPct) + " %");
+    r.pc.write("Right:" + formatPercent(right, c) + " %");
     r.pc.gotoXY(1, 3);
-    r.pc.write("Wrong:" + formatPercent(wrongPct) + " %");
+    r.pc.write("Wrong:" + formatPercent(wrong, c) + " %");
   }
 }
 

@@ -6,10 +6,9 @@
 int main(int argc, char** argv) {
   pc::term::TerminalHost host;
   pc::Machine machine(host);
-  machine.args = pc::cp437Args(argc, argv);
-  machine.currentDirectory = pc::workingDirectory();
+  machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());
   const int code = exam::runLexidril(machine);
   host.finish();
-  return code;
+  return pc::exitStatus(code);
 }

@@ -1,6 +1,7 @@
 // The word store and the vocabulary loader: name resolution, devices, open errors, the line
 // format (titles, pairs, comments, 64-character words, at most 1000 pairs).
 #include "exam/exam.h"
+#include "platform/cp437.h"
 #include "shared/textutil.h"
 
 namespace exam {
@@ -40,20 +41,24 @@ void RESERVEWORDS(ExamRun& r) {
 
 void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   const Str typed = name;
-  const Str& cwd = r.pc.currentDirectory;
-  if (ISDEVICEFN(typed) || pc::isDeviceFile(cwd, typed))
-    fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
-  name = shortStr(pc::resolvePath(cwd, typed));
-  const std::size_t slash = name.rfind('/');
-  const Str dir = name.substr(0, slash + 1);
-  const Str base = name.substr(slash + 1);
-  if (base.find('.') == Str::npos) name = shortStr(name + ".voc");
-  // The resolved name may name a device too (a link, or a path through /dev).
-  if (pc::isDeviceFile(cwd, name)) fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
-  const pc::OpenStatus st = file.open(name);
+  // The system's bytes of the name as typed; the system resolves it, and the messages show the
+  // full name it resolved (in CP437, "?" where a character has no CP437 form).
+  std::string host = r.pc.hostName(typed);
+  const std::string& cwd = r.pc.currentDirectory;
+  if (ISDEVICEFN(typed) || pc::isDeviceFile(cwd, host)) fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
+  // ".voc" goes to a last component without an extension; a name that ends in "/" (or is empty,
+  // ".", "..") names no file of its own and gets none.
+  const std::size_t slash = host.rfind('/');
+  const std::string base = host.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!base.empty() && base.find('.') == std::string::npos) host += ".voc";
+  const pc::OpenStatus st = file.open(cwd, host);
+  name = pc::utf8ToCp437(st.fullName);
+  const Str dir = pc::utf8ToCp437(st.dirName);
   switch (st.kind) {
     case pc::OpenStatus::kOk:
       return;
+    case pc::OpenStatus::kNotAFile:
+      fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
     case pc::OpenStatus::kFileNotFound:
       fileStop(r, "FILE " + name + " NOT FOUND");
     case pc::OpenStatus::kPathNotFound:

@@ -6,8 +6,7 @@
 int main(int argc, char** argv) {
   pc::sdl::WindowHost host;
   pc::Machine machine(host);
-  machine.args = pc::cp437Args(argc, argv);
-  machine.currentDirectory = pc::workingDirectory();
+  machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());
-  return game::runGlyphron(machine);
+  return pc::exitStatus(game::runGlyphron(machine));
 }

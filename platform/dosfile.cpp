@@ -12,56 +12,163 @@
 
 namespace pc {
 
-std::string resolvePath(const std::string& cwd, const std::string& name) {
-  std::string full = (!name.empty() && name[0] == '/') ? name : cwd + "/" + name;
+namespace {
+
+// An owned file descriptor.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  Fd& operator=(Fd&& o) noexcept {
+    std::swap(fd, o.fd);
+    return *this;
+  }
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The full name of an open directory, as the system knows it; empty when it has none (deleted,
+// or longer than the system can say).
+std::string nameOf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_nlink == 0) return {};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string buf(4096, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buf.size()) return buf.substr(0, static_cast<std::size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string joinUnder(const std::string& dir, const std::string& rest) {
+  if (rest.empty()) return dir;
+  return dir == "/" ? dir + rest : dir + "/" + rest;
+}
+
+// A name walked component by component from its starting directory, the way the system resolves
+// it (links followed, ".." taken from the directory actually reached), with no limit on its
+// length. Ends at the directory that holds the last component.
+struct Walk {
+  Fd dir;                    // the directory reached
+  std::string last;          // the last component; empty when the name names a directory
+  OpenStatus failure;        // kOk, or why the walk stopped
+  std::string fullDir;       // full name of `dir`, or the best available (see OpenStatus)
+};
+
+Walk walk(const std::string& cwd, const std::string& name) {
+  Walk w;
+  const bool absolute = !name.empty() && name[0] == '/';
   std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i <= full.size()) {
-    std::size_t j = full.find('/', i);
-    if (j == std::string::npos) j = full.size();
-    std::string part = full.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
+  for (std::size_t i = 0; i <= name.size();) {
+    std::size_t j = name.find('/', i);
+    if (j == std::string::npos) j = name.size();
+    if (j > i) parts.push_back(name.substr(i, j - i));
     i = j + 1;
   }
-  std::string out;
-  for (const auto& p : parts) out += "/" + p;
-  return out.empty() ? "/" : out;
+  // A name ending in "/", ".", ".." names a directory: every component is walked into.
+  const bool namesDir = name.empty() || name.back() == '/' || parts.empty() || parts.back() == "." ||
+                        parts.back() == "..";
+  const std::size_t dirParts = namesDir ? parts.size() : parts.size() - 1;
+  if (!namesDir) w.last = parts.back();
+
+  const char* start = absolute ? "/" : cwd.empty() ? "." : cwd.c_str();
+  w.dir = Fd(::open(start, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::string startName = w.dir.fd >= 0 ? nameOf(w.dir.fd) : std::string();
+  std::size_t done = 0;
+  int err = w.dir.fd < 0 ? errno : 0;
+  while (done < dirParts && !err) {
+    Fd next(::openat(w.dir.fd, parts[done].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (next.fd < 0) {
+      err = errno;
+    } else {
+      w.dir = std::move(next);
+      ++done;
+    }
+  }
+  // Full names: the directory reached and the rest as given; failing that, the starting
+  // directory and the whole name as given; failing that, the name as given.
+  auto joined = [&](std::size_t from) {
+    std::string t;
+    for (std::size_t i = from; i < dirParts; ++i) t += (t.empty() ? "" : "/") + parts[i];
+    return t;
+  };
+  const std::string reached = done > 0 ? nameOf(w.dir.fd) : startName;
+  if (!reached.empty())
+    w.fullDir = joinUnder(reached, joined(done));
+  else if (!startName.empty())
+    w.fullDir = joinUnder(startName, joined(0));
+  else
+    w.fullDir = absolute ? "/" + joined(0) : joined(0);
+  if (err) {
+    w.failure.kind = (err == ENOENT || err == ENOTDIR) ? OpenStatus::kPathNotFound : OpenStatus::kOther;
+    w.failure.sysErrno = err;
+  }
+  return w;
 }
+
+void nameResult(OpenStatus& st, const Walk& w, const std::string& name) {
+  if (name.empty()) {  // nothing to resolve: the name as given
+    st.fullName = st.dirName = "";
+    return;
+  }
+  st.dirName = w.fullDir.empty() ? std::string() : (w.fullDir == "/" ? "/" : w.fullDir + "/");
+  st.fullName = w.last.empty() ? w.fullDir : st.dirName + w.last;
+}
+
+bool isFileOrDirectory(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+
+}  // namespace
 
 bool isDeviceFile(const std::string& cwd, const std::string& name) {
   if (name.empty()) return false;
-  std::string path = cp437ToUtf8(name[0] == '/' ? name : cwd + "/" + name);
+  Walk w = walk(cwd, name);
+  if (w.failure.kind != OpenStatus::kOk) return false;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+  const int rc = w.last.empty() ? ::fstat(w.dir.fd, &st) : ::fstatat(w.dir.fd, w.last.c_str(), &st, 0);
+  return rc == 0 && !isFileOrDirectory(st.st_mode);
 }
 
-OpenStatus TextFile::open(const std::string& path) {
+OpenStatus TextFile::open(const std::string& cwd, const std::string& name) {
   close();
-  std::string p = cp437ToUtf8(path);
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
-    if (err == ENOENT || err == ENOTDIR) {
-      std::string dir = p.substr(0, p.rfind('/') + 1);
-      struct stat st;
-      bool dirOk = ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-      if (err == ENOTDIR || !dirOk) return {OpenStatus::kPathNotFound, err};
-      return {OpenStatus::kFileNotFound, err};
-    }
-    if (err == EISDIR) return {OpenStatus::kIsDirectory, err};
-    return {OpenStatus::kOther, err};
-  }
+  OpenStatus result;
+  Walk w = walk(cwd, name);
+  nameResult(result, w, name);
+  auto fail = [&](OpenStatus::Kind kind, int err) {
+    result.kind = kind;
+    result.sysErrno = err;
+    return result;
+  };
+  if (name.empty()) return fail(OpenStatus::kFileNotFound, ENOENT);
+  if (w.failure.kind != OpenStatus::kOk) return fail(w.failure.kind, w.failure.sysErrno);
+  if (w.last.empty()) return fail(OpenStatus::kIsDirectory, EISDIR);
+  // Looked at before it is opened: opening a FIFO would wait for a writer.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return {OpenStatus::kIsDirectory, EISDIR};
+  if (::fstatat(w.dir.fd, w.last.c_str(), &st, 0) != 0) {
+    const int err = errno;
+    return fail(err == ENOENT ? OpenStatus::kFileNotFound : OpenStatus::kOther, err);
   }
-  fd_ = fd;
+  if (S_ISDIR(st.st_mode)) return fail(OpenStatus::kIsDirectory, EISDIR);
+  if (!S_ISREG(st.st_mode)) return fail(OpenStatus::kNotAFile, ENODEV);
+  Fd fd(::openat(w.dir.fd, w.last.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) return fail(OpenStatus::kFileNotFound, err);
+    if (err == EISDIR) return fail(OpenStatus::kIsDirectory, err);
+    if (err == ENXIO) return fail(OpenStatus::kNotAFile, err);
+    return fail(OpenStatus::kOther, err);
+  }
+  // The name may have changed meanwhile: what was opened decides.
+  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return fail(S_ISDIR(st.st_mode) ? OpenStatus::kIsDirectory : OpenStatus::kNotAFile, ENODEV);
+  ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd.fd;
+  fd.fd = -1;
   buf_.clear();
   pos_ = 0;
   fileEnded_ = ended_ = false;
@@ -78,8 +185,17 @@ OpenStatus TextFile::open(const std::string& path) {
     enc_ = Encoding::kUtf16Le, pos_ = 2;
   } else if (buf_.size() >= 2 && buf_[0] == 0xFE && buf_[1] == 0xFF) {
     enc_ = Encoding::kUtf16Be, pos_ = 2;
+  } else {
+    // UTF-16 without a byte-order mark: the first lines have a NUL in every second byte (the
+    // high byte of each Latin letter, blank and line end) and none in the others.
+    const std::size_t n = std::min<std::size_t>(buf_.size(), 512) & ~std::size_t{1};
+    std::size_t zeroEven = 0, zeroOdd = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (buf_[i] == 0) ++(i % 2 ? zeroOdd : zeroEven);
+    if (n >= 4 && zeroEven == 0 && zeroOdd * 4 >= n) enc_ = Encoding::kUtf16Le;
+    if (n >= 4 && zeroOdd == 0 && zeroEven * 4 >= n) enc_ = Encoding::kUtf16Be;
   }
-  return {};
+  return result;
 }
 
 bool TextFile::fill(std::size_t want) {
@@ -233,15 +349,19 @@ std::string TextFile::readLine(std::size_t max) {
       if (c == '\r' || c == '\n' || c == 26 || (undecided && c >= 0x80)) break;
       ++end;
     }
+    // A high byte that decides the encoding may be a combining accent of the letter before it:
+    // that letter is read again once the encoding is known.
+    const bool deciding = undecided && end < buf_.size() && buf_[end] >= 0x80;
+    if (deciding && end > pos_) --end;
     if (line.size() < max)
       line.append(reinterpret_cast<const char*>(&buf_[pos_]), std::min(end - pos_, max - line.size()));
     pos_ = end;
-    if (pos_ >= buf_.size()) continue;
-    const std::uint8_t b = buf_[pos_];
-    if (b >= 0x80) {
+    if (deciding) {
       decideEncoding();
       continue;
     }
+    if (pos_ >= buf_.size()) continue;
+    const std::uint8_t b = buf_[pos_];
     ++pos_;
     if (b == 26) {
       ended_ = true;

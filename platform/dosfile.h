@@ -1,6 +1,9 @@
-// The DOS file services the exam needs, on today's file system: resolving a name to its full
-// form, telling devices apart, opening with an error classification, and reading text lines.
-// Text files may be CP437 (as written on the PC), UTF-8 or UTF-16; lines come out as CP437.
+// The DOS file services the exam needs, on today's file system: opening a name with an error
+// classification and the full name the system resolved it to, telling devices apart, and reading
+// text lines. Names here are the system's own bytes (as typed on the command line), not CP437:
+// the system resolves them ("..", links, any length), and the full name of a message is the one
+// it resolved. Text files may be CP437 (as written on the PC), UTF-8 or UTF-16, with or without a
+// byte-order mark; lines come out as CP437.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +12,21 @@
 
 namespace pc {
 
-// The name made absolute against cwd, with "." and ".." resolved; letters unchanged.
-std::string resolvePath(const std::string& cwd, const std::string& name);
-// The name (relative to cwd unless absolute) is a character or block device.
+// Names are looked up from the directory cwd (system bytes; empty: the process's own current
+// directory, even when it has no name any more or a name longer than PATH_MAX).
+
+// The name exists and is neither a regular file nor a directory: a device, a FIFO or a socket.
 bool isDeviceFile(const std::string& cwd, const std::string& name);
 
 struct OpenStatus {
-  enum Kind { kOk, kFileNotFound, kPathNotFound, kIsDirectory, kOther } kind = kOk;
+  // kNotAFile: a device, FIFO or socket (never opened for reading).
+  enum Kind { kOk, kFileNotFound, kPathNotFound, kIsDirectory, kNotAFile, kOther } kind = kOk;
   int sysErrno = 0;
+  // The name as the system resolved it: the full name of the directory reached, then the rest
+  // of the name as given. Where the directory has no name (deleted, or too long to name), the
+  // full name of the starting directory and the name as given, or else the name as given.
+  std::string fullName;
+  std::string dirName;  // the directory part of fullName, with its closing "/"
 };
 
 class TextFile {
@@ -31,7 +41,8 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile() { close(); }
 
-  OpenStatus open(const std::string& path);  // absolute path, CP437
+  // Opens the file `name` (relative to cwd unless it begins with "/") for reading.
+  OpenStatus open(const std::string& cwd, const std::string& name);
   // No character is left before the end of the file (or an end-of-file mark, code 26).
   bool atEnd();
   // Reads one line: ended by CR, LF or CR LF. At most `max` characters are kept; the rest of a

@@ -35,18 +35,20 @@ class Host {
   // Milliseconds on the host's clock (monotonic, real or virtual).
   virtual std::int64_t now_ms() = 0;
 
-  // Seconds since midnight, for seeding the random generator (the time of day).
-  virtual std::uint32_t timeOfDay() = 0;
+  // The time of day in nanoseconds since midnight, at the finest step the clock has, for
+  // seeding the random generator: two runs a moment apart get different seeds.
+  virtual std::uint64_t timeOfDay_ns() = 0;
 
   // The loudspeaker: a square wave of freq_hz from now on; 0 silences it.
   virtual void tone(int freq_hz) = 0;
 
-  // The console bell: code 7 written to the console or to the standard output.
+  // The console bell: code 7 written to the console. Called in its place among consoleText calls.
   virtual void bell() = 0;
 
-  // Text the program writes to the console (CP437, '\n' line ends, bells left out), and text
-  // written to the standard output after the program switched to it. A host shows console text
-  // as lines while no full-screen mode is up.
+  // Text the program writes to the console (CP437, '\n' line ends, bells left out: they come as
+  // bell() calls in between), and text written to the standard output after the program switched
+  // to it (bells kept as code 7, a character of that stream). A host shows console text as lines
+  // while no full-screen mode is up.
   virtual void consoleText(std::string_view cp437) = 0;
   virtual void stdoutText(std::string_view cp437) = 0;
 

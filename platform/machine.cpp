@@ -124,22 +124,21 @@ void Machine::putGlyph(std::uint8_t ch) {
 }
 
 void Machine::emit(std::string_view text) {
-  std::string clean;
-  for (char c : text) {
-    if (c == '\a') {
-      bells_.push_back(now_ms());
-      host_->bell();
-    } else {
-      clean += c;
-    }
-  }
+  (dosStdio_ ? stdoutLog_ : consoleLog_).append(text);
+  for (char c : text)
+    if (c == '\a') bells_.push_back(now_ms());
   if (dosStdio_) {
-    stdoutLog_.append(text);
-    if (!clean.empty()) host_->stdoutText(clean);
-  } else {
-    consoleLog_.append(text);
-    if (!clean.empty()) host_->consoleText(clean);
+    // On the standard output the bell is a character of the stream, in its place.
+    if (!text.empty()) host_->stdoutText(text);
+    return;
   }
+  // On the console each bell rings between the text before it and the text after it.
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find('\a', from)) != std::string_view::npos; from = at + 1) {
+    if (at > from) host_->consoleText(text.substr(from, at - from));
+    host_->bell();
+  }
+  if (from < text.size()) host_->consoleText(text.substr(from));
 }
 
 void Machine::write(std::string_view text) {
@@ -206,7 +205,7 @@ void Machine::delay(std::int64_t delay_ms) {
   if (delay_ms > 0) host_->sleep(*this, delay_ms);
 }
 
-void Machine::randomize() { rng_ = 0x2545F4914F6CDD1Dull ^ host_->timeOfDay(); }
+void Machine::randomize() { rng_ = 0x2545F4914F6CDD1Dull ^ host_->timeOfDay_ns(); }
 
 double Machine::randomReal() {
   // splitmix64
@@ -232,6 +231,18 @@ void Machine::sound(int freq_hz) {
 void Machine::noSound() { sound(0); }
 
 // ---- DOS ----
+
+void Machine::setCommandLine(std::vector<std::string> systemArgs) {
+  args.clear();
+  for (const auto& a : systemArgs) args.push_back(utf8ToCp437(a));
+  hostArgs = std::move(systemArgs);
+}
+
+std::string Machine::hostName(const std::string& cp437) const {
+  for (std::size_t i = 0; i < args.size() && i < hostArgs.size(); ++i)
+    if (args[i] == cp437) return hostArgs[i];
+  return cp437ToUtf8(cp437);
+}
 
 bool Machine::allocate(std::int64_t bytes) {
   if (bytes > heapFree_) return false;

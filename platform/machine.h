@@ -138,10 +138,19 @@ class Machine {
 
   // ---- DOS ----
   std::vector<std::string> args;     // command-line parameters, CP437
+  std::vector<std::string> hostArgs; // the same parameters as the system gave them (bytes)
+  // Sets both from the parameters as the system gave them (UTF-8 turned into CP437 for args).
+  void setCommandLine(std::vector<std::string> systemArgs);
+  // The system's bytes for a name the program holds in CP437: a command-line parameter gives
+  // back exactly the bytes that were typed (a CP437 "?" may stand for any character); any other
+  // name is converted to UTF-8.
+  std::string hostName(const std::string& cp437) const;
   std::int64_t largestFreeBlock() const { return heapFree_; }
   void setHeapFree(std::int64_t bytes) { heapFree_ = bytes; }
   bool allocate(std::int64_t bytes);  // takes bytes from the heap; false when too few remain
-  std::string currentDirectory;       // absolute, ends without "/" unless it is the root
+  // The directory relative file names start from, as the system names it (bytes); empty: the
+  // process's own current directory, whatever its name (or lack of one).
+  std::string currentDirectory;
   // Everything written to the console line stream and to the standard output (CP437, '\n').
   const std::string& consoleLog() const { return consoleLog_; }
   const std::string& stdoutLog() const { return stdoutLog_; }

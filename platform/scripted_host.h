@@ -39,14 +39,14 @@ class ScriptedHost : public Host {
 
   int adapter = kAdapterCga;
   bool displayOpens = true;
-  std::uint32_t timeOfDaySeconds = 12 * 3600;
+  std::uint64_t timeOfDay = 12 * 3600 * 1000000000ULL;  // nanoseconds since midnight
 
   void present(Machine&) override {}
   void waitForKey(Machine& m) override;
   void pollKeys(Machine&) override {}
   void sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return clock_ms_; }
-  std::uint32_t timeOfDay() override { return timeOfDaySeconds; }
+  std::uint64_t timeOfDay_ns() override { return timeOfDay; }
   void tone(int) override {}
   void bell() override {}
   void consoleText(std::string_view) override {}

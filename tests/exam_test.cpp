@@ -1,12 +1,16 @@
 // LEXIDRIL as a user meets it, on the scripted host: the exam screen, answers and their
 // windows, colours, sounds and percentages, the orderings, the listing and the finishing prompt.
 // Also the pure routines behind it: answer matching and the sort.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "exam/exam.h"
+#include "platform/hostutil.h"
 #include "harness.h"
 #include "shared/textutil.h"
 
@@ -223,6 +227,29 @@ TEST(Exam, SwapSortAndShuffleOrders) {
   EXPECT_EQ(s.right(), "Right:     16.7 %");
 }
 
+TEST(Exam, RandomOrderFollowsTheTimeOfDayToTheNanosecond) {
+  // Runs started a moment apart (here one microsecond) get different orders; the same instant
+  // gives the same order.
+  auto order = [](std::uint64_t timeOfDay_ns) {
+    ExamSim s(lgtest::numberedPairs(12));
+    s.host.timeOfDay = timeOfDay_ns;
+    s.host.press(key::kTab);
+    EXPECT_EQ(s.run({"/d", "/r"}), 0);
+    std::string words;
+    for (int i = 1; i <= 12; ++i) words += s.w3(i) + " ";
+    return words;
+  };
+  const std::uint64_t t = (9 * 3600 + 30 * 60 + 5) * 1000000000ULL + 250000000;
+  EXPECT_EQ(order(t), order(t));
+  EXPECT_NE(order(t), order(t + 1000));
+  // The real hosts' clock counts finer than seconds.
+  const std::uint64_t a = pc::nanosecondsSinceMidnight();
+  usleep(2000);
+  const std::uint64_t b = pc::nanosecondsSinceMidnight();
+  EXPECT_NE(a, b);
+  EXPECT_LT(a, 86400 * 1000000000ULL);
+}
+
 TEST(Exam, ExactMatching) {
   ExamSim s({"English", "French", "school", cp("école, collège"), "a", "b", "c", "d"});
   s.host.type(cp("collège")).enter().type(cp(" collège")).enter();
@@ -379,10 +406,32 @@ TEST(Ordering, SwapAndShuffleMovePairsWhole) {
 }
 
 TEST(Percent, OneDecimalHalvesUp) {
-  EXPECT_EQ(exam::formatPercent(6.25), "      6.3");
-  EXPECT_EQ(exam::formatPercent(100), "    100.0");
-  EXPECT_EQ(exam::formatPercent(0), "      0.0");
-  EXPECT_EQ(exam::formatPercent(100.0 / 3), "     33.3");
+  EXPECT_EQ(exam::formatPercent(1, 16), "      6.3");  // 6.25
+  EXPECT_EQ(exam::formatPercent(7, 7), "    100.0");
+  EXPECT_EQ(exam::formatPercent(0, 9), "      0.0");
+  EXPECT_EQ(exam::formatPercent(1, 3), "     33.3");
+  // Exact halves whose binary fractions fall short of the half.
+  EXPECT_EQ(exam::formatPercent(23, 80), "     28.8");
+  EXPECT_EQ(exam::formatPercent(29, 400), "      7.3");
+  EXPECT_EQ(exam::formatPercent(41, 80), "     51.3");
+  EXPECT_EQ(exam::formatPercent(51, 80), "     63.8");
+}
+
+TEST(Percent, EveryCountUpToAThousandAgainstDecimalRounding) {
+  // The percentage in tenths is 1000 * part / whole; its remainder decides the rounding.
+  for (int whole = 1; whole <= 1000; ++whole) {
+    for (int part = 0; part <= whole; ++part) {
+      const int q = 1000 * part / whole, rem = 1000 * part % whole;
+      const int tenths = q + (2 * rem >= whole ? 1 : 0);
+      char want[16];
+      std::snprintf(want, sizeof want, "%9s", (std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)).c_str());
+      const std::string got = exam::formatPercent(part, whole);
+      if (got != want) {
+        ADD_FAILURE() << part << " of " << whole << ": " << got << " instead of " << want;
+        return;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ struct Player : Sim {
   std::vector<std::string> scores;      // the score field at each prompt for an answer
   std::function<void(Player&)> strategy;
   Player() {
-    host.timeOfDaySeconds = 4242;
+    host.timeOfDay = 4242 * 1000000000ULL;
     host.onDelay = [this](pc::Machine& mm, std::int64_t ms) {
       const std::string shown = shownRow(mm);
       if (!shown.empty() && readText(mm, 17, 92, 5, 2) != "WRONG") {  // a show, not the lost row
@@ -161,6 +161,26 @@ struct Player : Sim {
     return s;
   }
 };
+
+TEST(CodeGame, RowsFollowTheTimeOfDayToTheNanosecond) {
+  // Games started a moment apart (one microsecond) show different rows.
+  auto rows = [](std::uint64_t timeOfDay_ns) {
+    Player p;
+    p.host.timeOfDay = timeOfDay_ns;
+    int goes = 0;
+    p.strategy = [&](Player& pl) {
+      if (goes++ < 3)
+        pl.host.type(Player::codes(pl.row)).enter();
+      else
+        pl.host.type("1").enter().type("1").enter().press(key::kEsc);
+    };
+    EXPECT_EQ(p.run(game::runGlyphron, {}), 0);
+    return p.rows;
+  };
+  const std::uint64_t t = (14 * 3600 + 2) * 1000000000ULL + 123456789;
+  EXPECT_EQ(rows(t), rows(t));
+  EXPECT_NE(rows(t), rows(t + 1000));
+}
 
 TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
   Player p;

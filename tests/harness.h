@@ -20,14 +20,15 @@ namespace lgtest {
 namespace fs = std::filesystem;
 using pc::key::kEnter;
 
-// A fresh machine with a scripted host and a plain 80x25 screen.
+// A fresh machine with a scripted host and a plain 80x25 screen; relative file names start from
+// the process's current directory.
 struct Sim {
   pc::ScriptedHost host;
   pc::Machine m{host};
-  Sim() { m.currentDirectory = fs::current_path().string(); }
   template <typename Program>
   int run(Program program, std::vector<std::string> args) {
-    m.args = std::move(args);
+    m.args = std::move(args);  // CP437; file names are made UTF-8 for the system
+    m.hostArgs.clear();
     return program(m);
   }
   // The console text as a person reads it (UTF-8), bells shown as "<BEL>".

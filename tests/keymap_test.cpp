@@ -2,45 +2,135 @@
 #include "platform/term/keymap.h"
 
 #include <SDL_keycode.h>
-#include <curses.h>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 #include "platform/sdl/keymap.h"
 
 namespace {
 
+using pc::term::KeyDecoder;
+
+// Bytes that arrive together, then nothing more.
+std::vector<int> decode(const std::string& bytes) {
+  KeyDecoder d;
+  std::vector<int> out;
+  d.feed(bytes, 0, out);
+  d.expire(out);
+  return out;
+}
+
 struct KeyCase {
-  bool isKeyCode;
-  std::uint32_t value;
-  std::vector<int> codes;  // empty: no CP437 form, the host beeps
+  const char* what;
+  std::string bytes;
+  std::vector<int> codes;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << (c.isKeyCode ? "key " : "char ") << c.value; }
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
 class TerminalKeys : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(TerminalKeys, Translate) {
-  const auto& c = GetParam();
-  std::vector<int> out;
-  EXPECT_EQ(pc::term::translateKey(c.isKeyCode, c.value, out), !c.codes.empty());
-  EXPECT_EQ(out, c.codes);
-}
+TEST_P(TerminalKeys, Decode) { EXPECT_EQ(decode(GetParam().bytes), GetParam().codes); }
+
+const std::vector<int> kNoChar = {0, 0};  // an extended key no prompt acts on
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TerminalKeys,
-    ::testing::Values(KeyCase{false, 127, {8}}, KeyCase{false, 8, {8}}, KeyCase{true, KEY_BACKSPACE, {8}},
-                      KeyCase{false, '\r', {13}}, KeyCase{false, '\n', {13}}, KeyCase{true, KEY_ENTER, {13}},
-                      KeyCase{false, 3, {3}}, KeyCase{false, 9, {9}}, KeyCase{false, 27, {27}},
-                      KeyCase{false, 'a', {'a'}}, KeyCase{false, U'é', {130}}, KeyCase{false, U'å', {134}},
-                      KeyCase{false, U'Ö', {153}}, KeyCase{false, U'€', {}}, KeyCase{false, U'你', {}},
-                      KeyCase{true, static_cast<std::uint32_t>(KEY_F(3)), {0, 61}},
-                      KeyCase{true, static_cast<std::uint32_t>(KEY_F(1)), {0, 59}},
-                      KeyCase{true, static_cast<std::uint32_t>(KEY_F(12)), {0, 134}},
-                      KeyCase{true, KEY_HOME, {0, 71}}, KeyCase{true, KEY_UP, {0, 72}},
-                      KeyCase{true, KEY_LEFT, {0, 75}}, KeyCase{true, KEY_RIGHT, {0, 77}},
-                      KeyCase{true, KEY_END, {0, 79}}, KeyCase{true, KEY_IC, {0, 82}},
-                      KeyCase{true, KEY_DC, {0, 83}}, KeyCase{true, KEY_DOWN, {0, 80}},
-                      KeyCase{true, KEY_MOUSE, {0, 0}}));
+    Characters, TerminalKeys,
+    ::testing::Values(KeyCase{"DEL is Backspace", "\x7f", {8}}, KeyCase{"BS", "\b", {8}},
+                      KeyCase{"CR", "\r", {13}}, KeyCase{"LF", "\n", {13}}, KeyCase{"Ctrl-C", "\x03", {3}},
+                      KeyCase{"Tab", "\t", {9}}, KeyCase{"Ctrl-@", std::string(1, '\0'), {0, 3}},
+                      KeyCase{"letters", "aZ", {'a', 'Z'}}, KeyCase{"e acute", "\xc3\xa9", {130}},
+                      KeyCase{"a ring", "\xc3\xa5", {134}}, KeyCase{"O diaeresis", "\xc3\x96", {153}},
+                      KeyCase{"euro sign", "\xe2\x82\xac", kNoChar},
+                      KeyCase{"CJK", "\xe4\xbd\xa0", kNoChar},
+                      KeyCase{"A grave (not in CP437)", "\xc3\x80", kNoChar}));
+
+// A byte that is not UTF-8 is one key without a character at once; the next byte starts afresh.
+INSTANTIATE_TEST_SUITE_P(
+    BrokenUtf8, TerminalKeys,
+    ::testing::Values(KeyCase{"Latin-1 e acute", "\xe9" "a", {0, 0, 'a'}},
+                      KeyCase{"lead byte then ASCII", "\xc3" "a", {0, 0, 'a'}},
+                      KeyCase{"lone continuation", "\x80" "a", {0, 0, 'a'}},
+                      KeyCase{"FF then Ctrl-C", "\xff\x03", {0, 0, 3}},
+                      KeyCase{"cut emoji then Tab", "\xf0\x9f\t", {0, 0, 9}},
+                      KeyCase{"cut emoji at the end", "\xf0\x9f", kNoChar},
+                      KeyCase{"overlong", "\xc0\xaf", {0, 0, 0, 0}},
+                      KeyCase{"surrogate", "\xed\xa0\x80", kNoChar}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TerminalKeys,
+    ::testing::Values(KeyCase{"Up", "\x1b[A", {0, 72}}, KeyCase{"Up, application mode", "\x1bOA", {0, 72}},
+                      KeyCase{"Left", "\x1b[D", {0, 75}}, KeyCase{"Right", "\x1bOC", {0, 77}},
+                      KeyCase{"Home", "\x1b[H", {0, 71}}, KeyCase{"Home vt220", "\x1b[1~", {0, 71}},
+                      KeyCase{"End", "\x1bOF", {0, 79}}, KeyCase{"End vt220", "\x1b[4~", {0, 79}},
+                      KeyCase{"Ins", "\x1b[2~", {0, 82}}, KeyCase{"Del", "\x1b[3~", {0, 83}},
+                      KeyCase{"F1", "\x1bOP", {0, 59}}, KeyCase{"F3", "\x1bOR", {0, 61}},
+                      KeyCase{"F3 vt220", "\x1b[13~", {0, 61}}, KeyCase{"F3 Linux console", "\x1b[[C", {0, 61}},
+                      KeyCase{"F10", "\x1b[21~", {0, 68}}, KeyCase{"F12", "\x1b[24~", {0, 134}},
+                      KeyCase{"keypad Enter", "\x1bOM", {13}}, KeyCase{"keypad 7", "\x1bOw", {'7'}},
+                      KeyCase{"unknown: Ctrl-Up", "\x1b[1;5A", kNoChar},
+                      KeyCase{"unknown, then a letter", "\x1b[99zq", {0, 0, 'q'}},
+                      KeyCase{"broken off by Ctrl-C", "\x1b[1\x03", {0, 0, 3}},
+                      KeyCase{"two keys together", "\x1b[A\x1b[B", {0, 72, 0, 80}}));
+
+// Esc with a key that came with it is Alt with that key: an extended key, never Esc and the key.
+INSTANTIATE_TEST_SUITE_P(
+    Alt, TerminalKeys,
+    ::testing::Values(KeyCase{"Esc alone", "\x1b", {27}}, KeyCase{"Alt+x", "\x1bx", {0, 45}},
+                      KeyCase{"Alt+Q", "\x1bQ", {0, 16}}, KeyCase{"Alt+m", "\x1bm", {0, 50}},
+                      KeyCase{"Alt+1", "\x1b" "1", {0, 120}}, KeyCase{"Alt+0", "\x1b" "0", {0, 129}},
+                      KeyCase{"Alt+O", "\x1bO", {0, 24}}, KeyCase{"Alt+e acute", "\x1b\xc3\xa9", kNoChar},
+                      KeyCase{"Alt+Enter", "\x1b\r", kNoChar}, KeyCase{"Alt+Esc", "\x1b\x1b", kNoChar},
+                      KeyCase{"Alt+Up", "\x1b\x1b[A", kNoChar}));
+
+TEST(TerminalKeyTiming, EscFollowedWithinTheDelayIsAlt) {
+  struct Step {
+    std::int64_t second_ms;
+    std::vector<int> codes;
+  };
+  for (const Step& s : {Step{pc::term::kEscDelay_ms - 1, {0, 45}}, Step{pc::term::kEscDelay_ms, {27, 'x'}}}) {
+    KeyDecoder d;
+    std::vector<int> out;
+    d.feed("\x1b", 0, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(d.deadline_ms(), pc::term::kEscDelay_ms);
+    d.feed("x", s.second_ms, out);
+    EXPECT_EQ(out, s.codes) << "x after " << s.second_ms << " ms";
+    EXPECT_EQ(d.deadline_ms(), -1);
+  }
+}
+
+TEST(TerminalKeyTiming, KeysSplitAcrossReadsAreJoined) {
+  KeyDecoder d;
+  std::vector<int> out;
+  d.feed("\x1b[", 0, out);
+  d.feed("A", 10, out);
+  d.feed("\xc3", 20, out);
+  EXPECT_EQ(d.deadline_ms(), 20 + pc::term::kEscDelay_ms);
+  d.feed("\xa9", 30, out);
+  EXPECT_EQ(out, (std::vector<int>{0, 72, 130}));
+}
+
+TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
+  KeyDecoder d(true, {{"\x1b[A", {0, 80}}, {"\x1b[G", {0, 76}}, {"\x7f", {0, 1}}});
+  std::vector<int> out;
+  d.feed("\x1b[A\x1b[G\x7f", 0, out);
+  EXPECT_EQ(out, (std::vector<int>{0, 80, 0, 76, 8}));  // only escape sequences are taken
+}
+
+TEST(TerminalKeys, LocaleCharacterSet) {
+  // Outside a UTF-8 locale characters come through the C library; in C.UTF-8 it decodes UTF-8.
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  KeyDecoder d(false);
+  std::vector<int> out;
+  d.feed("\xc3\xa9\xe9" "a\x1bx\xe2\x82", 0, out);
+  d.expire(out);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  EXPECT_EQ(out, (std::vector<int>{130, 0, 0, 'a', 0, 45, 0, 0}));
+}
 
 }  // namespace
 

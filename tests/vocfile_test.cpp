@@ -1,7 +1,13 @@
 // The vocabulary file: name resolution, open errors on a real file system, the line format,
 // encodings, limits, and bad input that must neither crash nor hang.
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstring>
 
 #include "exam/exam.h"
 #include "harness.h"
@@ -136,11 +142,30 @@ TEST(VocEncoding, Utf8Utf16AndCp437ReadTheSame) {
   EXPECT_EQ(g.second(1), "y");
 }
 
+TEST(VocEncoding, Utf16WithoutByteOrderMarkAndAFirstDecomposedAccent) {
+  TempDir d;
+  std::u16string u16 = u"English\r\nFrench\r\nschool\r\nécole\r\n";
+  std::string le, be;
+  for (char16_t c : u16) le += static_cast<char>(c & 0xFF), le += static_cast<char>(c >> 8);
+  for (char16_t c : u16) be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xFF);
+  for (const std::string* text : {&le, &be}) {
+    Loaded l(d.write("u.voc", *text));
+    EXPECT_EQ(l.n, 1);
+    EXPECT_EQ(l.first(0), "English");
+    EXPECT_EQ(l.second(1), cp("école"));
+  }
+  // UTF-8 without a byte-order mark whose first non-ASCII character is a combining cedilla.
+  Loaded c(d.write("c.voc", "English\nFrench\nFrench\nfranc\xCC\xA7" "ais\nboy\ngar\xC3\xA7on\n"));
+  EXPECT_EQ(c.second(1), cp("français"));
+  EXPECT_EQ(c.second(2), cp("garçon"));
+}
+
 // Runs the whole program on a name and returns its console text.
 std::string refusal(const std::string& cwd, const std::string& name, int* code = nullptr) {
   Sim s;
   s.m.currentDirectory = cwd;
-  const int rc = s.run(exam::runLexidril, {name});
+  s.m.setCommandLine({name});
+  const int rc = exam::runLexidril(s.m);
   if (code) *code = rc;
   EXPECT_EQ(s.m.videoMode(), 3);
   return s.console();
@@ -151,6 +176,7 @@ TEST(VocOpen, NamesAndTheirErrors) {
   const std::string dir = d.path.string();
   d.write("words.voc", "");
   fs::create_directory(d.path / "sub.d");
+  fs::create_directory(d.path / "x");
   fs::create_symlink("loop.voc", d.path / "loop.voc");
   int code = -1;
   EXPECT_EQ(refusal(dir, "words", &code), "\n\nFile " + dir + "/words.voc (nearly) empty\n<BEL>");
@@ -161,10 +187,161 @@ TEST(VocOpen, NamesAndTheirErrors) {
   EXPECT_EQ(refusal(dir, "nodir/w"), "\n\nPATH " + dir + "/nodir/ NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir, "words.voc/w"), "\n\nPATH " + dir + "/words.voc/ NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir, "x/../sub.d"), "\n\n" + dir + "/sub.d IS A DIRECTORY\n<BEL>");
+  EXPECT_EQ(refusal(dir, "gone/../words"), "\n\nPATH " + dir + "/gone/../ NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir, "loop.voc"), "\n\nFILE " + dir + "/loop.voc IS NOT AVAILABLE\n"
                                       "MERIDIAN 5.0 RUN-TIME ERROR NUMBER 40\n<BEL>");
   for (const char* dev : {"con", "CLOCK$", "/dev/zero", "/dev/null", "../../../../dev/zero"})
     EXPECT_EQ(refusal(dir, dev), std::string("\n\nFILE NAME ") + dev + " NOT ACCEPTABLE\n<BEL>") << dev;
+}
+
+// A chain of directories `levels` deep, each named by `part`, under dir; returns its relative path.
+std::string deepPath(const fs::path& dir, const std::string& part, int levels) {
+  std::string rel;
+  int fd = open(dir.c_str(), O_PATH | O_DIRECTORY);
+  for (int i = 0; i < levels; ++i) {
+    mkdirat(fd, part.c_str(), 0700);
+    const int next = openat(fd, part.c_str(), O_PATH | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    rel += part + "/";
+  }
+  close(fd);
+  return rel;
+}
+
+// Removes what deepPath made (too deep for std::filesystem).
+void removeDeep(int parent, const std::string& part) {
+  const int fd = openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  removeDeep(fd, part);
+  for (const char* f : {"words.voc", "w.voc"}) unlinkat(fd, f, 0);
+  close(fd);
+  unlinkat(parent, part.c_str(), AT_REMOVEDIR);
+}
+
+TEST(VocOpen, TheSystemResolvesEveryName) {
+  TempDir d;
+  const std::string dir = d.path.string(), parent = d.path.parent_path().string();
+  d.write("words.voc", vocText({"A", "B", "w", "t"}));
+  fs::create_directories(d.path / "deep" / "inner");
+  d.write("deep/words.voc", "");
+  fs::create_symlink("deep/inner", d.path / "link");
+  ASSERT_EQ(mkfifo((d.path / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((d.path / "pipe.voc").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = dir + "/sock";
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // A path of 300 characters, and one longer than PATH_MAX, each ending in a nearly empty file.
+  const std::string part(99, 'p');
+  const std::string longRel = deepPath(d.path, part, 3), hugeRel = deepPath(d.path, "q" + part, 45);
+  d.write(longRel + "words.voc", "");
+  {
+    const int fd = open((d.path / ("q" + part)).c_str(), O_PATH | O_DIRECTORY);
+    const std::string below = hugeRel.substr(part.size() + 2);  // under the first level
+    std::string cwdRel;
+    int at = fd;
+    for (std::size_t i = 0; i < below.size();) {
+      const std::size_t j = below.find('/', i);
+      const int next = openat(at, below.substr(i, j - i).c_str(), O_PATH | O_DIRECTORY);
+      if (at != fd) close(at);
+      at = next;
+      i = j + 1;
+    }
+    const int dirfd = openat(at, ".", O_RDONLY | O_DIRECTORY);
+    close(openat(dirfd, "words.voc", O_WRONLY | O_CREAT, 0600));
+    close(dirfd);
+    if (at != fd) close(at);
+    close(fd);
+  }
+  ASSERT_GT(hugeRel.size(), static_cast<std::size_t>(PATH_MAX));
+
+  struct Case {
+    std::string name, console;
+  } cases[] = {
+      {"", "\n\nFILE  NOT FOUND\n<BEL>"},
+      {".", "\n\n" + dir + " IS A DIRECTORY\n<BEL>"},
+      {"..", "\n\n" + parent + " IS A DIRECTORY\n<BEL>"},
+      {"deep/", "\n\n" + dir + "/deep IS A DIRECTORY\n<BEL>"},
+      {"deep/inner/..", "\n\n" + dir + "/deep IS A DIRECTORY\n<BEL>"},
+      {"none/", "\n\nPATH " + dir + "/none/ NOT FOUND\n<BEL>"},
+      {"words.voc/", "\n\nPATH " + dir + "/words.voc/ NOT FOUND\n<BEL>"},
+      // ".." after a link leaves the directory the link leads to, as it does for every program.
+      {"link/../words", "\n\nFile " + dir + "/deep/words.voc (nearly) empty\n<BEL>"},
+      {"./link/../words.voc", "\n\nFile " + dir + "/deep/words.voc (nearly) empty\n<BEL>"},
+      {"fifo", "\n\nFILE NAME fifo NOT ACCEPTABLE\n<BEL>"},
+      {"pipe", "\n\nFILE NAME pipe NOT ACCEPTABLE\n<BEL>"},
+      {"sock", "\n\nFILE NAME sock NOT ACCEPTABLE\n<BEL>"},
+      {longRel + "words", "\n\nFile " + dir + "/" + longRel + "words.voc (nearly) empty\n<BEL>"},
+      {hugeRel + "words", "\n\nFile " + dir + "/" + hugeRel + "words.voc (nearly) empty\n<BEL>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refusal(dir, c.name), c.console) << c.name.substr(0, 40);
+  close(sock);
+  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  removeDeep(dfd, part);
+  removeDeep(dfd, "q" + part);
+  close(dfd);
+}
+
+TEST(VocOpen, NamesOutsideCodePage437AreOpenedByTheirBytes) {
+  TempDir d;
+  const std::string dir = d.path.string();
+  d.write("\u4E2D\u6587.voc", "");                    // 中文.voc, nearly empty
+  d.write("??.voc", vocText({"A", "B", "w", "t"}));  // what a lossy name would open
+  fs::create_directory(d.path / "\u76EE\u5F55");     // 目录
+  d.write("\u76EE\u5F55/words.voc", "");
+  EXPECT_EQ(refusal(dir, "\u4E2D\u6587"), "\n\nFile " + dir + "/??.voc (nearly) empty\n<BEL>");
+  EXPECT_EQ(refusal(dir, "\u65E5\u672C.voc"), "\n\nFILE " + dir + "/??.voc NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "caf\u00E9"), "\n\nFILE " + dir + "/caf\u00E9.voc NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir + "/\u76EE\u5F55", "words"), "\n\nFile " + dir + "/??/words.voc (nearly) empty\n<BEL>");
+}
+
+// The process's current directory, changed for a test and put back after it.
+struct InDirectory {
+  int saved = open(".", O_RDONLY | O_DIRECTORY);
+  explicit InDirectory(const std::string& path) { EXPECT_EQ(chdir(path.c_str()), 0); }
+  ~InDirectory() {
+    EXPECT_EQ(fchdir(saved), 0);
+    close(saved);
+  }
+};
+
+TEST(VocOpen, ACurrentDirectoryWithoutAName) {
+  TempDir d;
+  const std::string dir = d.path.string();
+  d.write("words.voc", "");
+  fs::create_directory(d.path / "gone");
+  {
+    InDirectory in(dir + "/gone");
+    fs::remove(d.path / "gone");
+    // Relative names start from the deleted directory, not from "/"; ".." still leads out.
+    EXPECT_EQ(refusal("", "words"), "\n\nFILE words.voc NOT FOUND\n<BEL>");
+    EXPECT_EQ(refusal("", "../words"), "\n\nFile " + dir + "/words.voc (nearly) empty\n<BEL>");
+  }
+  // A current directory deeper than PATH_MAX: the name is shown as given.
+  const std::string part(200, 'r');
+  const std::string rel = deepPath(d.path, part, 25);
+  {
+    const int top = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    InDirectory in(dir);
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(chdir(part.c_str()), 0);
+    close(open("words.voc", O_WRONLY | O_CREAT, 0600));
+    int fd = open("w.voc", O_WRONLY | O_CREAT, 0600);
+    const std::string text = vocText({"A", "B", "w", "t"});
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    EXPECT_EQ(refusal("", "words"), "\n\nFile words.voc (nearly) empty\n<BEL>");
+    Loaded l("w");
+    EXPECT_EQ(l.n, 1);
+    EXPECT_EQ(l.second(1), "t");
+    EXPECT_EQ(fchdir(top), 0);
+    removeDeep(top, part);
+    close(top);
+  }
+  (void)rel;
 }
 
 TEST(VocOpen, UnreadableFileIsNotAvailable) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using pc::web::kNoCp437Scan;
+using pc::key::kNoScan;
 
 struct PageKeyCase {
   const char* key;  // KeyboardEvent.key
@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"a", false, false, false, {'a'}}, PageKeyCase{" ", false, false, false, {32}},
         PageKeyCase{"?", false, false, false, {'?'}}, PageKeyCase{"é", false, false, false, {130}},
         PageKeyCase{"å", false, false, false, {134}}, PageKeyCase{"Ö", false, false, false, {153}},
-        PageKeyCase{"€", false, false, false, {0, kNoCp437Scan}}, PageKeyCase{"你", false, false, false, {0, kNoCp437Scan}},
-        PageKeyCase{"😀", false, false, false, {0, kNoCp437Scan}},
+        PageKeyCase{"€", false, false, false, {0, kNoScan}}, PageKeyCase{"你", false, false, false, {0, kNoScan}},
+        PageKeyCase{"😀", false, false, false, {0, kNoScan}},
         // AltGr letters arrive with Ctrl and Alt held: the character counts.
         PageKeyCase{"@", true, true, false, {'@'}},
         // The browser's own: modifiers, dead keys, input methods, Ctrl shortcuts without a
@@ -63,11 +63,11 @@ TEST(PageText, ComposedAccentsAndCharactersWithoutACodePage437Form) {
   EXPECT_EQ(pc::web::textCodes("é"), (V{130}));
   EXPECT_EQ(pc::web::textCodes("e\xCC\x81"), (V{130}));      // e + combining acute
   EXPECT_EQ(pc::web::textCodes("a\xCC\x8A" "b"), (V{134, 'b'}));  // a + combining ring
-  EXPECT_EQ(pc::web::textCodes("q\xCC\x81"), (V{'q', 0, kNoCp437Scan}));
-  EXPECT_EQ(pc::web::textCodes("\xCC\x81x"), (V{0, kNoCp437Scan, 'x'}));
-  EXPECT_EQ(pc::web::textCodes("1€2"), (V{'1', 0, kNoCp437Scan, '2'}));
+  EXPECT_EQ(pc::web::textCodes("q\xCC\x81"), (V{'q', 0, kNoScan}));
+  EXPECT_EQ(pc::web::textCodes("\xCC\x81x"), (V{0, kNoScan, 'x'}));
+  EXPECT_EQ(pc::web::textCodes("1€2"), (V{'1', 0, kNoScan, '2'}));
   EXPECT_EQ(pc::web::textCodes("ab\r\ncd\n"), (V{'a', 'b', 13, 'c', 'd', 13}));
-  EXPECT_EQ(pc::web::textCodes("\x01\xFF"), (V{0, kNoCp437Scan, 0, kNoCp437Scan}));
+  EXPECT_EQ(pc::web::textCodes("\x01\xFF"), (V{0, kNoScan, 0, kNoScan}));
 }
 
 TEST(PageCommandLine, SplitAsTyped) {

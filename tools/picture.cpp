@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
   Image img{0, 0, {}};
   bool taken = false;
   if (what == "game-prompt" || what == "game-row") {
-    host.timeOfDaySeconds = argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 8 * 3600 + 15 * 60;
-    for (int i = 4; i < argc; ++i) m.args.push_back(pc::utf8ToCp437(argv[i]));
+    const std::uint64_t seconds = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 8 * 3600 + 15 * 60;
+    host.timeOfDay = seconds * 1000000000ULL;
+    m.setCommandLine({argv + std::min(argc, 4), argv + argc});
     if (what == "game-row") {  // the first go, its row on the screen
       host.onDelay = [&](pc::Machine& mm, std::int64_t) {
         if (!taken) img = gamePicture(mm), taken = true, std::printf("%s\n", rowCodes(mm).c_str());
@@ -154,11 +155,9 @@ int main(int argc, char** argv) {
     host.press(pc::key::kCtrlC).press(pc::key::kEsc);
     game::runGlyphron(m);
   } else if (what == "exam-first") {  // the exam screen at the first question
-    char cwd[4096];
-    m.currentDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
     host.check([&](pc::Machine& mm) { img = textPicture(mm), taken = true; });
     host.press(pc::key::kCtrlC).press(pc::key::kTab);
-    m.args = {argc > 3 ? argv[3] : "sample.voc"};
+    m.setCommandLine({argc > 3 ? argv[3] : "sample.voc"});
     exam::runLexidril(m);
   } else if (what == "exam") {
     const std::string voc = argc > 3 ? argv[3] : "sample.voc";

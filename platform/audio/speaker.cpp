@@ -5,9 +5,13 @@
 #include <dlfcn.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace pc::audio {
@@ -29,6 +33,49 @@ class QuietStderr {
  private:
   int saved_;
 };
+
+// The sound server's client library (PulseAudio's, under SDL directly or under ALSA's plug-in)
+// makes what it is missing: a runtime folder (under the user's configuration folder, linked to a
+// new folder in the temporary folder, or under XDG_RUNTIME_DIR) and an authentication cookie.
+// Where the runtime folder does not exist, no server of this user listens there and none should be
+// started for a beep: the client gets a runtime path that cannot be made, so it neither makes one
+// nor starts a server. Where no cookie file exists, the client would write a new random one that no
+// server knows: it reads one from /dev/zero instead. A setting the user made is left alone, and
+// where the folders exist nothing changes.
+void keepSoundClientsOffTheDisk() {
+  auto exists = [](const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  };
+  const char* home = std::getenv("HOME");
+  const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string configDir = xdgConfig && *xdgConfig ? std::string(xdgConfig) + "/pulse"
+                                : home && *home         ? std::string(home) + "/.config/pulse"
+                                                        : std::string();
+  if (!std::getenv("PULSE_RUNTIME_PATH")) {
+    std::string runtimeDir;
+    if (const char* xdgRuntime = std::getenv("XDG_RUNTIME_DIR"); xdgRuntime && *xdgRuntime) {
+      runtimeDir = std::string(xdgRuntime) + "/pulse";
+    } else if (!configDir.empty()) {
+      std::string machineId;
+      for (const char* f : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        if (std::FILE* in = std::fopen(f, "re")) {
+          char buf[64] = {};
+          if (std::fgets(buf, sizeof buf, in)) machineId.assign(buf, std::strcspn(buf, "\n"));
+          std::fclose(in);
+        }
+        if (!machineId.empty()) break;
+      }
+      if (!machineId.empty()) runtimeDir = configDir + "/" + machineId + "-runtime";
+    }
+    if (runtimeDir.empty() || !exists(runtimeDir)) ::setenv("PULSE_RUNTIME_PATH", "/dev/null/pulse", 1);
+  }
+  if (!std::getenv("PULSE_COOKIE")) {
+    const bool cookie = (!configDir.empty() && exists(configDir + "/cookie")) ||
+                        (home && *home && exists(std::string(home) + "/.pulse-cookie"));
+    if (!cookie) ::setenv("PULSE_COOKIE", "/dev/zero", 1);
+  }
+}
 
 }  // namespace
 
@@ -87,6 +134,7 @@ bool Speaker::open() {
     return false;
   }
   if (!subsystemUp_) {
+    keepSoundClientsOffTheDisk();
     if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;
       return false;

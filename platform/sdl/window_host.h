@@ -28,7 +28,7 @@ class WindowHost : public Host {
   void pollKeys(Machine& m) override;
   void sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
-  std::uint32_t timeOfDay() override { return secondsSinceMidnight(); }
+  std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
   void tone(int freq_hz) override { speaker_.tone(freq_hz); }
   void bell() override;
   void consoleText(std::string_view cp437) override;

@@ -1,45 +1,199 @@
-// The terminal's keys as PC key codes. Only curses' key-code macros are used here, so the table
-// is tested without linking curses.
+// The terminal's keys as PC key codes: characters in the terminal's character set, and the escape
+// sequences of cursor, editing and function keys.
 #include "platform/term/keymap.h"
 
-#include <curses.h>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
 namespace pc::term {
+namespace {
 
-bool translateKey(bool isKeyCode, std::uint32_t value, std::vector<int>& out) {
-  if (isKeyCode) {
-    const int k = static_cast<int>(value);
-    int scan = 0;
-    if (k >= KEY_F(1) && k <= KEY_F(10)) scan = key::kF1 + (k - KEY_F(1));
-    else if (k == KEY_F(11)) scan = key::kF11;
-    else if (k == KEY_F(12)) scan = key::kF12;
-    else if (k == KEY_BACKSPACE) return out.push_back(key::kBackspace), true;
-    else if (k == KEY_ENTER) return out.push_back(key::kEnter), true;
-    else if (k == KEY_HOME) scan = key::kHome;
-    else if (k == KEY_END) scan = key::kEnd;
-    else if (k == KEY_UP) scan = key::kUp;
-    else if (k == KEY_DOWN) scan = key::kDown;
-    else if (k == KEY_LEFT) scan = key::kLeft;
-    else if (k == KEY_RIGHT) scan = key::kRight;
-    else if (k == KEY_PPAGE) scan = key::kPgUp;
-    else if (k == KEY_NPAGE) scan = key::kPgDn;
-    else if (k == KEY_IC) scan = key::kIns;
-    else if (k == KEY_DC) scan = key::kDel;
-    else if (k == KEY_BTAB) scan = 15;
-    out.push_back(0);
-    out.push_back(scan);
-    return true;
-  }
-  const char32_t ch = value;
-  if (ch == 127 || ch == 8) return out.push_back(key::kBackspace), true;
-  if (ch == '\n' || ch == '\r') return out.push_back(key::kEnter), true;
+constexpr char kEsc = '\x1b';
+
+std::vector<int> ext(int scan) { return {0, scan}; }
+
+// The sequences of the common terminals (xterm and its kin in normal and application mode, the
+// Linux console, rxvt), for keys their terminfo entries do not name.
+std::vector<KeyDecoder::Sequence> builtInSequences() {
+  using namespace pc::key;
+  std::vector<KeyDecoder::Sequence> t = {
+      {"\x1b[A", ext(kUp)},    {"\x1b[B", ext(kDown)},  {"\x1b[C", ext(kRight)}, {"\x1b[D", ext(kLeft)},
+      {"\x1bOA", ext(kUp)},    {"\x1bOB", ext(kDown)},  {"\x1bOC", ext(kRight)}, {"\x1bOD", ext(kLeft)},
+      {"\x1b[H", ext(kHome)},  {"\x1b[F", ext(kEnd)},   {"\x1bOH", ext(kHome)},  {"\x1bOF", ext(kEnd)},
+      {"\x1b[1~", ext(kHome)}, {"\x1b[4~", ext(kEnd)},  {"\x1b[7~", ext(kHome)}, {"\x1b[8~", ext(kEnd)},
+      {"\x1b[2~", ext(kIns)},  {"\x1b[3~", ext(kDel)},  {"\x1b[5~", ext(kPgUp)}, {"\x1b[6~", ext(kPgDn)},
+      {"\x1bOP", ext(kF1)},    {"\x1bOQ", ext(kF2)},    {"\x1bOR", ext(kF3)},    {"\x1bOS", ext(kF1 + 3)},
+      {"\x1b[[A", ext(kF1)},   {"\x1b[[B", ext(kF2)},   {"\x1b[[C", ext(kF3)},   {"\x1b[[D", ext(kF1 + 3)},
+      {"\x1b[[E", ext(kF1 + 4)}, {"\x1b[23~", ext(kF11)}, {"\x1b[24~", ext(kF12)},
+      {"\x1b[Z", ext(15)},  // Shift-Tab
+      {"\x1bOM", {kEnter}},  // the keypad's Enter in application mode
+  };
+  // F1..F10 as vt220 numbers them: 11..15, 17..21.
+  static constexpr int kFkeyNumbers[10] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
+  for (int i = 0; i < 10; ++i)
+    t.push_back({"\x1b[" + std::to_string(kFkeyNumbers[i]) + "~", ext(kF1 + i)});
+  // The keypad's characters in application mode.
+  const std::string keypadFinals = "pqrstuvwxyjklmnoX", keypadChars = "0123456789*+,-./=";
+  for (std::size_t i = 0; i < keypadFinals.size(); ++i)
+    t.push_back({std::string("\x1bO") + keypadFinals[i], {keypadChars[i]}});
+  return t;
+}
+
+// Alt with a character: the PC's extended key for Alt with a letter, a digit, '-' or '='.
+std::vector<int> altKey(long ch) {
+  static constexpr const char* kRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kFirstScan[3] = {16, 30, 44};
+  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
+  for (int r = 0; r < 3; ++r)
+    if (ch > 0 && ch < 128)
+      if (const char* p = std::strchr(kRows[r], static_cast<int>(ch)))
+        return ext(kFirstScan[r] + static_cast<int>(p - kRows[r]));
+  if (ch >= '1' && ch <= '9') return ext(120 + static_cast<int>(ch - '1'));
+  if (ch == '0') return ext(129);
+  if (ch == '-') return ext(130);
+  if (ch == '=') return ext(131);
+  return ext(key::kNoScan);
+}
+
+}  // namespace
+
+std::vector<int> characterKey(char32_t ch) {
+  if (ch == 127 || ch == 8) return {key::kBackspace};
+  if (ch == '\n' || ch == '\r') return {key::kEnter};
+  if (ch == 0) return ext(3);  // Ctrl-@, as the PC reports it
   const int code = unicodeToCp437(ch);
-  if (code < 0) return false;
-  out.push_back(code);
-  return true;
+  if (code < 0) return ext(key::kNoScan);
+  return {code};
+}
+
+KeyDecoder::KeyDecoder(bool utf8, std::vector<Sequence> extra) : utf8_(utf8) {
+  for (auto& s : extra)
+    if (s.first.size() > 1 && s.first[0] == kEsc) sequences_.push_back(std::move(s));
+  for (auto& s : builtInSequences()) sequences_.push_back(std::move(s));
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t t_ms, std::vector<int>& out) {
+  if (!held_.empty() && t_ms >= deadline_ms()) expire(out);
+  held_.append(bytes);
+  drain(false, out);
+  if (!held_.empty()) heldSince_ms_ = t_ms;
+}
+
+void KeyDecoder::expire(std::vector<int>& out) { drain(true, out); }
+
+void KeyDecoder::drain(bool final, std::vector<int>& out) {
+  while (!held_.empty()) {
+    const std::size_t n = decodeOne(final, out);
+    if (n == 0) break;
+    held_.erase(0, n);
+  }
+}
+
+std::size_t KeyDecoder::decodeChar(std::string_view p, bool final, long& ch) {
+  ch = -1;
+  if (!utf8_) {
+    std::mbstate_t state{};
+    wchar_t wc = 0;
+    const std::size_t r = std::mbrtowc(&wc, p.data(), p.size(), &state);
+    if (r == static_cast<std::size_t>(-2)) return final ? p.size() : 0;
+    if (r == static_cast<std::size_t>(-1)) return 1;
+    ch = static_cast<long>(wc);
+    return r == 0 ? 1 : r;
+  }
+  const auto b = static_cast<unsigned char>(p[0]);
+  if (b < 0x80) {
+    ch = b;
+    return 1;
+  }
+  std::size_t need;
+  long value, min;
+  if (b >= 0xC2 && b <= 0xDF) need = 1, value = b & 0x1F, min = 0x80;
+  else if (b >= 0xE0 && b <= 0xEF) need = 2, value = b & 0x0F, min = 0x800;
+  else if (b >= 0xF0 && b <= 0xF4) need = 3, value = b & 0x07, min = 0x10000;
+  else return 1;  // never the first byte of a character
+  for (std::size_t i = 1; i <= need; ++i) {
+    if (i >= p.size()) return final ? p.size() : 0;
+    const auto c = static_cast<unsigned char>(p[i]);
+    if ((c & 0xC0) != 0x80) return i;  // cut short: the next byte starts afresh
+    value = (value << 6) | (c & 0x3F);
+  }
+  if (value >= min && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) ch = value;
+  return need + 1;
+}
+
+std::size_t KeyDecoder::decodeOne(bool final, std::vector<int>& out) {
+  if (held_[0] == kEsc) return decodeEscape(final, out);
+  long ch;
+  const std::size_t n = decodeChar(held_, final, ch);
+  if (n == 0) return 0;
+  const auto codes = ch < 0 ? ext(key::kNoScan) : characterKey(static_cast<char32_t>(ch));
+  out.insert(out.end(), codes.begin(), codes.end());
+  return n;
+}
+
+std::size_t KeyDecoder::decodeEscape(bool final, std::vector<int>& out) {
+  const std::size_t size = held_.size();
+  if (size == 1) {
+    if (!final) return 0;
+    out.push_back(key::kEsc);
+    return 1;
+  }
+  const char c1 = held_[1];
+  if (c1 == '[' || c1 == 'O') {
+    // A control sequence: parameter and intermediate bytes, then one final byte. The Linux
+    // console's function keys add one letter after a second '['.
+    std::size_t n = 0, i = 2;
+    if (c1 == '[' && size > 2 && held_[2] == '[') {
+      if (size < 4 && !final) return 0;
+      n = size < 4 ? size : 4;
+    } else {
+      constexpr std::size_t kLongest = 32;
+      while (i < size && i < kLongest && held_[i] >= 0x20 && held_[i] <= 0x3F) ++i;
+      if (i >= size) {
+        if (!final) return 0;
+        if (size == 2) {  // Alt with '[' or 'O'
+          const auto codes = altKey(c1);
+          out.insert(out.end(), codes.begin(), codes.end());
+          return 2;
+        }
+        n = size;
+      } else if (held_[i] >= 0x40 && held_[i] <= 0x7E) {
+        n = i + 1;
+      } else {
+        n = i;  // broken off: what came so far is one unknown key
+      }
+    }
+    const std::string_view seq(held_.data(), n);
+    std::vector<int> codes = ext(key::kNoScan);
+    for (const auto& s : sequences_)
+      if (s.first == seq) {
+        codes = s.second;
+        break;
+      }
+    out.insert(out.end(), codes.begin(), codes.end());
+    return n;
+  }
+  if (c1 == kEsc) {
+    // Alt with a key that is itself an escape sequence, or Alt with Esc.
+    const std::string whole = held_;
+    held_.erase(0, 1);
+    std::vector<int> ignored;
+    const std::size_t n = decodeEscape(final, ignored);
+    held_ = whole;
+    if (n == 0) return 0;
+    out.push_back(0);
+    out.push_back(key::kNoScan);
+    return n + 1;
+  }
+  // Alt with a character: the PC gives an extended key, never the character.
+  long ch;
+  const std::size_t n = decodeChar(std::string_view(held_).substr(1), final, ch);
+  if (n == 0) return 0;
+  const auto codes = altKey(ch);
+  out.insert(out.end(), codes.begin(), codes.end());
+  return n + 1;
 }
 
 }  // namespace pc::term

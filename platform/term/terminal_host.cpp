@@ -7,19 +7,23 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
-#include <langinfo.h>
-#include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include "platform/cp437.h"
 #include "platform/hostutil.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/term/keymap.h"
 
 namespace pc::term {
 namespace {
@@ -30,13 +34,18 @@ struct SignalRestore {
   int fd = -1;
   bool haveModes = false;
   struct termios modes;
-  char leave[256] = {0};
+  char leave[512] = {0};
   volatile sig_atomic_t active = 0;
 };
 SignalRestore g_restore;
+int g_resizePipe[2] = {-1, -1};  // SIGWINCH writes a byte into [1]; the key wait watches [0]
 
 void onFatalSignal(int sig) {
   if (g_restore.active) {
+    // The terminal may not be reading (flow control, a stalled connection): what cannot be
+    // written at once is given up, so the program still ends.
+    const int flags = ::fcntl(g_restore.fd, F_GETFL);
+    if (flags != -1) ::fcntl(g_restore.fd, F_SETFL, flags | O_NONBLOCK);
     if (g_restore.leave[0]) {
       ssize_t r = ::write(g_restore.fd, g_restore.leave, std::strlen(g_restore.leave));
       (void)r;
@@ -47,11 +56,87 @@ void onFatalSignal(int sig) {
   std::raise(sig);
 }
 
-void appendCap(char* buf, std::size_t size, const char* name) {
-  const char* cap = tigetstr(name);
-  if (cap && cap != reinterpret_cast<const char*>(-1)) {
-    std::strncat(buf, cap, size - std::strlen(buf) - 1);
+void onResize(int) {
+  const int saved = errno;
+  if (g_resizePipe[1] >= 0) {
+    ssize_t r = ::write(g_resizePipe[1], "w", 1);
+    (void)r;
   }
+  errno = saved;
+}
+
+// Installs handler for sig unless the signal was ignored when the program started (nohup, a
+// shell's background job): an ignored signal stays ignored.
+void catchSignal(int sig, void (*handler)(int), int flags) {
+  struct sigaction old{};
+  if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(sig, &sa, nullptr);
+}
+
+std::string capability(const char* name) {
+  const char* cap = tigetstr(name);
+  if (!cap || cap == reinterpret_cast<const char*>(-1)) return {};
+  return cap;
+}
+
+// The sequences of the terminal's keys as its terminfo entry names them.
+std::vector<KeyDecoder::Sequence> terminalKeySequences() {
+  using namespace pc::key;
+  struct Cap {
+    const char* name;
+    int scan;
+  };
+  static constexpr Cap kCaps[] = {
+      {"kcuu1", kUp},      {"kcud1", kDown},    {"kcub1", kLeft},    {"kcuf1", kRight},
+      {"khome", kHome},    {"kend", kEnd},      {"kich1", kIns},     {"kdch1", kDel},
+      {"kpp", kPgUp},      {"knp", kPgDn},      {"kf1", kF1},        {"kf2", kF1 + 1},
+      {"kf3", kF1 + 2},    {"kf4", kF1 + 3},    {"kf5", kF1 + 4},    {"kf6", kF1 + 5},
+      {"kf7", kF1 + 6},    {"kf8", kF1 + 7},    {"kf9", kF1 + 8},    {"kf10", kF1 + 9},
+      {"kf11", kF11},      {"kf12", kF12},      {"kcbt", 15},
+  };
+  std::vector<KeyDecoder::Sequence> seqs;
+  for (const Cap& c : kCaps) {
+    std::string s = capability(c.name);
+    if (!s.empty()) seqs.push_back({s, {0, c.scan}});
+  }
+  return seqs;
+}
+
+// The line-drawing character (as the terminal's alternate character set names it) that stands
+// for a box-drawing or block character where the character set has none; 0 for other characters.
+char lineDrawingFor(char32_t u) {
+  struct Group {
+    char acs;
+    std::u32string_view chars;
+  };
+  static constexpr Group kGroups[] = {
+      {'q', U"─═"},   {'x', U"│║"},   {'l', U"┌╔╒╓"}, {'k', U"┐╗╕╖"}, {'m', U"└╚╘╙"},
+      {'j', U"┘╝╛╜"}, {'t', U"├╠╞╟"}, {'u', U"┤╣╡╢"}, {'w', U"┬╦╤╥"}, {'v', U"┴╩╧╨"},
+      {'n', U"┼╬╪╫"}, {'0', U"█▄▌▐▀"}, {'a', U"░▒▓"},
+  };
+  for (const Group& g : kGroups)
+    if (g.chars.find(u) != std::u32string_view::npos) return g.acs;
+  return 0;
+}
+
+// The same, as plain ASCII for line output.
+char asciiFor(char acs) {
+  switch (acs) {
+    case 'q': return '-';
+    case 'x': return '|';
+    case '0': case 'a': return '#';
+    default: return '+';
+  }
+}
+
+bool representable(char32_t u) {
+  char buf[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(buf, static_cast<wchar_t>(u), &state) != static_cast<std::size_t>(-1);
 }
 
 // PC colour index -> curses colour.
@@ -61,11 +146,17 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 }  // namespace
 
 TerminalHost::TerminalHost() {
-  // Wide characters reach the terminal only in a UTF-8 locale.
-  const char* loc = std::setlocale(LC_ALL, "");
-  if (!loc || !std::strstr(nl_langinfo(CODESET), "UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");
+  // The user's character set, except that the C and POSIX locales (plain ASCII) are taken as
+  // UTF-8. Only the character type is taken from the locale: numbers are formatted by the program.
+  const char* loc = std::setlocale(LC_CTYPE, "");
+  const std::string codeset = loc ? nl_langinfo(CODESET) : "";
+  utf8_ = !loc || codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
+  if (utf8_ && codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+  decoder_ = KeyDecoder(utf8_);
   std::signal(SIGPIPE, SIG_IGN);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::signal(sig, onFatalSignal);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) catchSignal(sig, onFatalSignal, 0);
+  if (g_resizePipe[0] < 0 && ::pipe2(g_resizePipe, O_NONBLOCK | O_CLOEXEC) == 0)
+    catchSignal(SIGWINCH, onResize, SA_RESTART);  // before curses, which then leaves it alone
 }
 
 TerminalHost::~TerminalHost() { finish(); }
@@ -74,7 +165,7 @@ void TerminalHost::bell() {
   if (fullScreen_)
     beep();
   else
-    writeAll(STDERR_FILENO, "\a");
+    pendingConsole_ += '\a';  // rings in its place among the console text
 }
 
 void TerminalHost::consoleText(std::string_view cp437) {
@@ -84,46 +175,113 @@ void TerminalHost::consoleText(std::string_view cp437) {
   pendingConsole_.append(cp437);
 }
 
-void TerminalHost::stdoutText(std::string_view cp437) {
-  writeAll(STDOUT_FILENO, cp437ToUtf8(cp437));
+void TerminalHost::stdoutText(std::string_view cp437) { writeAll(STDOUT_FILENO, forTerminal(cp437)); }
+
+std::string TerminalHost::forTerminal(std::string_view cp437) const {
+  if (utf8_) return cp437ToUtf8(cp437);
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c < 128) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char buf[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const char32_t u = kCp437ToUnicode[c];
+    const std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(u), &state);
+    if (n != static_cast<std::size_t>(-1))
+      out.append(buf, n);
+    else if (const char acs = lineDrawingFor(u))
+      out += asciiFor(acs);
+    else
+      out += '?';
+  }
+  return out;
 }
 
 void TerminalHost::textModeSet() { enterFullScreen(); }
 
+void TerminalHost::writeTty(const std::string& s) {
+  if (ttyFd_ >= 0 && !s.empty()) writeAll(ttyFd_, s);
+}
+
 void TerminalHost::enterFullScreen() {
   if (fullScreen_) return;
-  tty_ = std::fopen("/dev/tty", "r+");
+  tty_ = std::fopen("/dev/tty", "r+e");
   if (!tty_) {
-    writeAll(STDERR_FILENO, "LEXIDRIL needs a terminal for its exam screen.\n");
+    writeAll(STDERR_FILENO,
+             forTerminal(pendingConsole_) + "LEXIDRIL needs a terminal for its exam screen.\n");
+    pendingConsole_.clear();
     throw Halt{1};
   }
-  int fd = fileno(tty_);
-  g_restore.fd = fd;
-  g_restore.haveModes = ::tcgetattr(fd, &g_restore.modes) == 0;
-  // Line drawing and accented letters as UTF-8, not the alternate character set.
-  setenv("NCURSES_NO_UTF8_ACS", "1", 1);
+  ttyFd_ = fileno(tty_);
+  g_restore.fd = ttyFd_;
+  g_restore.haveModes = ::tcgetattr(ttyFd_, &g_restore.modes) == 0;
+  // In UTF-8, line drawing and accented letters go out as UTF-8, not the alternate character set.
+  if (utf8_) setenv("NCURSES_NO_UTF8_ACS", "1", 1);
   screen_ = newterm(nullptr, tty_, tty_);
-  if (!screen_) {
-    writeAll(STDERR_FILENO, "LEXIDRIL cannot use this terminal (is TERM set?).\n");
+  auto refuse = [&](const char* message) {
+    if (screen_) {
+      endwin();
+      delscreen(screen_);
+      screen_ = nullptr;
+    }
+    std::fclose(tty_);
+    tty_ = nullptr;
+    ttyFd_ = -1;
+    writeAll(STDERR_FILENO, forTerminal(pendingConsole_) + message);
+    pendingConsole_.clear();
     throw Halt{1};
-  }
+  };
+  if (!screen_) refuse("LEXIDRIL cannot use this terminal (is TERM set?).\n");
   set_term(screen_);
+  if (capability("cup").empty())
+    refuse("LEXIDRIL cannot use this terminal: it cannot place the cursor (TERM names a terminal "
+           "without cursor addressing).\n");
+  altScreen_ = !capability("smcup").empty();
+  // The cursor's place on the user's screen: the return from the alternate screen is followed by
+  // a carriage return, so the place is saved here and put back after that return.
+  const std::string cursorSave = capability("sc");
+  cursorRestore_ = altScreen_ && !cursorSave.empty() ? capability("rc") : std::string();
+  if (!cursorRestore_.empty()) writeTty(cursorSave);
+  // The cursor's shape, where the terminal can set it: a block, or the terminal's own default.
+  const std::string shape = capability("Ss");
+  blockCursor_.clear(), defaultCursor_.clear();
+  if (!shape.empty()) {
+    blockCursor_ = tiparm(shape.c_str(), 2);
+    defaultCursor_ = tiparm(shape.c_str(), 0);
+  }
+  cursorShown_ = -1;
   g_restore.leave[0] = 0;
-  appendCap(g_restore.leave, sizeof g_restore.leave, "sgr0");
-  appendCap(g_restore.leave, sizeof g_restore.leave, "rmcup");
-  appendCap(g_restore.leave, sizeof g_restore.leave, "cnorm");
+  for (const std::string& s : {capability("sgr0"), defaultCursor_, capability("cnorm"),
+                               capability("rmkx"), capability("rmcup"), cursorRestore_})
+    std::strncat(g_restore.leave, s.c_str(), sizeof g_restore.leave - std::strlen(g_restore.leave) - 1);
   g_restore.active = 1;
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  keypad(stdscr, TRUE);  // the keys' sequences are then those terminfo names
   meta(stdscr, TRUE);
-  set_escdelay(25);
+  typeahead(-1);
+  decoder_ = KeyDecoder(utf8_, terminalKeySequences());
+  // What each code is drawn as: its character where the character set has it; otherwise a
+  // line-drawing character for box and block characters, and '?' for the rest.
+  for (int c = 0; c < 256; ++c) {
+    const char32_t u = c == 0 ? U' ' : kCp437ToUnicode[c];
+    const bool own = utf8_ || representable(u);
+    const char acs = own ? 0 : lineDrawingFor(u);
+    lineDrawing_[c] = acs != 0;
+    glyph_[c] = own ? static_cast<wchar_t>(u) : acs ? static_cast<wchar_t>(acs) : L'?';
+  }
   if (has_colors()) {
     start_color();
     colours16_ = COLORS >= 16;
   }
+  char drain[64];
+  while (::read(g_resizePipe[0], drain, sizeof drain) > 0) {
+  }
   fullScreen_ = true;
+  noticeShown_ = false;
   pendingConsole_.clear();  // lies under the screen the program will restore
   shadowValid_ = false;
   drawnOnce_ = false;
@@ -136,11 +294,24 @@ void TerminalHost::leaveFullScreen() {
   if (!fullScreen_) return;
   speaker_.idle();
   curs_set(1);
+  // The exam screen stays on a terminal without an alternate screen: the cursor goes to the line
+  // below it. curses leaves the cursor on the terminal's last line and clears it, so a terminal
+  // of 25 lines is first scrolled up by one.
+  if (!altScreen_ && LINES <= kRows) {
+    move(LINES - 1, 0);
+    refresh();
+    writeTty("\r\n");
+  }
   endwin();
+  if (cursorShown_ != 0) writeTty(defaultCursor_);
+  writeTty(cursorRestore_);
+  if (!altScreen_ && LINES > kRows)
+    writeTty(tiparm(capability("cup").c_str(), kRows, 0));
   delscreen(screen_);
   screen_ = nullptr;
   std::fclose(tty_);
   tty_ = nullptr;
+  ttyFd_ = -1;
   fullScreen_ = false;
   g_restore.active = 0;
   pendingConsole_.clear();  // under the restored screen
@@ -150,7 +321,7 @@ void TerminalHost::finish() {
   std::string pending = std::move(pendingConsole_);
   pendingConsole_.clear();
   leaveFullScreen();
-  writeAll(STDERR_FILENO, cp437ToUtf8(pending));
+  writeAll(STDERR_FILENO, forTerminal(pending));
 }
 
 bool TerminalHost::bigEnough() const { return COLS >= kCols && LINES >= kRows; }
@@ -196,8 +367,8 @@ void TerminalHost::drawCells(Machine& m) {
       auto& old = shadow_[(y - 1) * kCols + (x - 1)];
       if (old == v) continue;
       old = v;
-      wchar_t wc[2] = {static_cast<wchar_t>(ch == 0 ? U' ' : kCp437ToUnicode[ch]), 0};
-      attr_t a = A_NORMAL;
+      wchar_t wc[2] = {glyph_[ch], 0};
+      attr_t a = lineDrawing_[ch] ? A_ALTCHARSET : A_NORMAL;
       if ((attr & 0x08) && !colours16_) a |= A_BOLD;
       cchar_t cc;
       setcchar(&cc, wc, a, pairFor(attr), nullptr);
@@ -208,52 +379,93 @@ void TerminalHost::drawCells(Machine& m) {
 
 void TerminalHost::present(Machine& m) {
   if (!fullScreen_) return;
-  while (!bigEnough()) {
-    erase();
-    mvaddstr(0, 0, "Please make the terminal at least 80x25 to continue.");
-    refresh();
-    shadowValid_ = false;
-    wtimeout(stdscr, -1);
-    wint_t wch;
-    int r = wget_wch(stdscr, &wch);
-    if (r == KEY_CODE_YES && wch == KEY_RESIZE) continue;
-    if (r != ERR) {
-      std::vector<int> codes;
-      if (translateKey(r == KEY_CODE_YES, wch, codes))
-        for (int c : codes) m.pushKey(c);
+  if (!bigEnough()) {
+    if (!noticeShown_) {
+      erase();
+      mvaddstr(0, 0, "Please make the terminal at least 80x25 to continue.");
+      refresh();
+      noticeShown_ = true;
+      shadowValid_ = false;
     }
+    return;
   }
-  if (!shadowValid_ && drawnOnce_) clearok(stdscr, TRUE);  // a resize: repaint everything
+  if (noticeShown_ || (!shadowValid_ && drawnOnce_)) clearok(stdscr, TRUE);  // repaint everything
+  noticeShown_ = false;
   drawnOnce_ = true;
   drawCells(m);
   std::uint8_t start, end;
   m.cursorShape(start, end);
   const int cx = m.windowLeft() + m.whereX() - 1, cy = m.windowTop() + m.whereY() - 1;
   move(cy - 1, cx - 1);
-  curs_set(!m.cursorVisible() ? 0 : (start <= 3 ? 2 : 1));
+  const bool block = start <= 3;
+  if (blockCursor_.empty())
+    curs_set(!m.cursorVisible() ? 0 : (block ? 2 : 1));
+  else
+    curs_set(m.cursorVisible() ? 1 : 0);
   refresh();
+  if (!blockCursor_.empty() && m.cursorVisible() && cursorShown_ != block) {
+    writeTty(block ? blockCursor_ : defaultCursor_);
+    cursorShown_ = block;
+  }
+}
+
+void TerminalHost::resized(Machine& m) {
+  char drain[64];
+  while (::read(g_resizePipe[0], drain, sizeof drain) > 0) {
+  }
+  struct winsize ws{};
+  if (::ioctl(ttyFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    resize_term(ws.ws_row, ws.ws_col);
+  shadowValid_ = false;
+  noticeShown_ = false;
+  present(m);
+}
+
+void TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got) {
+  if (codes.empty()) return;
+  if (!bigEnough()) {
+    beep();  // the notice is up: the key is refused
+    return;
+  }
+  for (int c : codes) m.pushKey(c);
+  got = true;
 }
 
 bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
+  const std::int64_t until = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
   bool got = false;
-  wtimeout(stdscr, timeout_ms);
   for (;;) {
-    wint_t wch;
-    int r = wget_wch(stdscr, &wch);
-    if (r == ERR) return got;
-    if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
-      shadowValid_ = false;
-      present(m);
-    } else {
-      std::vector<int> codes;
-      if (translateKey(r == KEY_CODE_YES, wch, codes)) {
-        for (int c : codes) m.pushKey(c);
-        got = true;
-      } else {
-        beep();
+    const std::int64_t now = now_ms(), deadline = decoder_.deadline_ms();
+    std::int64_t wait;
+    if (deadline >= 0)
+      wait = std::max<std::int64_t>(0, deadline - now);  // the rest of a key is due by then
+    else if (got)
+      wait = 0;
+    else
+      wait = until < 0 ? -1 : std::max<std::int64_t>(0, until - now);
+    struct pollfd fds[2] = {{ttyFd_, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(wait));
+    if (ready < 0 && errno != EINTR) throw Halt{1};
+    std::vector<int> codes;
+    if (ready > 0 && fds[1].revents) resized(m);
+    if (ready > 0 && fds[0].revents) {
+      char buf[256];
+      const ssize_t n = ::read(ttyFd_, buf, sizeof buf);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        // The terminal hung up (end of input): nothing more can come.
+        g_restore.active = 0;
+        throw Halt{1};
       }
+      if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), codes);
     }
-    wtimeout(stdscr, 0);  // take whatever else has arrived, then return
+    if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms()) decoder_.expire(codes);
+    deliver(m, codes, got);
+    if (decoder_.deadline_ms() >= 0) continue;  // the rest of a key is due within the delay
+    if (got) {
+      if (ready == 0) return true;
+      continue;  // take whatever else has arrived, then return
+    }
+    if (until >= 0 && now_ms() >= until) return false;
   }
 }
 

@@ -55,7 +55,7 @@ void pushChar(char32_t ch, std::vector<int>& out) {
   // Control characters other than the line end and Tab are nothing a person types as text.
   if (code < 0 || (code < 32 && ch < 32) || ch == 0x7F) {
     out.push_back(0);
-    out.push_back(kNoCp437Scan);
+    out.push_back(key::kNoScan);
     return;
   }
   out.push_back(code);
@@ -96,7 +96,7 @@ std::vector<int> textCodes(std::string_view utf8) {
     char32_t ch = chars[i];
     if (isCombiningMark(ch)) {
       out.push_back(0);
-      out.push_back(kNoCp437Scan);
+      out.push_back(key::kNoScan);
       continue;
     }
     while (i + 1 < chars.size() && isCombiningMark(chars[i + 1])) {
@@ -110,7 +110,7 @@ std::vector<int> textCodes(std::string_view utf8) {
     // An accent that did not combine: a character of its own that code page 437 lacks.
     while (i + 1 < chars.size() && isCombiningMark(chars[i + 1])) {
       out.push_back(0);
-      out.push_back(kNoCp437Scan);
+      out.push_back(key::kNoScan);
       ++i;
     }
   }

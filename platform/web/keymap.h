@@ -7,24 +7,22 @@
 #include <string_view>
 #include <vector>
 
-namespace pc::web {
+#include "platform/keys.h"
 
-// The second code of the extended key that stands for a typed character code page 437 lacks:
-// no prompt acts on it, so each prompt answers it as it answers any key it does not know (a
-// beep, or nothing).
-inline constexpr int kNoCp437Scan = 0xFF;
+namespace pc::web {
 
 // A key press (key: KeyboardEvent.key as UTF-8; ctrl, alt, shift: modifier keys held) as PC key
 // codes. Returns false for a key that is not the program's: a modifier alone, a dead key or a
 // key of an input method (its character arrives later as text), Alt+Enter (the page's full
 // screen), Ctrl with a key that has no control code, and Ctrl+Shift with a letter (the
 // browser's, as in a terminal emulator: Ctrl+Shift+V pastes). A character without a code page
-// 437 form gives 0 and kNoCp437Scan.
+// 437 form gives 0 and key::kNoScan (a key no prompt acts on: each answers it as it answers any
+// key it does not know).
 bool keyCodes(std::string_view key, bool ctrl, bool alt, bool shift, std::vector<int>& out);
 
 // Text that arrived without a key press of its own (a dead key's or an input method's
 // composition, a paste) as PC key codes: one code per character, a combining accent composed
-// with the letter before it, and 0, kNoCp437Scan for a character code page 437 lacks. Line ends
+// with the letter before it, and 0, key::kNoScan for a character code page 437 lacks. Line ends
 // become Enter.
 std::vector<int> textCodes(std::string_view utf8);
 

@@ -26,7 +26,8 @@ EM_JS(void, lgTone, (int freq_hz), { Module.lg.tone(freq_hz); });
 EM_JS(void, lgBell, (), { Module.lg.bell(); });
 EM_JS(int, lgTakeKey, (), { return Module.lg.keys.length ? Module.lg.keys.shift() : -1; });
 EM_JS(int, lgStopRequested, (), { return Module.lg.stopRequested() ? 1 : 0; });
-EM_JS(double, lgSecondsSinceMidnight, (), { return Math.floor(Date.now() / 1000) % 86400; });
+// The time of day (UTC) in milliseconds since midnight: the page's clock counts no finer.
+EM_JS(double, lgMillisecondsSinceMidnight, (), { return Date.now() % 86400000; });
 // Resolves when a key code is queued; nothing runs meanwhile.
 EM_ASYNC_JS(void, lgWaitKey, (), { await Module.lg.keyArrived(); });
 // Resolves after the delay, or at once when the person stops the program.
@@ -77,7 +78,9 @@ WebHost::~WebHost() = default;
 
 std::int64_t WebHost::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
 
-std::uint32_t WebHost::timeOfDay() { return static_cast<std::uint32_t>(lgSecondsSinceMidnight()); }
+std::uint64_t WebHost::timeOfDay_ns() {
+  return static_cast<std::uint64_t>(lgMillisecondsSinceMidnight()) * 1000000u;
+}
 
 void WebHost::tone(int freq_hz) { lgTone(freq_hz); }
 
@@ -97,7 +100,16 @@ void WebHost::consoleText(std::string_view cp437) {
   pendingConsole_.append(cp437);
 }
 
-void WebHost::stdoutText(std::string_view cp437) { showText(cp437, true); }
+void WebHost::stdoutText(std::string_view cp437) {
+  // A bell written to the standard output rings where it stands, as on a terminal.
+  std::size_t from = 0;
+  for (std::size_t bell = cp437.find('\a'); bell != std::string_view::npos; bell = cp437.find('\a', from)) {
+    if (bell > from) showText(cp437.substr(from, bell - from), true);
+    lgBell();
+    from = bell + 1;
+  }
+  if (from < cp437.size()) showText(cp437.substr(from), true);
+}
 
 void WebHost::textModeSet() {
   if (screen_ == Screen::kGraphics) return;
@@ -205,7 +217,7 @@ void WebHost::sleep(Machine& m, std::int64_t delay_ms) {
 int runOnPage(int (*program)(Machine&), const char* commandLine) {
   WebHost host;
   Machine machine(host);
-  for (const std::string& arg : splitCommandLine(commandLine)) machine.args.push_back(utf8ToCp437(arg));
+  machine.setCommandLine(splitCommandLine(commandLine));
   machine.currentDirectory = kWorkDir;
   // What the module's memory can still grow by.
   const std::int64_t used = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(sbrk(0)));

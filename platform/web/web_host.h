@@ -28,7 +28,7 @@ class WebHost : public Host {
   void pollKeys(Machine& m) override;
   void sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override;
-  std::uint32_t timeOfDay() override;
+  std::uint64_t timeOfDay_ns() override;
   void tone(int freq_hz) override;
   void bell() override;
   void consoleText(std::string_view cp437) override;

@@ -4,13 +4,18 @@
 Part 1 reads the screen back through the pyte terminal emulator: the exam screen cell for cell
 with its colours, a short exam typed through the terminal (an accented answer typed as UTF-8),
 Ctrl-C, Tab and the exit code, and the bytes written per typed character.
-Part 2 runs the program in tmux: the terminal's screen and modes after a normal end, a resize
-below 80x25 and back, and SIGTERM in the middle of an exam.
+Part 2 runs the program in tmux: the terminal's screen, cursor and modes after a normal end, a
+resize below 80x25 and back, and signals in the middle of an exam.
+Part 3, again through pyte: keys a PC keyboard would not send (bytes that are not UTF-8, Alt with
+a letter, characters outside code page 437), the cursor's shape, keys typed while the terminal is
+too small, an ISO-8859-1 locale, terminals the exam cannot use or without an alternate screen, a
+hang-up while SIGHUP is ignored or blocked, and signals while the terminal reads nothing.
 Usage: terminal_e2e.py LEXIDRIL SAMPLE.VOC
 """
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -39,17 +44,30 @@ def check(cond, what, context=None):
 
 
 class Pty:
-    def __init__(self, args, cwd):
+    """The program in a pseudo-terminal read by pyte. env: variables to set (None: remove);
+    latin1: the terminal's character set is ISO-8859-1; child_setup runs in the child before exec."""
+
+    def __init__(self, args, cwd, env=None, latin1=False, child_setup=None):
         self.screen = pyte.Screen(80, 25)
         self.stream = pyte.ByteStream(self.screen)
+        self.stream.use_utf8 = not latin1
+        self.raw = b""
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             os.chdir(cwd)
-            env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-            env.pop("SDL_AUDIODRIVER", None)
-            os.execve(BIN, [BIN] + args, env)
+            full = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+            full.pop("SDL_AUDIODRIVER", None)
+            for k, v in (env or {}).items():
+                if v is None:
+                    full.pop(k, None)
+                else:
+                    full[k] = v
+            if child_setup:
+                child_setup()
+            os.execve(BIN, [BIN] + args, full)
         self.total = 0
+        self.status = None
 
     def pump(self, quiet=0.8, limit=10.0):
         """Reads until the program has been quiet for `quiet` seconds; returns the bytes read."""
@@ -68,24 +86,73 @@ class Pty:
             got += data
         self.stream.feed(got)
         self.total += len(got)
+        self.raw += got
         return got
 
-    def send(self, data):
+    def send(self, data, quiet=0.8):
         os.write(self.fd, data)
-        return self.pump()
+        return self.pump(quiet)
+
+    def until(self, pred, limit=3.0):
+        """Reads until pred() holds (True) or `limit` seconds have passed (False)."""
+        end = time.time() + limit
+        while not pred():
+            if time.time() >= end:
+                return False
+            self.pump(quiet=0.05, limit=0.2)
+        return True
+
+    def send_until(self, data, pred, limit=3.0):
+        """Sends data, then reads until pred(bytes read since) holds; returns whether it did."""
+        mark = len(self.raw)
+        os.write(self.fd, data)
+        return self.until(lambda: pred(self.raw[mark:]), limit)
+
+    def resize(self, rows, cols):
+        self.screen.resize(rows, cols)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
 
     def row(self, y):
-        return "".join(self.screen.buffer[y][x].data for x in range(80))
+        return "".join(self.screen.buffer[y][x].data for x in range(self.screen.columns))
 
     def rows(self):
-        return [self.row(y) for y in range(25)]
+        return [self.row(y) for y in range(self.screen.lines)]
 
     def find(self, text):
-        return next((y for y in range(25) if text in self.row(y)), -1)
+        return next((y for y in range(self.screen.lines) if text in self.row(y)), -1)
 
     def wait(self):
         _, status = os.waitpid(self.pid, 0)
         return os.waitstatus_to_exitcode(status)
+
+    def wait_exit(self, limit, read=True):
+        """The exit status once the program has ended within `limit` seconds (reading what it
+        writes when `read`), else None."""
+        end = time.time() + limit
+        while self.status is None and time.time() < end:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(status)
+                if read:
+                    self.pump(quiet=0.1, limit=1.0)  # what it wrote last
+                break
+            if read:
+                self.pump(quiet=0.05, limit=0.1)
+            else:
+                time.sleep(0.05)
+        return self.status
+
+    def kill(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except OSError:
+                pass
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
 
 
 def expected_rows(first_word, total):
@@ -147,6 +214,162 @@ def part1(work):
     check(t.wait() == 0, "exit code 0")
 
 
+def answer_line(t):
+    """The line the line editor is on."""
+    return t.row(t.screen.cursor.y)[1:58].rstrip()
+
+
+def cursor_shapes(raw):
+    return re.findall(rb"\x1b\[(\d) q", raw)
+
+
+def part3_keys(work):
+    """Keys a PC keyboard would not send: bytes that are not UTF-8, Alt with a letter, characters
+    outside code page 437; and the cursor's shape for insert and overwrite."""
+    voc = os.path.basename(VOC)
+    t = Pty([voc], work)
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    check(t.until(lambda: b"\x1b[2 q" in t.raw), "insert mode: a block cursor (Ss 2)")
+    for what, data in (("Latin-1 e acute", b"\xe9"), ("lone lead byte", b"\xc3"), ("FF", b"\xff"),
+                       ("cut emoji", b"\xf0\x9f")):
+        check(t.send_until(data, lambda new: b"\x07" in new), "%s: a bell at once" % what)
+    t.send_until("école\r".encode(), lambda new: "Right:      2.4 %" in t.row(22))
+    check("Right:      2.4 %" in t.row(22), "the keys after broken bytes work", t.rows())
+    t.send_until(b"abc", lambda new: answer_line(t) == "Translate: abc")
+    t.send_until(b"\x1bx", lambda new: b"\x07" in new)
+    t.pump(quiet=0.2)
+    check(b"\x07" in t.raw[-200:] and answer_line(t) == "Translate: abc",
+          "Alt+x beeps and changes nothing: %r" % answer_line(t))
+    t.send_until(b"\x1b", lambda new: answer_line(t) == "Translate:")
+    check(answer_line(t) == "Translate:", "Esc alone clears the line: %r" % answer_line(t))
+    t.send_until(b"\x1b[2~", lambda new: cursor_shapes(new))
+    check(cursor_shapes(t.raw)[-1:] == [b"0"], "overwrite mode: the terminal's default cursor (Ss 0)")
+    t.send_until(b"\x1b[2~", lambda new: cursor_shapes(new))
+    check(cursor_shapes(t.raw)[-1:] == [b"2"], "insert mode again: the block")
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
+    check(t.wait_exit(3) == 0 and cursor_shapes(t.raw)[-1:] == [b"0"], "at the end: the terminal's default cursor")
+    check(t.raw.endswith(b"\x1b8"), "at the end: the cursor put back where it was: %r" % t.raw[-30:])
+    t.kill()
+
+    # With /q the finishing prompt is quiet; the line editor's own bell is not.
+    t = Pty([voc, "/q"], work)
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    check(t.send_until("€".encode(), lambda new: b"\x07" in new) and answer_line(t) == "Translate:",
+          "/q: the editor beeps at a key outside CP437")
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    got = t.send("€".encode() + b"\x1bx", quiet=0.5)
+    check(t.find("Finished") >= 0 and b"\x07" not in got,
+          "/q: keys outside CP437 and Alt+x are quiet at the finishing prompt")
+    os.write(t.fd, b"\t")
+    check(t.wait_exit(3) == 0, "/q: Tab ends")
+    t.kill()
+
+
+def part3_small(work):
+    """Keys typed while the terminal is too small are refused with the bell, never kept."""
+    t = Pty([os.path.basename(VOC)], work)
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    t.resize(20, 60)
+    check(t.until(lambda: t.find("at least 80x25") >= 0), "small: the notice", t.rows())
+    check(t.send_until(b"xyz", lambda new: b"\x07" in new), "small: typed keys are refused with the bell")
+    t.resize(25, 80)
+    t.until(lambda: t.find("Total words:") >= 0)
+    t.pump(quiet=0.2)
+    check(answer_line(t) == "Translate:", "grown back: nothing typed meanwhile: %r" % answer_line(t))
+    t.send_until(b"a", lambda new: answer_line(t) != "Translate:")
+    check(answer_line(t) == "Translate: a", "grown back: the next key acts at once: %r" % answer_line(t))
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    t.resize(20, 60)
+    t.until(lambda: t.find("at least 80x25") >= 0)
+    check(t.send_until(b"\t", lambda new: b"\x07" in new) and t.wait_exit(0.3) is None,
+          "small: Tab at the finishing prompt is refused too")
+    t.resize(25, 80)
+    t.until(lambda: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
+    check(t.wait_exit(3) == 0, "grown back: Tab ends the program")
+    t.kill()
+
+
+def part3_locale(work):
+    """An ISO-8859-1 locale: frames in the terminal's line drawing, letters and keys in Latin-1."""
+    locdir = os.path.join(work, "locale")
+    os.mkdir(locdir)
+    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "ISO-8859-1", os.path.join(locdir, "de_DE.ISO-8859-1")],
+                          capture_output=True).returncode
+    check(os.path.isdir(os.path.join(locdir, "de_DE.ISO-8859-1")), "locale de_DE.ISO-8859-1 made (rc %d)" % made)
+    env = {"LOCPATH": locdir, "LANG": "de_DE.ISO-8859-1", "LC_ALL": "de_DE.ISO-8859-1", "TERM": "screen-256color"}
+    t = Pty([os.path.basename(VOC)], work, env=env, latin1=True)
+    t.until(lambda: "Total words:" in t.row(21), 5)
+    check(t.row(2) == "┌" + "─" * 38 + "┬" + "─" * 38 + "┐ " and t.row(24).startswith("└" + "─" * 58 + "┴"),
+          "Latin-1: frames in the terminal's line drawing", t.rows())
+    check(b"\xe2" not in t.raw and b"\xc3" not in t.raw, "Latin-1: no UTF-8 written")
+    t.send_until(b"\xe9cole\r", lambda new: "Right:" in t.row(22))
+    check("école, collège" in t.row(5) and "Right:      2.4 %" in t.row(22), "Latin-1: é typed and shown", t.rows())
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
+    check(t.wait_exit(3) == 0, "Latin-1: exit code 0")
+    t.kill()
+
+
+def part3_terminals(work):
+    """Terminals the exam cannot use, and one without an alternate screen."""
+    voc = os.path.basename(VOC)
+    for term in ("dumb", "no-such-terminal"):
+        t = Pty([voc], work, env={"TERM": term})
+        code = t.wait_exit(3)
+        check(code == 1 and b"cannot use this terminal" in t.raw, "TERM=%s refused, exit code 1: %r, %r"
+              % (term, code, t.raw[-120:]))
+        t.kill()
+    t = Pty([voc], work, env={"TERM": "linux"})
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
+    check(t.wait_exit(3) == 0, "TERM=linux: exit code 0")
+    t.kill()
+    y = t.screen.cursor.y
+    check(y > 0 and t.row(y).strip() == "" and t.row(y - 1).startswith("╚") and t.screen.cursor.x == 0,
+          "TERM=linux: the exam screen stays, the cursor on the line below it", t.rows())
+
+
+def part3_hangup(work):
+    """The terminal hangs up while SIGHUP is ignored or blocked: the program ends at once; an
+    ignored SIGHUP stays ignored."""
+    def ignore():
+        signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+    def block():
+        signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGHUP])
+
+    for what, setup in (("ignored", ignore), ("blocked", block)):
+        t = Pty([os.path.basename(VOC)], work, child_setup=setup)
+        t.until(lambda: t.find("Translate:") >= 0, 5)
+        os.kill(t.pid, signal.SIGHUP)
+        check(t.wait_exit(0.3) is None, "SIGHUP %s: a SIGHUP does not end the program" % what)
+        os.close(t.fd)
+        start = time.time()
+        code = t.wait_exit(3, read=False)
+        check(code == 1, "SIGHUP %s: the hang-up ends the program, exit code 1 (%r after %.1f s)"
+              % (what, code, time.time() - start))
+        t.kill()
+
+
+def part3_stalled(work):
+    """A signal while the terminal reads nothing: the program still ends within a second."""
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        t = Pty([os.path.basename(VOC)], work)
+        t.until(lambda: t.find("Translate:") >= 0, 5)
+        # Redraws that nobody reads fill the terminal's buffer until the program's writes block.
+        for i in range(120):
+            fcntl.ioctl(t.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80 + i % 2, 0, 0))
+            time.sleep(0.004)
+        time.sleep(0.3)
+        os.kill(t.pid, sig)
+        code = t.wait_exit(1.5, read=False)
+        check(code == -sig, "%s on a stalled terminal ends the program (%r)" % (signal.Signals(sig).name, code))
+        t.kill()
+
+
 def tmux(*args):
     return subprocess.run(["tmux", "-L", "lgtest"] + list(args), capture_output=True, text=True).stdout
 
@@ -199,6 +422,17 @@ def part2(work):
     lines = wait_for(lambda l: any(x in ("isig", "-isig") for x in l))
     check({"icanon", "echo", "isig"} <= set(lines), "terminal modes sane after exit", lines)
 
+    # The cursor comes back to its row and column.
+    tmux("send-keys", "-t", "e2e", "clear; printf 'AAA\\nBBB'; %s %s; sleep 2" % (BIN, os.path.basename(VOC)), "Enter")
+    wait_for(lambda l: any("Translate:" in x for x in l))
+    tmux("send-keys", "-t", "e2e", "C-c")
+    wait_for(lambda l: any("Finished" in x for x in l))
+    tmux("send-keys", "-t", "e2e", "Tab")
+    lines = wait_for(lambda l: l[:2] == ["AAA", "BBB"])
+    pos = tmux("display-message", "-p", "-t", "e2e", "#{cursor_x} #{cursor_y}").split()
+    check(lines[:2] == ["AAA", "BBB"] and pos == ["3", "1"], "the cursor back after BBB: %r" % pos, lines)
+    wait_for(lambda l: l[1].endswith("$"))
+
     # Signals at the prompt and during the wrong-answer sound leave the terminal usable.
     cases = (("SIGTERM at Translate", signal.SIGTERM, "", "Translate:", None),
              ("SIGHUP at Translate", signal.SIGHUP, "", "Translate:", None),
@@ -228,6 +462,12 @@ def main():
     shutil.copy(VOC, work)
     try:
         part1(work)
+        part3_keys(work)
+        part3_small(work)
+        part3_locale(work)
+        part3_terminals(work)
+        part3_hangup(work)
+        part3_stalled(work)
         if shutil.which("tmux"):
             part2(work)
         else:

@@ -5,7 +5,7 @@ The page is served on 127.0.0.1 by a server started here. The clock's time of da
 page (as the scripted host fixes it), so the game's rows are those of the emulated PC. Checks, from
 the canvas's pixels and the text panel:
 - GLYPHRON: the play screen and a row on it pixel for pixel as the emulated picture; a right
-  answer, TRY AGAIN and WRONG, F3, Ctrl-C and Esc with exit code 0; /o with an answer typed as å;
+  answer, TRY AGAIN and WRONG, F3, Ctrl-C and Esc with exit code 0; /o with an answer typed as ä;
 - LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as the emulated screen; a right
   answer, a wrong one twice (red message, white "* " translation), Ctrl-C, Tab and exit code 0;
   a UTF-8 file with accents chosen through the file input; restart with nothing left over;
@@ -191,21 +191,21 @@ def glyphron(p):
     check(p.ended() == "exit code 0", "GLYPHRON: Ctrl-C, then Esc ends with exit code 0", p.state())
     check(p.panel() == "", "GLYPHRON: nothing in the text panel", p.panel())
 
-    # /o: the characters themselves, typed (the first row is å at this time of day).
-    seconds = 8 * 3600 + 15 * 60 + 15
+    # /o: the characters themselves, typed (the first row is ä at this time of day).
+    seconds = 8 * 3600 + 15 * 60 + 21
     _, codes = picture("game-row", str(seconds), "/o")
-    assert codes == "134", codes
+    assert codes == "132", codes
     prompt_pic, _ = picture("game-prompt", str(seconds), "/o")
     p.open("?run=glyphron&args=/o", seconds)
     p.running()
     time.sleep(2.4)
     shot = p.canvas()
     check(same(shot, prompt_pic), "GLYPHRON /o: the play screen at the first prompt")
-    p.keys("å", Keys.ENTER)
+    p.keys("ä", Keys.ENTER)
     time.sleep(0.3)
     after = p.canvas()
     check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
-          "GLYPHRON /o: å typed is the right answer")
+          "GLYPHRON /o: ä typed is the right answer")
     p.d.find_element(By.ID, "stop").click()
     check(p.ended() == "exit code 0", "GLYPHRON: the page's Stop ends the game with exit code 0", p.state())
 
@@ -341,7 +341,7 @@ def terminal_output(program, args, cwd):
     """What the native program shows on a terminal: its standard output and its console."""
     r = subprocess.run([os.path.join(RELEASE, program)] + args, cwd=cwd, capture_output=True, text=True,
                        stdin=subprocess.DEVNULL, timeout=20, env=dict(os.environ, LANG="C.UTF-8"))
-    return r.stdout + r.stderr.replace("\a", "")
+    return (r.stdout + r.stderr).replace("\a", "")
 
 
 def texts(p):
