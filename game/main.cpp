@@ -1,10 +1,12 @@
 // GLYPHRON in a real window: builds the machine with the window host and runs the program.
+#include <cstdlib>
+
 #include "game/game.h"
 #include "platform/hostutil.h"
 #include "platform/sdl/window_host.h"
 
 int main(int argc, char** argv) {
-  pc::sdl::WindowHost host;
+  pc::sdl::WindowHost host(std::getenv("LG_TONE_LOG"));  // a test hook: see the window host
   pc::Machine machine(host);
   machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());

@@ -223,6 +223,9 @@ int Machine::randomBelow(int bound) {
 
 void Machine::sound(int freq_hz) {
   if (freq_hz == toneNow_) return;
+  // The picture is shown before the sound changes: a tone starts with the picture it belongs
+  // to, and the drawing does not fall inside the tone's time.
+  present();
   toneNow_ = freq_hz;
   tones_.push_back({now_ms(), freq_hz});
   host_->tone(freq_hz);

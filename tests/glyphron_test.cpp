@@ -1,7 +1,15 @@
 // GLYPHRON as a player meets it, on the scripted host: start-up texts and refusals, whole games
-// of both kinds played from what the screen shows, the times on the virtual clock, sounds.
+// of both kinds played from what the screen shows, the times on the virtual clock, sounds, and
+// the window's keys as its key table delivers them.
+#include <SDL_keycode.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
 #include "game/game.h"
 #include "harness.h"
+#include "platform/sdl/keymap.h"
 #include "shared/buildtexts.h"
 
 namespace {
@@ -330,6 +338,78 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
   EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
 }
 
+// Key presses as the window turns them into PC codes (the press's key, modifiers and text), at
+// the game's prompts.
+struct WindowPress {
+  const char* what;
+  std::int32_t sym;
+  std::uint16_t mod;
+  const char* text;
+};
+
+void pressInWindow(pc::ScriptedHost& host, const WindowPress& p) {
+  std::vector<int> codes;
+  if (!pc::sdl::keyCodes(p.sym, p.mod, p.text, codes)) pc::sdl::textCodes(p.text, codes);
+  for (int c : codes) host.press(c);
+}
+
+TEST(WindowKeys, RefusedKeysBeepAndChangeNothing) {
+  const std::vector<WindowPress> atAnswer = {
+      {"typed heart (3)", SDLK_UNKNOWN, 0, "\u2665"},    {"typed note (13)", SDLK_UNKNOWN, 0, "\u266a"},
+      {"AltGr+Z left arrow (27)", SDLK_z, KMOD_RALT, "\u2190"}, {"typed inverse bullet (8)", SDLK_UNKNOWN, 0, "\u25d8"},
+      {"Alt+A", SDLK_a, KMOD_LALT, "a"},                 {"Alt+1", SDLK_1, KMOD_LALT, "1"},
+      {"Alt+Backspace", SDLK_BACKSPACE, KMOD_LALT, ""},  {"Ctrl+H", SDLK_h, KMOD_LCTRL, ""},
+      {"Ctrl+M", SDLK_m, KMOD_LCTRL, ""},                {"keypad 4, Num Lock off", SDLK_KP_4, 0, ""},
+      {"Menu", SDLK_APPLICATION, 0, ""},                 {"Shift+F3", SDLK_F3, KMOD_LSHIFT, ""}};
+  const std::vector<WindowPress> atAgain = {
+      {"Shift+F3", SDLK_F3, KMOD_LSHIFT, ""}, {"Ctrl+F3", SDLK_F3, KMOD_LCTRL, ""},
+      {"Alt+F3", SDLK_F3, KMOD_LALT, ""},     {"Ctrl+Backspace", SDLK_BACKSPACE, KMOD_LCTRL, ""},
+      {"typed left arrow", SDLK_UNKNOWN, 0, "\u2190"}};
+  Player p;
+  int step = 0;
+  p.strategy = [&](Player& pl) {
+    if (step++) return;
+    pl.host.type("1");
+    std::size_t bells = 0;
+    for (const auto& press : atAnswer) {
+      pressInWindow(pl.host, press);
+      pl.host.check([&, what = press.what, want = ++bells](pc::Machine& m) {
+        EXPECT_EQ(pl.bells(), want) << what;
+        EXPECT_EQ(readText(m, 4, 171, 19), "Give ascii codes: 1") << what;  // the game goes on
+      });
+    }
+    // Ctrl+Backspace is code 127, a character at the answer prompt (⌂); Backspace takes it away.
+    pressInWindow(pl.host, {"Ctrl+Backspace", SDLK_BACKSPACE, KMOD_LCTRL, ""});
+    pl.host.check([&](pc::Machine& m) { EXPECT_EQ(readText(m, 4, 171, 20), "Give ascii codes: 1\x7F"); });
+    pressInWindow(pl.host, {"Backspace", SDLK_BACKSPACE, 0, ""});
+    pressInWindow(pl.host, {"Ctrl-C", SDLK_c, KMOD_LCTRL, ""});
+    for (const auto& press : atAgain) {
+      pressInWindow(pl.host, press);
+      pl.host.check([&, what = press.what, want = ++bells](pc::Machine& m) {
+        EXPECT_EQ(pl.bells(), want) << what;
+        EXPECT_EQ(readText(m, 15, 51, 9), "AGAIN: F3") << what;
+        EXPECT_EQ(pl.rows.size(), 1u) << what;  // no new game
+      });
+    }
+    pressInWindow(pl.host, {"Esc", SDLK_ESCAPE, 0, ""});
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {"/n"}), 0);
+  EXPECT_EQ(p.host.keysLeft(), 0u);
+}
+
+TEST(WindowKeys, LetterAndCombiningAccentTypeTheAccentedLetter) {
+  Player p;
+  p.strategy = [&](Player& pl) {
+    if (!pl.host.keysLeft() && pl.rows.size() == 1) {
+      pressInWindow(pl.host, {"e and combining acute", SDLK_UNKNOWN, 0, "e\u0301"});
+      pressInWindow(pl.host, {"A and combining ring", SDLK_UNKNOWN, 0, "A\u030a"});
+      pl.host.check([&](pc::Machine& m) { EXPECT_EQ(readText(m, 4, 171, 18), "What was shown: \x82\x8F"); });
+      pl.host.press(key::kCtrlC).press(key::kEsc);
+    }
+  };
+  EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
+}
+
 TEST(Sequences, CharacterSetsAndShowTimes) {
   auto draw = [](std::vector<std::string> args) {
     Sim s;
@@ -361,6 +441,29 @@ TEST(Sequences, CharacterSetsAndShowTimes) {
   EXPECT_EQ(game::RANDSEQFN(g, 0), "");
   const std::vector<std::array<int, 3>> table = {{1, 0, 2000}, {2, 1, 2450}, {4, 3, 3350}, {7, 6, 4700}, {1, 40, 1000}};
   for (const auto& [L, A, t] : table) EXPECT_EQ(game::showTime_ms(L, A), t);
+}
+
+TEST(Sequences, DifficultSetIsDocumentedAsDrawn) {
+  // /d draws every code from 0 to 254 but the blank; the README and the manual page say so.
+  Sim s;
+  game::GameRun g(s.m);
+  s.m.args = {"/d"};
+  game::GETSWITCHES(g);
+  s.m.seedRandom(11);
+  std::set<int> drawn;
+  for (int i = 0; i < 3000; ++i)
+    for (unsigned char c : game::RANDSEQFN(g, 7)) drawn.insert(c);
+  std::set<int> documented;
+  for (int c = 0; c <= 254; ++c)
+    if (c != 32) documented.insert(c);
+  EXPECT_EQ(drawn, documented);
+  auto text = [](const char* name) {
+    std::ifstream f(std::string(LG_SOURCE_DIR) + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_NE(text("README.md").find("| `/d` | difficult: characters from the codes 0..254 except the blank (32)"),
+            std::string::npos);
+  EXPECT_NE(text("man/glyphron.1").find("characters from the codes 0 to 254 except the blank (32)."), std::string::npos);
 }
 
 TEST(Parsecodes, Forms) {

@@ -68,6 +68,25 @@ TEST(Keyboard, FlushDropsTypeAheadAndExtendedKeysComeInTwoCodes) {
   EXPECT_THROW(s.m.readKey(), pc::ScriptExhausted);
 }
 
+TEST(Sound, ThePictureIsShownBeforeEachToneAndEachDelay) {
+  // A real host's drawing takes time: done before a tone starts, it never lengthens the tone.
+  struct Recorder : pc::ScriptedHost {
+    std::vector<std::string> calls;
+    void present(pc::Machine&) override { calls.push_back("present"); }
+    void tone(int freq_hz) override { calls.push_back("tone " + std::to_string(freq_hz)); }
+    void sleep(pc::Machine& m, std::int64_t delay_ms) override {
+      calls.push_back("sleep " + std::to_string(delay_ms));
+      ScriptedHost::sleep(m, delay_ms);
+    }
+  } host;
+  pc::Machine m(host);
+  m.sound(300);
+  m.delay(80);
+  m.sound(300);  // no change: nothing to do
+  m.noSound();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"present", "tone 300", "present", "sleep 80", "present", "tone 0"}));
+}
+
 TEST(Cp437, RoundTripsAndConversions) {
   for (int c = 1; c < 256; ++c) EXPECT_EQ(pc::unicodeToCp437(pc::kCp437ToUnicode[c]), c) << c;
   EXPECT_EQ(pc::cp437ToUtf8("\x82" "cole \xAE\xCD\xBC"), "école «═╝");

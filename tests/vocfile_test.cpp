@@ -296,7 +296,7 @@ TEST(VocOpen, NamesOutsideCodePage437AreOpenedByTheirBytes) {
   EXPECT_EQ(refusal(dir, "\u4E2D\u6587"), "\n\nFile " + dir + "/??.voc (nearly) empty\n<BEL>");
   EXPECT_EQ(refusal(dir, "\u65E5\u672C.voc"), "\n\nFILE " + dir + "/??.voc NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir, "caf\u00E9"), "\n\nFILE " + dir + "/caf\u00E9.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir + "/\u76EE\u5F55", "words"), "\n\nFile " + dir + "/??/words.voc (nearly) empty\n<BEL>");
+  EXPECT_EQ(refusal(dir + "/\u76EE\u5F55", "words"), "\n\nFile " + dir + "/?" "?/words.voc (nearly) empty\n<BEL>");
 }
 
 // The process's current directory, changed for a test and put back after it.

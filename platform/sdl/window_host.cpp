@@ -2,8 +2,11 @@
 #include "platform/sdl/window_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/cp437.h"
@@ -12,8 +15,17 @@
 #include "platform/pixels.h"
 
 namespace pc::sdl {
+namespace {
 
-WindowHost::WindowHost() {
+std::int64_t monotonic_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+WindowHost::WindowHost(const char* toneLog) {
+  if (toneLog) toneLog_ = std::fopen(toneLog, "w");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
   // would load the GL stack for a 320x200 picture.
@@ -23,6 +35,15 @@ WindowHost::WindowHost() {
 WindowHost::~WindowHost() {
   closeGraphics();
   if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (toneLog_) std::fclose(toneLog_);
+}
+
+void WindowHost::tone(int freq_hz) {
+  speaker_.tone(freq_hz);
+  if (toneLog_) {
+    std::fprintf(toneLog_, "%lld %d\n", static_cast<long long>(monotonic_us()), freq_hz);
+    std::fflush(toneLog_);
+  }
 }
 
 void WindowHost::bell() {
@@ -65,8 +86,19 @@ bool WindowHost::openGraphics() {
   window_ = SDL_CreateWindow("GLYPHRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
+  // On X11 the host waits on the server connection itself. SDL's own waiting wakes itself up by
+  // sending an event to the window from a second connection whenever an event is queued during
+  // the wait; when the window is closed right after such a wake-up, the server may see that
+  // request only after the window is gone and answer it with BadWindow, which Xlib reports by
+  // ending the process with exit code 1 when SDL closes that connection.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    displayFd_ = ConnectionNumber(info.info.x11.display);
   SDL_StartTextInput();
   frame_.assign(kGfxWidth * kGfxHeight, 0);
+  next_.assign(kGfxWidth * kGfxHeight, 0);
+  shown_ = false;
   return true;
 }
 
@@ -77,6 +109,7 @@ void WindowHost::closeGraphics() {
   SDL_StopTextInput();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
+  displayFd_ = -1;
 }
 
 void WindowHost::draw() {
@@ -91,21 +124,26 @@ void WindowHost::draw() {
   SDL_BlitScaled(src, nullptr, dst, &to);  // nearest neighbour: crisp pixels
   SDL_FreeSurface(src);
   SDL_UpdateWindowSurface(window_);
+  shown_ = true;
 }
 
 void WindowHost::present(Machine& m) {
+  presentedAt_us_ = monotonic_us();
   if (!window_ || !m.graphicsActive()) return;
-  graphicsFrame(m, frame_.data());
+  graphicsFrame(m, next_.data());
+  if (shown_ && next_ == frame_) return;
+  frame_.swap(next_);
   draw();
 }
 
 bool WindowHost::handle(Machine& m, const SDL_Event& e) {
+  if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    // Closing the window ends the program as Esc at the end-of-game prompt does.
+    m.restoreCrtMode();
+    m.closeGraph();
+    throw Halt{0};
+  }
   switch (e.type) {
-    case SDL_QUIT:
-      // Closing the window ends the program as Esc at the end-of-game prompt does.
-      m.restoreCrtMode();
-      m.closeGraph();
-      throw Halt{0};
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         draw();
@@ -118,55 +156,64 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
         draw();
         return false;
       }
+      // The text a key press types is queued right behind it.
+      SDL_Event next;
+      const bool typed = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                         next.type == SDL_TEXTINPUT;
       std::vector<int> codes;
-      if (!keyCodes(k.sym, (k.mod & KMOD_CTRL) != 0, codes)) return false;  // a character: it comes as text input
+      if (!keyCodes(k.sym, k.mod, typed ? next.text.text : "", codes)) return false;
+      if (typed) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
       for (int c : codes) m.pushKey(c);
-      return true;
+      return !codes.empty();
     }
     case SDL_TEXTINPUT: {
-      bool queued = false;
-      const std::string cp = utf8ToCp437(e.text.text);
-      // utf8ToCp437 marks characters without a CP437 form with '?'; tell them from a typed '?'.
-      std::size_t i = 0;
-      Utf8Decoder dec;
-      for (const char* p = e.text.text; *p; ++p) {
-        char32_t ch;
-        if (dec.feed(static_cast<std::uint8_t>(*p), ch) != Utf8Decoder::Result::kChar) continue;
-        if (isCombiningMark(ch)) continue;
-        if (unicodeToCp437(ch) < 0)
-          speaker_.bell();
-        else if (i < cp.size())
-          m.pushKey(static_cast<unsigned char>(cp[i])), queued = true;
-        ++i;
-      }
-      return queued;
+      std::vector<int> codes;
+      textCodes(e.text.text, codes);
+      for (int c : codes) m.pushKey(c);
+      return !codes.empty();
     }
     default:
       return false;
   }
 }
 
+bool WindowHost::nextEvent(SDL_Event& e, std::int64_t timeout_us) {
+  if (displayFd_ < 0) {
+    const int timeout_ms = timeout_us < 0 ? -1 : static_cast<int>((timeout_us + 999) / 1000);
+    return SDL_WaitEventTimeout(&e, timeout_ms) == 1;
+  }
+  // Reading the queue drains the connection, so nothing that has arrived is left unseen when
+  // the wait starts; and no event is ever sent to wake this wait up.
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+  if (timeout_us == 0) return false;
+  pollfd p{displayFd_, POLLIN, 0};
+  const timespec t{static_cast<time_t>(timeout_us / 1000000), static_cast<long>(timeout_us % 1000000 * 1000)};
+  ::ppoll(&p, 1, timeout_us < 0 ? nullptr : &t, nullptr);
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
 void WindowHost::waitForKey(Machine& m) {
   speaker_.idle();
   SDL_Event e;
-  for (;;) {
-    if (!SDL_WaitEvent(&e)) continue;
-    if (handle(m, e)) break;
+  while (!(nextEvent(e, -1) && handle(m, e))) {
   }
   pollKeys(m);
 }
 
 void WindowHost::pollKeys(Machine& m) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(m, e);
+  while (nextEvent(e, 0)) handle(m, e);
 }
 
 void WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
-  const std::int64_t until = now_ms() + delay_ms;
-  for (std::int64_t left = delay_ms; left > 0; left = until - now_ms()) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(left))) handle(m, e);
-  }
+  // The machine presents right before every delay: the delay runs from the start of that
+  // drawing, so the drawing takes its time from the delay instead of adding to it.
+  const std::int64_t end_us = presentedAt_us_ + delay_ms * 1000;
+  SDL_Event e;
+  for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0; left_us = end_us - monotonic_us())
+    if (nextEvent(e, left_us)) handle(m, e);
 }
 
 }  // namespace pc::sdl

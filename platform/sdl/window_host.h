@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/host.h"
@@ -18,18 +19,23 @@ namespace pc::sdl {
 
 class WindowHost : public Host {
  public:
-  WindowHost();
+  // toneLog: a file to which every change of the speaker's tone is appended as a line
+  // "microseconds frequency" (time on the host's monotonic clock), for tests; null: none.
+  explicit WindowHost(const char* toneLog = nullptr);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
+  // Draws the picture only when it differs from the one on screen.
   void present(Machine& m) override;
   void waitForKey(Machine& m) override;
   void pollKeys(Machine& m) override;
+  // The delay counts from the start of the machine's present() before it: the drawing is
+  // inside the delay.
   void sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
   std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
-  void tone(int freq_hz) override { speaker_.tone(freq_hz); }
+  void tone(int freq_hz) override;
   void bell() override;
   void consoleText(std::string_view cp437) override;
   void stdoutText(std::string_view cp437) override;
@@ -38,13 +44,21 @@ class WindowHost : public Host {
   void closeGraphics() override;
 
  private:
+  // Takes the next event, waiting up to timeout_us (negative: as long as it takes); false when
+  // none came.
+  bool nextEvent(SDL_Event& e, std::int64_t timeout_us);
   // Handles one event; returns true when it queued a key. Closing the window ends the program.
   bool handle(Machine& m, const SDL_Event& e);
   void draw();
 
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
-  std::vector<std::uint32_t> frame_;  // the last presented picture, ARGB
+  int displayFd_ = -1;                  // the X server connection, waited on directly
+  std::vector<std::uint32_t> frame_;    // the picture on screen, ARGB
+  std::vector<std::uint32_t> next_;     // the picture to present
+  bool shown_ = false;                  // frame_ has been drawn
+  std::int64_t presentedAt_us_ = 0;     // when present() was last called
+  std::FILE* toneLog_ = nullptr;
   audio::Speaker speaker_;
 };
 

@@ -452,8 +452,10 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
       char buf[256];
       const ssize_t n = ::read(ttyFd_, buf, sizeof buf);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-        // The terminal hung up (end of input): nothing more can come.
+        // The terminal hung up (end of input): nothing more can come, and nothing written to it
+        // can be shown, so the console text held under the exam screen is dropped too.
         g_restore.active = 0;
+        pendingConsole_.clear();
         throw Halt{1};
       }
       if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), codes);

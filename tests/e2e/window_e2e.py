@@ -2,17 +2,23 @@
 """GLYPHRON in a real SDL window under Xvfb, end to end.
 
 A screenshot of the window at the first prompt is compared with the emulated picture scaled;
-keys sent to the window play a go (wrong twice: TRY AGAIN, then WRONG); F3 starts a new game;
-closing the window ends the program with exit code 0. Without a display the program refuses with
-NO GRAPHICS.
+the window is made 1280x960 and keys sent to it play a go (refused keys change nothing; wrong
+twice: TRY AGAIN, then WRONG and the lost-game sound, whose tones and pauses keep their lengths
+within 5 ms); Shift+F3 at the end-of-game prompt does not play again, F3 does; closing the window
+ends the program with exit code 0. Then the ways of leaving (Esc at the end-of-game prompt,
+closing the window) are run many times, six games at once beside two busy loops: each must end
+at once with exit code 0 and nothing on standard error. Without a display the program refuses
+with NO GRAPHICS.
 Usage: window_e2e.py GLYPHRON LG_PICTURE
 """
+import array
 import ctypes
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 BIN, PICTURE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -89,31 +95,173 @@ def region_has(shot, pic_box, colour):
     return False
 
 
-def close_window(display, win):
-    """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW)."""
-    x = ctypes.CDLL("libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x.XOpenDisplay(display.encode())
+def tone_log(path):
+    """The speaker's tone changes the program logged: (microseconds, frequency)."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [tuple(map(int, line.split())) for line in f if line.strip()]
+
+
+def tone_bursts(raw, rate=48000):
+    """The bursts of a square wave in the disk audio driver's S16 mono samples (runs of samples
+    between silences), each as its frequency rounded to 10 Hz from its median half period."""
+    a = array.array("h")
+    a.frombytes(open(raw, "rb").read())
+    bursts, i, n = [], 0, len(a)
+    while i < n:
+        if a[i] == 0:
+            i += 1
+            continue
+        halves = []
+        while i < n and a[i] != 0:
+            j = i
+            while j < n and a[j] != 0 and (a[j] > 0) == (a[i] > 0):
+                j += 1
+            halves.append(j - i)
+            i = j
+        half = sorted(halves)[len(halves) // 2]
+        bursts.append(round(rate / (2 * half), -1))
+    return bursts
+
+
+class _X:
+    """Xlib for the test's own requests, with an error handler that records errors instead of
+    ending the test (Xlib's default handler ends the process)."""
+    lock = threading.Lock()
+    errors = []
+
+    class ErrorEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p), ("resourceid", ctypes.c_ulong),
+                    ("serial", ctypes.c_ulong), ("error_code", ctypes.c_ubyte),
+                    ("request_code", ctypes.c_ubyte), ("minor_code", ctypes.c_ubyte)]
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                     ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
                     ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_char * 96)]
 
-    ev = ClientMessage()
-    ev.type = 33  # ClientMessage
-    ev.window = int(win)
-    ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    ev.format = 32
-    ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    x.XSendEvent(dpy, int(win), 0, 0, ctypes.byref(ev))
-    x.XFlush(dpy)
-    x.XCloseDisplay(dpy)
+    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ErrorEvent))
+    lib = None
+
+    @classmethod
+    def get(cls):
+        if cls.lib is None:
+            x = ctypes.CDLL("libX11.so.6")
+            x.XOpenDisplay.restype = ctypes.c_void_p
+            x.XInternAtom.restype = ctypes.c_ulong
+            x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+            x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+            x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            x.XSetErrorHandler.argtypes = [cls.handler_type]
+            x.XSetErrorHandler.restype = ctypes.c_void_p
+            cls.handler = cls.handler_type(lambda d, e: cls.errors.append(
+                "X error %d on request %d" % (e.contents.error_code, e.contents.request_code)) or 0)
+            x.XSetErrorHandler(cls.handler)
+            cls.lib = x
+        return cls.lib
+
+
+def close_window(display, win):
+    """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    Returns the X error the request met ("" when none): a window that is gone already answers
+    BadWindow (3)."""
+    with _X.lock:
+        x = _X.get()
+        del _X.errors[:]
+        dpy = x.XOpenDisplay(display.encode())
+        ev = _X.ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = int(win)
+        ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.format = 32
+        ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(dpy, int(win), 0, 0, ctypes.byref(ev))
+        x.XSync(dpy, 0)
+        x.XCloseDisplay(dpy)
+        return "; ".join(_X.errors)
+
+
+LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
+
+
+def leaving_runs(env, work):
+    """Leaves the game in the ways a player does, many times, LANES games at once beside busy loops.
+
+    Each run's last step is timed to the program's end; every run must end with exit code 0
+    within LEAVE_S and write nothing to standard error."""
+    LEAVE_S = 1.5
+    sequences = {
+        "Ctrl-C, Esc": ["ctrl+c", 0.15, "Escape"],
+        "F3, Ctrl-C, Esc": ["F3", 0.2, "ctrl+c", 0.2, "Escape"],
+        "modifiers, Ctrl-C, Shift+F3, F3, keys during the row, close": [
+            "shift ctrl alt shift+ctrl", "ctrl+c", 0.2, "shift+F3", 0.2, "F3", 0.2, "a b 1 alt+a", "CLOSE"],
+        "keys, close": ["a 1 shift+F3", "CLOSE"],
+    }
+    results, lock = [], threading.Lock()
+
+    def run(name, seq):
+        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        found = subprocess.run(["xdotool", "search", "--sync", "--all", "--pid", str(game.pid), "--name", "^GLYPHRON$"],
+                               env=env, capture_output=True, text=True, timeout=30).stdout.split()
+        if not found:
+            game.kill()
+            with lock:
+                results.append((name, "no window", None, ""))
+            return
+        win = found[0]
+        time.sleep(2.4)  # the first row is shown for 2 seconds
+        last = time.monotonic()
+        for step in seq:
+            if isinstance(step, float):
+                time.sleep(step)
+                continue
+            last = time.monotonic()
+            if step == "CLOSE":
+                refused = close_window(env["DISPLAY"], win)
+                if refused:  # the window was gone before it was asked to close
+                    game.kill()
+                    with lock:
+                        results.append((name, "window gone before the close: " + refused, None, ""))
+                    return
+            else:
+                # The last key may reach a window that is already gone: xdotool's complaint
+                # about that is its own, not the program's.
+                subprocess.run(["xdotool", "key", "--window", win, "--delay", "30"] + step.split(),
+                               env=env, capture_output=True)
+        try:
+            rc = game.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            game.wait()
+            rc = "still running"
+        took = time.monotonic() - last
+        err = game.stderr.read().decode(errors="replace")
+        with lock:
+            results.append((name, rc, took, err))
+
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
+    try:
+        names = [sequence for _ in range(ROUNDS) for sequence in sequences][:LANES * ROUNDS]
+        for k in range(0, len(names), LANES):
+            lanes = [threading.Thread(target=run, args=(n, sequences[n])) for n in names[k:k + LANES]]
+            for t in lanes:
+                t.start()
+            for t in lanes:
+                t.join()
+    finally:
+        for b in busy:
+            b.kill()
+            b.wait()
+    for name in sequences:
+        mine = [r for r in results if r[0] == name]
+        bad = [r for r in mine if r[1] != 0 or r[3] or r[2] is None or r[2] > LEAVE_S]
+        slowest = max((r[2] for r in mine if r[2] is not None), default=float("nan"))
+        check(not bad and len(mine) == names.count(name),
+              "leaving by %s, %d runs under load: exit code 0 within %.1f s, nothing on standard error "
+              "(slowest %.2f s)%s" % (name, len(mine), LEAVE_S, slowest,
+                                      "".join("\n       %r %r %s" % (r[1], r[2], r[3].strip()[:120]) for r in bad)))
 
 
 def main():
@@ -124,15 +272,17 @@ def main():
     check(r.returncode == 0 and "adapter on your computer is NO GRAPHICS." in r.stdout, "no display: NO GRAPHICS")
 
     display = ":%d" % (90 + os.getpid() % 100)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(env, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    env = dict(env, DISPLAY=display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null")
     try:
         for _ in range(50):
             if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
                 break
             time.sleep(0.1)
-        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        raw, log = os.path.join(work, "tones.raw"), os.path.join(work, "tones.log")
+        game = subprocess.Popen([BIN], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log))
         win = subprocess.run(["xdotool", "search", "--sync", "--name", "^GLYPHRON$"], env=env,
                              capture_output=True, text=True, timeout=20).stdout.split()[0]
         check(bool(win), "a window titled GLYPHRON")
@@ -142,31 +292,66 @@ def main():
         shot = screenshot(env, win)
         ratio = matches(shot, pic)
         check(ratio > 0.999, "the window shows the emulated picture scaled (%.4f of pixels)" % ratio)
+        # A big window: drawing it takes longest.
+        subprocess.run(["xdotool", "windowsize", "--sync", win, "1280", "960"], env=env)
+        time.sleep(0.3)
 
         def keys(*k):
             subprocess.run(["xdotool", "key", "--window", win, "--delay", "40"] + list(k), env=env)
 
-        subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", "1"], env=env)
+        def typed(text):
+            subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", text], env=env)
+
+        typed("1")
+        time.sleep(0.3)
+        before = screenshot(env, win)
+        keys("alt+a", "alt+1", "shift+F3", "ctrl+BackSpace", "BackSpace")  # ⌂ typed and taken away
+        typed("\u2665\u266a")
+        time.sleep(0.3)
+        after = screenshot(env, win)
+        check(before[2] == after[2], "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
         keys("Return")
         time.sleep(0.5)
         magenta = (0xFF, 0x55, 0xFF)
         check(region_has(screenshot(env, win), (15, 90, 304, 107), magenta), "TRY AGAIN after a wrong answer")
         time.sleep(2.6)
-        subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", "1"], env=env)
+        typed("1")
         keys("Return")
         time.sleep(2.5)  # WRONG and the lost-game sound
         shot = screenshot(env, win)
         check(region_has(shot, (15, 51, 86, 67), (255, 255, 255)), "the end-of-game prompt")
+        steps = tone_log(log)
+        on = [t for t, f in steps if f == 300]
+        off = [t for t, f in steps if f == 0]
+        ok = len(steps) == 20 and [f for _, f in steps] == [300, 0] * 10
+        lengths = [(b - a) / 1000 for a, b in zip(on, off)]
+        pauses = [(b - a) / 1000 for a, b in zip(off, on[1:])]
+        ok = ok and all(abs(x - 80) <= 5 for x in lengths)
+        ok = ok and all(min(abs(x - 25), abs(x - 105)) <= 5 for x in pauses)
+        check(ok, "the lost-game sound in a 1280x960 window: tones of 80 ms, pauses of 25 or 105 ms, each "
+                  "within 5 ms (tones %s; pauses %s)" % (" ".join("%.1f" % x for x in lengths),
+                                                         " ".join("%.1f" % x for x in pauses)))
+        bursts = tone_bursts(raw) if os.path.exists(raw) else []
+        check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
+        keys("shift+F3")
+        time.sleep(0.5)
+        check(region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)),
+              "Shift+F3 at the end-of-game prompt does not play again")
         keys("F3")
         time.sleep(0.5)
-        check(not region_has(screenshot(env, win), (15, 90, 304, 107), magenta), "F3 starts a new game")
-        close_window(display, win)
+        check(not region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)), "F3 starts a new game")
+        t0 = time.monotonic()
+        refused = close_window(display, win)
         try:
             rc = game.wait(timeout=10)
         except subprocess.TimeoutExpired:
             game.kill()
             rc = None
-        check(rc == 0, "closing the window ends the program with exit code 0 (%r)" % rc)
+        err = game.stderr.read().decode(errors="replace")
+        check(rc == 0 and not err and not refused,
+              "closing the window ends the program with exit code 0 (%r) in %.2f s %s%s"
+              % (rc, time.monotonic() - t0, err.strip()[:200], refused))
+        leaving_runs(env, work)
     finally:
         xvfb.terminate()
         xvfb.wait()
