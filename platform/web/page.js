@@ -108,12 +108,14 @@ function queueCodes(codes) {
 }
 
 // ---- keys ----
-function keyCodes(e) {
+function keyCodes(e) {  // see platform/web/keymap.h; the exchange is key[64], code[32], codes[32]
   const M = run.module, ex = M._lgKeyExchange();
-  M.stringToUTF8(e.key, ex, 64);
-  const n = M._lgKeyCodes(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0);
+  M.stringToUTF8(e.key || "", ex, 64);
+  M.stringToUTF8(e.code || "", ex + 64, 32);
+  const altGraph = e.getModifierState && e.getModifierState("AltGraph");
+  const n = M._lgKeyCodes(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0, altGraph ? 1 : 0);
   if (n < 0) return null;
-  return Array.from(M.HEAP32.subarray((ex + 64) >> 2, ((ex + 64) >> 2) + n));
+  return Array.from(M.HEAP32.subarray((ex + 96) >> 2, ((ex + 96) >> 2) + n));
 }
 
 function textCodes(text) {
@@ -136,7 +138,7 @@ document.addEventListener("keydown", (e) => {
   if (!run || !run.module) return;
   sound.gesture();
   if (e.metaKey || e.isComposing) return;
-  if (["Dead", "Process", "Compose", "Unidentified", ""].includes(e.key)) {
+  if (["Dead", "Process", "Compose", "Unidentified", "", undefined].includes(e.key)) {
     // A character is being composed: it arrives as text in the input field. The field has the
     // focus only then, so its caret does not blink (and wake the page) while the program waits.
     sink.focus();

@@ -36,9 +36,11 @@ EM_ASYNC_JS(void, lgSleep, (double delay_ms), { await Module.lg.sleep(delay_ms);
 
 namespace {
 
-// What the key handler of the page hands over: a key name or text, and room for its codes.
+// What the key handler of the page hands over: a key's name (KeyboardEvent.key) and place
+// (KeyboardEvent.code), and room for its codes.
 struct KeyExchange {
-  char text[64];
+  char key[64];
+  char code[32];
   int codes[32];
 };
 KeyExchange g_exchange;
@@ -51,10 +53,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE KeyExchange* lgKeyExchange() { return &g_exchange; }
 
 // The codes of a key press in g_exchange.codes; -1: not the program's key.
-EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift) {
+EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) {
   std::vector<int> codes;
-  g_exchange.text[sizeof g_exchange.text - 1] = 0;
-  if (!pc::web::keyCodes(g_exchange.text, ctrl != 0, alt != 0, shift != 0, codes)) return -1;
+  g_exchange.key[sizeof g_exchange.key - 1] = 0;
+  g_exchange.code[sizeof g_exchange.code - 1] = 0;
+  const pc::web::Modifiers mods{ctrl != 0, alt != 0, shift != 0, altGraph != 0};
+  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, codes)) return -1;
   int n = 0;
   for (int c : codes)
     if (n < 32) g_exchange.codes[n++] = c;
