@@ -53,13 +53,25 @@ const modules = {};
 function loadModule(program) {
   if (!modules[program]) {
     modules[program] = new Promise((resolve, reject) => {
-      if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // loaded by a link
+      if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // run by a link
       const s = document.createElement("script");
       s.src = program + ".js";
       s.onload = () => resolve(window[FACTORIES[program]]);
       s.onerror = () => reject(new Error("cannot load " + program + ".js"));
       document.head.appendChild(s);
-    }).then((factory) => factory({ lg: pageSide }));
+    }).then((factory) => {
+      const config = { lg: pageSide };
+      if (window.lgLinkProgram === program && window.lgLinkModule) {
+        // A link's module, compiled while the page loaded.
+        const compiled = window.lgLinkModule;
+        config.instantiateWasm = (imports, done) => {
+          compiled.then((m) => WebAssembly.instantiate(m, imports)).then((instance) => done(instance),
+            (e) => { delete modules[program]; throw e; });
+          return {};
+        };
+      }
+      return factory(config);
+    });
   }
   return modules[program];
 }
@@ -342,13 +354,8 @@ $("stop").addEventListener("click", () => stopRun());
 
 // A link that names a program starts it at once: ?run=glyphron&args=/o%20/s
 (function startFromAddress() {
-  // page.js runs once the document is parsed (defer).
   const q = new URLSearchParams(location.search);
   const program = q.get("run");
   showCommandLine("lexidril", lexidrilArgs());
-  if (program && FACTORIES[program]) {
-    // The page's head has started loading the program's script already.
-    const loaded = window.lgModuleScript || Promise.resolve();
-    loaded.then(() => start(program, q.get("args") || ""), () => start(program, q.get("args") || ""));
-  }
+  if (program && FACTORIES[program]) start(program, q.get("args") || "");
 })();
