@@ -132,9 +132,9 @@ function keyCodes(e) {  // see platform/web/keymap.h; the exchange is key[64], c
 
 function textCodes(text) {
   const M = run.module, len = M.lengthBytesUTF8(text) + 1;
-  const p = M._malloc(len), out = M._malloc(4 * len);
+  const p = M._malloc(len), out = M._malloc(8 * len);  // at most two codes a byte
   M.stringToUTF8(text, p, len);
-  const n = M._lgTextCodes(p, out, len);
+  const n = M._lgTextCodes(p, out, 2 * len);
   const codes = Array.from(M.HEAP32.subarray(out >> 2, (out >> 2) + n));
   M._free(p);
   M._free(out);

@@ -5,9 +5,6 @@
 #include <emscripten/heap.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstring>
-
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
