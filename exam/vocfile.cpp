@@ -52,8 +52,8 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   const std::string base = host.substr(slash == std::string::npos ? 0 : slash + 1);
   if (!base.empty() && base.find('.') == std::string::npos) host += ".voc";
   const pc::OpenStatus st = file.open(cwd, host);
-  name = pc::utf8ToCp437(st.fullName);
-  const Str dir = pc::utf8ToCp437(st.dirName);
+  name = pc::systemToCp437(st.fullName);
+  const Str dir = pc::systemToCp437(st.dirName);
   switch (st.kind) {
     case pc::OpenStatus::kOk:
       return;

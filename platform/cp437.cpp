@@ -1,7 +1,10 @@
 // Conversions between code page 437 and Unicode.
 #include "platform/cp437.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -117,7 +120,13 @@ std::string utf8ToCp437(std::string_view utf8) {
   Utf8Decoder dec;
   for (unsigned char b : utf8) {
     char32_t cp;
-    switch (dec.feed(b, cp)) {
+    const bool mid = dec.midSequence();
+    auto r = dec.feed(b, cp);
+    if (r == Utf8Decoder::Result::kInvalid && mid && (b & 0xC0) != 0x80) {
+      out += '?';  // a sequence cut short: the byte that cut it starts afresh
+      r = dec.feed(b, cp);
+    }
+    switch (r) {
       case Utf8Decoder::Result::kNeedMore:
         break;
       case Utf8Decoder::Result::kInvalid:
@@ -134,6 +143,28 @@ std::string utf8ToCp437(std::string_view utf8) {
         int code = unicodeToCp437(cp);
         out += static_cast<char>(code < 0 ? '?' : code);
     }
+  }
+  if (dec.midSequence()) out += '?';
+  return out;
+}
+
+std::string systemToCp437(std::string_view text) {
+  const std::string codeset = nl_langinfo(CODESET);
+  if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return utf8ToCp437(text);
+  std::string out;
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < text.size();) {
+    wchar_t w;
+    std::size_t n = std::mbrtowc(&w, text.data() + i, text.size() - i, &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+      out += '?';
+      state = {};
+      ++i;
+      continue;
+    }
+    const int code = unicodeToCp437(static_cast<char32_t>(w));
+    out += static_cast<char>(code < 0 ? '?' : code);
+    i += n == 0 ? 1 : n;
   }
   return out;
 }

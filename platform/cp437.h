@@ -48,4 +48,8 @@ class Utf8Decoder {
 // UTF-8 text (keyboard or command line) to CP437; characters without a CP437 form become '?'.
 std::string utf8ToCp437(std::string_view utf8);
 
+// Text from the system (command line, file names) to CP437: read in the character set of the
+// locale in force, where the C and POSIX locales count as UTF-8; "?" as in utf8ToCp437.
+std::string systemToCp437(std::string_view text);
+
 }  // namespace pc

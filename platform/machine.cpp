@@ -237,7 +237,7 @@ void Machine::noSound() { sound(0); }
 
 void Machine::setCommandLine(std::vector<std::string> systemArgs) {
   args.clear();
-  for (const auto& a : systemArgs) args.push_back(utf8ToCp437(a));
+  for (const auto& a : systemArgs) args.push_back(systemToCp437(a));
   hostArgs = std::move(systemArgs);
 }
 

@@ -296,6 +296,10 @@ TEST(VocOpen, NamesOutsideCodePage437AreOpenedByTheirBytes) {
   EXPECT_EQ(refusal(dir, "\u4E2D\u6587"), "\n\nFile " + dir + "/??.voc (nearly) empty\n<BEL>");
   EXPECT_EQ(refusal(dir, "\u65E5\u672C.voc"), "\n\nFILE " + dir + "/??.voc NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir, "caf\u00E9"), "\n\nFILE " + dir + "/caf\u00E9.voc NOT FOUND\n<BEL>");
+  // Bytes that are not UTF-8 each show as one "?", and the character after them stays.
+  EXPECT_EQ(refusal(dir, "caf\xE9"), "\n\nFILE " + dir + "/caf?.voc NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "a\xE4\xB8.b"), "\n\nFILE " + dir + "/a?.b NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "a\xE4\xB8"), "\n\nFILE " + dir + "/a?.voc NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir + "/\u76EE\u5F55", "words"), "\n\nFile " + dir + "/?" "?/words.voc (nearly) empty\n<BEL>");
 }
 

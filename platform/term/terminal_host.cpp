@@ -153,8 +153,9 @@ TerminalHost::TerminalHost() {
   utf8_ = !loc || codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
   if (utf8_ && codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
   decoder_ = KeyDecoder(utf8_);
-  std::signal(SIGPIPE, SIG_IGN);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) catchSignal(sig, onFatalSignal, 0);
+  // A reader of standard output that has gone (a pipe closed early) ends the program as it ends
+  // other commands, after the terminal is put back.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) catchSignal(sig, onFatalSignal, 0);
   if (g_resizePipe[0] < 0 && ::pipe2(g_resizePipe, O_NONBLOCK | O_CLOEXEC) == 0)
     catchSignal(SIGWINCH, onResize, SA_RESTART);  // before curses, which then leaves it alone
 }
@@ -178,16 +179,22 @@ void TerminalHost::consoleText(std::string_view cp437) {
 void TerminalHost::stdoutText(std::string_view cp437) { writeAll(STDOUT_FILENO, forTerminal(cp437)); }
 
 std::string TerminalHost::forTerminal(std::string_view cp437) const {
-  if (utf8_) return cp437ToUtf8(cp437);
   std::string out;
   for (unsigned char c : cp437) {
-    if (c < 128) {
+    // The console acts on bell, backspace, tab, line feed and carriage return; every other
+    // control code (from a file name, say) is shown as its picture, never acted on.
+    const bool acted = c == '\a' || c == '\b' || c == '\t' || c == '\n' || c == '\r';
+    if (c < 128 && (acted || (c >= 32 && c < 127))) {
       out += static_cast<char>(c);
+      continue;
+    }
+    const char32_t u = c == 0 ? U' ' : kCp437ToUnicode[c];
+    if (utf8_) {
+      appendUtf8(out, u);
       continue;
     }
     char buf[MB_LEN_MAX];
     std::mbstate_t state{};
-    const char32_t u = kCp437ToUnicode[c];
     const std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(u), &state);
     if (n != static_cast<std::size_t>(-1))
       out.append(buf, n);

@@ -2,7 +2,7 @@
 """LEXIDRIL and GLYPHRON as processes: what they leave outside the screen.
 
 Write errors: the help and usage texts written into a full device end with a message on standard
-error and exit status 74. Nothing on disk: an exam with wrong answers (which sound the loudspeaker
+error and exit status 74; a closed pipe ends them by SIGPIPE. Nothing on disk: an exam with wrong answers (which sound the loudspeaker
 through the audio library) is run under strace in a pseudo-terminal, with a home folder, a
 temporary folder and a runtime folder of its own; no file, folder or link may be created.
 Usage: process_e2e.py LEXIDRIL GLYPHRON
@@ -45,6 +45,16 @@ def write_errors():
         r = subprocess.run([prog, "?"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30,
                            env=dict(os.environ, DISPLAY=""))
         check(r.returncode == 0 and r.stdout and not r.stderr, "%s ? into a pipe: exit status 0" % name)
+        # A reader that has gone (`prog ? | head -1` when head ends first) ends the program by
+        # SIGPIPE, quietly, as it ends other commands.
+        rd, wr = os.pipe()
+        os.close(rd)
+        r = subprocess.run([prog, "?"], stdout=wr, stderr=subprocess.PIPE, timeout=30,
+                           env=dict(os.environ, DISPLAY=""))
+        os.close(wr)
+        check(r.returncode == -13 and not r.stderr,
+              "%s ? into a closed pipe: ended by SIGPIPE without a message (got %d)" % (name, r.returncode),
+              r.stderr.decode(errors="replace").splitlines())
 
 
 # Calls that make a file system entry; a successful one is a fault (O_CREAT only where it made

@@ -310,6 +310,11 @@ def part3_locale(work):
     os.write(t.fd, b"\t")
     check(t.wait_exit(3) == 0, "Latin-1: exit code 0")
     t.kill()
+    # A name in the locale's characters: é is one byte here, and the message shows it as é.
+    t = Pty([os.fsdecode(b"caf\xe9")], work, env=env, latin1=True)
+    check(t.wait_exit(5) == 0 and t.find("FILE %s/caf\u00e9.voc NOT FOUND" % work) >= 0,
+          "Latin-1: a name's letters read in the locale", t.rows())
+    t.kill()
 
 
 def part3_terminals(work):
@@ -330,6 +335,14 @@ def part3_terminals(work):
     y = t.screen.cursor.y
     check(y > 0 and t.row(y).strip() == "" and t.row(y - 1).startswith("╚") and t.screen.cursor.x == 0,
           "TERM=linux: the exam screen stays, the cursor on the line below it", t.rows())
+    # Control characters in a message (a name with ESC of a colour sequence, and code 1) show as
+    # the PC shows them; the terminal never acts on them. Bell and line ends stay what they are.
+    t = Pty(["a\x1b[31mb\x01"], work)
+    code = t.wait_exit(3)
+    check(code == 0 and t.find("FILE %s/a\u2190[31mb\u263a.voc NOT FOUND" % work) >= 0
+          and b"\x1b[31mb" not in t.raw and t.raw.endswith(b"NOT FOUND\r\n\x07"),
+          "a name's control characters shown, not acted on", t.rows())
+    t.kill()
 
 
 def part3_hangup(work):
