@@ -5,6 +5,8 @@
 #include <emscripten/heap.h>
 #include <unistd.h>
 
+#include <clocale>
+
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
@@ -218,6 +220,8 @@ void WebHost::sleep(Machine& m, std::int64_t delay_ms) {
 int runOnPage(int (*program)(Machine&), const char* commandLine) {
   WebHost host;
   Machine machine(host);
+  // The page's text (command line, file names) is UTF-8.
+  std::setlocale(LC_ALL, "C.UTF-8");
   machine.setCommandLine(splitCommandLine(commandLine));
   machine.currentDirectory = kWorkDir;
   // What the module's memory can still grow by.
