@@ -1,11 +1,15 @@
 // Makes pictures of both programs from the emulated PC, so they always match the code: the
 // game's play screen (at its first prompt, or with a row shown) and the exam screen mid-exam.
-// Used for the README and by the window end-to-end test.
-//   lg_picture game-prompt|game-row|exam OUT.png|OUT.ppm [VOCABULARY]
+// Used for the README and by the window and page end-to-end tests; game-row also prints the
+// row's character codes, as the player types them.
+//   lg_picture game-prompt|game-row OUT.png|OUT.ppm [SECONDS_SINCE_MIDNIGHT [ARGUMENTS...]]
+//   lg_picture exam|exam-first OUT.png|OUT.ppm [VOCABULARY]
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -36,6 +40,24 @@ Image textPicture(const pc::Machine& m) {
             std::vector<std::uint32_t>(pc::kTextPixelWidth * pc::kTextPixelHeight)};
   pc::textFrame(m, img.rgb.data(), true);
   return img;
+}
+
+// The row of the first go as the player types it ("87,91,57"): read back through the font from
+// window 4, where it is drawn double size from screen (17, 132).
+std::string rowCodes(const pc::Machine& m) {
+  std::string codes;
+  for (int i = 0; i < 9; ++i) {
+    std::array<std::uint8_t, 8> rows{};
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        if (m.pixel(17 + 16 * i + 2 * c, 132 + 2 * r) != 0) rows[r] = static_cast<std::uint8_t>(rows[r] | (0x80 >> c));
+    if (rows == std::array<std::uint8_t, 8>{}) break;
+    int found = -1;
+    for (int code = 1; code < 256 && found < 0; ++code)
+      if (code != 32 && pc::kFont8x8[code] == rows) found = code;
+    codes += (codes.empty() ? "" : ",") + std::to_string(found);
+  }
+  return codes;
 }
 
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t c = 0) {
@@ -110,7 +132,8 @@ bool save(const Image& img, const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: lg_picture game-prompt|game-row|exam OUT.png|OUT.ppm [VOCABULARY]\n");
+    std::fprintf(stderr, "usage: lg_picture game-prompt|game-row OUT.png|OUT.ppm [SECONDS [ARGUMENTS...]]\n"
+                         "       lg_picture exam|exam-first OUT.png|OUT.ppm [VOCABULARY]\n");
     return 2;
   }
   const std::string what = argv[1], out = argv[2];
@@ -119,16 +142,23 @@ int main(int argc, char** argv) {
   Image img{0, 0, {}};
   bool taken = false;
   if (what == "game-prompt" || what == "game-row") {
-    host.timeOfDay = (8 * 3600 + 15 * 60) * 1000000000ULL;
+    const std::uint64_t seconds = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 8 * 3600 + 15 * 60;
+    host.timeOfDay = seconds * 1000000000ULL;
+    m.setCommandLine({argv + std::min(argc, 4), argv + argc});
     if (what == "game-row") {  // the first go, its row on the screen
       host.onDelay = [&](pc::Machine& mm, std::int64_t) {
-        if (!taken) img = gamePicture(mm), taken = true;
+        if (!taken) img = gamePicture(mm), taken = true, std::printf("%s\n", rowCodes(mm).c_str());
       };
     } else {
       host.check([&](pc::Machine& mm) { img = gamePicture(mm), taken = true; });
     }
     host.press(pc::key::kCtrlC).press(pc::key::kEsc);
     game::runGlyphron(m);
+  } else if (what == "exam-first") {  // the exam screen at the first question
+    host.check([&](pc::Machine& mm) { img = textPicture(mm), taken = true; });
+    host.press(pc::key::kCtrlC).press(pc::key::kTab);
+    m.setCommandLine({argc > 3 ? argv[3] : "sample.voc"});
+    exam::runLexidril(m);
   } else if (what == "exam") {
     const std::string voc = argc > 3 ? argv[3] : "sample.voc";
     char cwd[4096];

@@ -1,0 +1,10 @@
+// LEXIDRIL in a browser page: the page calls lgRun with the command line; each run builds a
+// fresh machine with the web host.
+#include <emscripten.h>
+
+#include "exam/exam.h"
+#include "platform/web/web_host.h"
+
+extern "C" EMSCRIPTEN_KEEPALIVE int lgRun(const char* commandLine) {
+  return pc::web::runOnPage(exam::runLexidril, commandLine);
+}

@@ -1,0 +1,235 @@
+// The web host: canvas, keys, Web Audio and blocking waits through the page (Module.lg).
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/heap.h>
+#include <unistd.h>
+
+#include <clocale>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/pixels.h"
+#include "platform/web/keymap.h"
+
+// ---- the page's side ----
+// clang-format off
+EM_JS(void, lgDraw, (const std::uint32_t* rgba, int w, int h), {
+  Module.lg.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+});
+EM_JS(void, lgClear, (), { Module.lg.clear(); });
+EM_JS(void, lgText, (const char* utf8, int len, int isStdout), {
+  Module.lg.text(UTF8ToString(utf8, len), isStdout != 0);
+});
+EM_JS(void, lgTone, (int freq_hz), { Module.lg.tone(freq_hz); });
+EM_JS(void, lgBell, (), { Module.lg.bell(); });
+EM_JS(int, lgTakeKey, (), { return Module.lg.keys.length ? Module.lg.keys.shift() : -1; });
+EM_JS(int, lgStopRequested, (), { return Module.lg.stopRequested() ? 1 : 0; });
+// The time of day (UTC) in milliseconds since midnight: the page's clock counts no finer.
+EM_JS(double, lgMillisecondsSinceMidnight, (), { return Date.now() % 86400000; });
+// Resolves when a key code is queued; nothing runs meanwhile.
+EM_ASYNC_JS(void, lgWaitKey, (), { await Module.lg.keyArrived(); });
+// Resolves after the delay, or at once when the person stops the program.
+EM_ASYNC_JS(void, lgSleep, (double delay_ms), { await Module.lg.sleep(delay_ms); });
+// clang-format on
+
+namespace {
+
+// What the key handler of the page hands over: a key's name (KeyboardEvent.key) and place
+// (KeyboardEvent.code), and room for its codes.
+struct KeyExchange {
+  char key[64];
+  char code[32];
+  int codes[32];
+};
+KeyExchange g_exchange;
+
+}  // namespace
+
+// The page's key handler calls these synchronously (they never wait) to translate an event.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE KeyExchange* lgKeyExchange() { return &g_exchange; }
+
+// The codes of a key press in g_exchange.codes; -1: not the program's key.
+EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) {
+  std::vector<int> codes;
+  g_exchange.key[sizeof g_exchange.key - 1] = 0;
+  g_exchange.code[sizeof g_exchange.code - 1] = 0;
+  const pc::web::Modifiers mods{ctrl != 0, alt != 0, shift != 0, altGraph != 0};
+  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, codes)) return -1;
+  int n = 0;
+  for (int c : codes)
+    if (n < 32) g_exchange.codes[n++] = c;
+  return n;
+}
+
+// The codes of text (UTF-8, NUL-ended, as long as it is) in out (room for max codes).
+EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8, int* out, int max) {
+  int n = 0;
+  for (int c : pc::web::textCodes(utf8))
+    if (n < max) out[n++] = c;
+  return n;
+}
+
+}  // extern "C"
+
+namespace pc::web {
+
+WebHost::WebHost() = default;
+WebHost::~WebHost() = default;
+
+std::int64_t WebHost::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
+
+std::uint64_t WebHost::timeOfDay_ns() {
+  return static_cast<std::uint64_t>(lgMillisecondsSinceMidnight()) * 1000000u;
+}
+
+void WebHost::tone(int freq_hz) { lgTone(freq_hz); }
+
+void WebHost::bell() { lgBell(); }
+
+void WebHost::showText(std::string_view cp437, bool isStdout) {
+  const std::string utf8 = cp437ToUtf8(cp437);
+  lgText(utf8.data(), static_cast<int>(utf8.size()), isStdout);
+}
+
+void WebHost::consoleText(std::string_view cp437) {
+  // As on a terminal: text written outside a screen stays where it is, but text written
+  // before the text screen lies under the screen that the program's normal end restores, so it
+  // is shown only when the program stops without that restore (an error stop). On the
+  // graphics screen, console text is not seen.
+  if (screen_ == Screen::kGraphics) return;
+  pendingConsole_.append(cp437);
+}
+
+void WebHost::stdoutText(std::string_view cp437) {
+  // A bell written to the standard output rings where it stands, as on a terminal.
+  std::size_t from = 0;
+  for (std::size_t bell = cp437.find('\a'); bell != std::string_view::npos; bell = cp437.find('\a', from)) {
+    if (bell > from) showText(cp437.substr(from, bell - from), true);
+    lgBell();
+    from = bell + 1;
+  }
+  if (from < cp437.size()) showText(cp437.substr(from), true);
+}
+
+void WebHost::textModeSet() {
+  if (screen_ == Screen::kGraphics) return;
+  screen_ = Screen::kText;
+  pendingConsole_.clear();  // lies under the screen the program will restore
+  frame_.clear();
+}
+
+void WebHost::screenRestored() {
+  if (screen_ != Screen::kText) return;
+  screen_ = Screen::kNone;
+  pendingConsole_.clear();
+  clearScreen();
+}
+
+bool WebHost::openGraphics() {
+  // Text written before the picture opened stays visible in the panel, as on a terminal.
+  if (!pendingConsole_.empty()) showText(pendingConsole_, false);
+  pendingConsole_.clear();
+  screen_ = Screen::kGraphics;
+  frame_.clear();
+  return true;
+}
+
+void WebHost::closeGraphics() {
+  if (screen_ != Screen::kGraphics) return;
+  lgTone(0);
+  screen_ = Screen::kNone;
+  clearScreen();
+}
+
+void WebHost::clearScreen() {
+  frame_.clear();
+  lgClear();
+}
+
+void WebHost::finish() {
+  lgTone(0);
+  if (screen_ != Screen::kNone) clearScreen();
+  screen_ = Screen::kNone;
+  if (!pendingConsole_.empty()) showText(pendingConsole_, false);
+  pendingConsole_.clear();
+}
+
+void WebHost::present(Machine& m) {
+  int w = 0, h = 0;
+  if (screen_ == Screen::kGraphics && m.graphicsActive()) {
+    w = kGfxWidth, h = kGfxHeight;
+    scratch_.resize(static_cast<std::size_t>(w) * h);
+    graphicsFrame(m, scratch_.data());
+  } else if (screen_ == Screen::kText) {
+    w = kTextPixelWidth, h = kTextPixelHeight;
+    scratch_.resize(static_cast<std::size_t>(w) * h);
+    textFrame(m, scratch_.data(), true);
+  } else {
+    return;
+  }
+  // 0xFFRRGGBB to the canvas's byte order R, G, B, A.
+  for (std::uint32_t& p : scratch_)
+    p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  if (scratch_ == frame_) return;
+  frame_.swap(scratch_);
+  lgDraw(frame_.data(), w, h);
+}
+
+void WebHost::stopIfAsked(Machine& m) {
+  if (!lgStopRequested()) return;
+  // The page's Stop ends the program as closing the game's window does.
+  if (m.graphicsActive()) {
+    m.restoreCrtMode();
+    m.closeGraph();
+  }
+  throw Halt{0};
+}
+
+void WebHost::pollKeys(Machine& m) {
+  stopIfAsked(m);
+  for (int k = lgTakeKey(); k >= 0; k = lgTakeKey()) m.pushKey(k);
+}
+
+void WebHost::waitForKey(Machine& m) {
+  if (screen_ == Screen::kNone) textModeSet();  // the program reads keys: it needs the screen
+  present(m);
+  for (;;) {
+    int k = lgTakeKey();
+    if (k >= 0) {
+      m.pushKey(k);
+      pollKeys(m);
+      return;
+    }
+    lgWaitKey();
+    stopIfAsked(m);
+  }
+}
+
+void WebHost::sleep(Machine& m, std::int64_t delay_ms) {
+  const std::int64_t until = now_ms() + delay_ms;
+  for (std::int64_t left = delay_ms; left > 0; left = until - now_ms()) {
+    lgSleep(static_cast<double>(left));
+    stopIfAsked(m);
+  }
+  pollKeys(m);
+}
+
+int runOnPage(int (*program)(Machine&), const char* commandLine) {
+  WebHost host;
+  Machine machine(host);
+  // The page's text (command line, file names) is UTF-8.
+  std::setlocale(LC_ALL, "C.UTF-8");
+  machine.setCommandLine(splitCommandLine(commandLine));
+  machine.currentDirectory = kWorkDir;
+  // What the module's memory can still grow by.
+  const std::int64_t used = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(sbrk(0)));
+  machine.setHeapFree(static_cast<std::int64_t>(emscripten_get_heap_max()) - used);
+  const int code = program(machine);
+  host.finish();
+  return code;
+}
+
+}  // namespace pc::web

@@ -1,0 +1,65 @@
+// The web host: both programs in a browser page (WebAssembly). The machine's screen is drawn
+// into the page's canvas (GLYPHRON's 320x200 picture, LEXIDRIL's 80x25 text screen as 640x400
+// pixels in the 8x16 font); keys come from the page's keyboard events; the loudspeaker and the
+// bell sound through Web Audio. Waits block the program without using the CPU: the program is
+// suspended (ASYNCIFY) until a key event or a timer resumes it. What a terminal shows outside
+// the screen goes to the page's text panel, in the order a terminal shows it.
+//
+// The page's side is Module.lg, set by the page before the module starts (platform/web/page.js).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace pc::web {
+
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void present(Machine& m) override;
+  void waitForKey(Machine& m) override;
+  void pollKeys(Machine& m) override;
+  void sleep(Machine& m, std::int64_t delay_ms) override;
+  std::int64_t now_ms() override;
+  std::uint64_t timeOfDay_ns() override;
+  void tone(int freq_hz) override;
+  void bell() override;
+  void consoleText(std::string_view cp437) override;
+  void stdoutText(std::string_view cp437) override;
+  void textModeSet() override;
+  void screenRestored() override;
+  int detectAdapter() override { return kAdapterCga; }
+  bool openGraphics() override;
+  void closeGraphics() override;
+
+  // The program has ended: the console text that no screen covers goes to the panel (the
+  // messages of an error stop), the loudspeaker falls silent.
+  void finish();
+
+ private:
+  // The person stopped the program on the page: ends it with exit code 0.
+  void stopIfAsked(Machine& m);
+  void showText(std::string_view cp437, bool isStdout);
+  void clearScreen();
+
+  enum class Screen { kNone, kText, kGraphics } screen_ = Screen::kNone;
+  std::vector<std::uint32_t> frame_;  // what the canvas shows, RGBA in memory order
+  std::vector<std::uint32_t> scratch_;
+  std::string pendingConsole_;        // console text not yet shown (see consoleText)
+};
+
+// Runs a program on a fresh machine with the web host: the command line as typed (UTF-8,
+// split as a shell splits it), the vocabulary files already in the working directory.
+int runOnPage(int (*program)(Machine&), const char* commandLine);
+
+// The working directory of a run: the page puts the files a run may open here.
+inline constexpr const char* kWorkDir = "/home/web_user";
+
+}  // namespace pc::web

@@ -1,0 +1,412 @@
+#!/usr/bin/python3
+"""Both programs in the browser page, end to end, in headless chromium.
+
+The page is served on 127.0.0.1 by a server started here. The clock's time of day is fixed in the
+page (as the scripted host fixes it), so the game's rows are those of the emulated PC. Checks, from
+the canvas's pixels and the text panel:
+- GLYPHRON: the play screen and a row on it pixel for pixel as the emulated picture; a right
+  answer, TRY AGAIN and WRONG, F3, Ctrl-C and Esc with exit code 0; /o with an answer typed as ä;
+- LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as the emulated screen; a right
+  answer, a wrong one twice (red message, white "* " translation), Ctrl-C, Tab and exit code 0;
+  a UTF-8 file with accents chosen through the file input; restart with nothing left over;
+- the help texts and refusals in the text panel exactly as a terminal shows them;
+- waiting 3 s for a key: no work on the page's main thread, no timer.
+Usage: web_e2e.py SITE_DIR RELEASE_BUILD_DIR
+"""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+SITE, RELEASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+PICTURE = os.path.join(RELEASE, "lg_picture")
+failures, passes = [], []
+MIDNIGHT_MS = 1699920000 * 1000  # a midnight, UTC
+
+BLUE, RED, WHITE, MAGENTA = (0, 0, 0xAA), (0xAA, 0, 0), (0xFF, 0xFF, 0xFF), (0xFF, 0x55, 0xFF)
+
+
+def check(cond, what, detail=None):
+    print(("ok   " if cond else "FAIL ") + what + ("" if cond or detail is None else ": %r" % (detail,)))
+    (passes if cond else failures).append(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def read_ppm(path):
+    data = open(path, "rb").read()
+    parts = data.split(b"\n", 3)
+    w, h = map(int, parts[1].split())
+    return w, h, parts[3]
+
+
+def picture(*args):
+    """The emulated PC's picture (lg_picture) and what the tool printed."""
+    out = os.path.join(WORK, "want.ppm")
+    r = subprocess.run([PICTURE, args[0], out] + list(args[1:]), check=True, capture_output=True, text=True)
+    return read_ppm(out), r.stdout.strip()
+
+
+class Page:
+    def __init__(self, port, trace=False):
+        o = Options()
+        o.binary_location = "/usr/bin/chromium"
+        for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                  "--window-size=1000,1000", "--autoplay-policy=no-user-gesture-required"]:
+            o.add_argument(a)
+        if trace:  # the renderer's trace, handed over by the first get_log("performance")
+            o.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+            o.add_experimental_option("perfLoggingPrefs", {"traceCategories": "toplevel,devtools.timeline"})
+        self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
+        self.base = "http://127.0.0.1:%d/index.html" % port
+        self.clock = None
+
+    def open(self, query, seconds=8 * 3600 + 15 * 60):
+        """Loads the page with the time of day fixed, and counts the timers that fire."""
+        if self.clock:
+            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": self.clock})
+        src = """
+          Date.now = () => %d;
+          window.timersFired = 0;
+          const count = (f) => function() { window.timersFired++; return f.apply(this, arguments); };
+          const st = window.setTimeout, si = window.setInterval, raf = window.requestAnimationFrame;
+          window.setTimeout = (f, ...a) => st(typeof f === "function" ? count(f) : f, ...a);
+          window.setInterval = (f, ...a) => si(typeof f === "function" ? count(f) : f, ...a);
+          window.requestAnimationFrame = (f) => raf(count(f));
+        """ % (MIDNIGHT_MS + seconds * 1000)
+        self.clock = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": src})["identifier"]
+        self.d.get(self.base + query)
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def wait(self, cond, limit=10.0):
+        end = time.time() + limit
+        while time.time() < end:
+            v = cond()
+            if v:
+                return v
+            time.sleep(0.05)
+        return cond()
+
+    def state(self):
+        return self.d.find_element(By.ID, "state").text
+
+    def panel(self):
+        return self.js("return document.getElementById('output').textContent")
+
+    def running(self):
+        return self.wait(lambda: "running" in self.state())
+
+    def ended(self, limit=10.0):
+        return self.wait(lambda: self.state().startswith("exit code"), limit) and self.state()
+
+    def canvas(self):
+        w, h, data = self.js("""
+          const c = document.getElementById('canvas');
+          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          let s = '';
+          for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+          return [c.width, c.height, btoa(s)];""")
+        return w, h, base64.b64decode(data)
+
+    def keys(self, *keys):
+        for k in keys:
+            self.d.switch_to.active_element.send_keys(k)
+            time.sleep(0.03)
+
+    def ctrl(self, letter):
+        ActionChains(self.d).key_down(Keys.CONTROL).send_keys(letter).key_up(Keys.CONTROL).perform()
+        time.sleep(0.03)
+
+
+def same(shot, want):
+    return shot[0] == want[0] and shot[1] == want[1] and shot[2] == want[2]
+
+
+def has(shot, box, colour):
+    """Whether colour is among the pixels of box (x1, y1, x2, y2 inclusive)."""
+    w, _, px = shot
+    x1, y1, x2, y2 = box
+    c = bytes(colour)
+    return any(px[3 * (y * w + x1): 3 * (y * w + x2 + 1)].find(c) % 3 == 0 for y in range(y1, y2 + 1)
+               if px[3 * (y * w + x1): 3 * (y * w + x2 + 1)].find(c) >= 0)
+
+
+def region(shot, box):
+    w, _, px = shot
+    x1, y1, x2, y2 = box
+    return b"".join(px[3 * (y * w + x1): 3 * (y * w + x2 + 1)] for y in range(y1, y2 + 1))
+
+
+TRY_AGAIN_BOX, PROMPT_END_BOX, SCORE_BOX = (15, 90, 304, 107), (15, 51, 86, 67), (264, 60, 303, 67)
+
+
+def glyphron(p):
+    p.open("?run=glyphron")
+    p.running()
+    row_pic, codes = picture("game-row")
+    time.sleep(1.0)  # the first row is shown for 2 s
+    check(same(p.canvas(), row_pic), "GLYPHRON: the row on the play screen as on the emulated PC")
+    prompt_pic, _ = picture("game-prompt")
+    time.sleep(1.4)
+    shot = p.canvas()
+    check(same(shot, prompt_pic), "GLYPHRON: the play screen at the first prompt, pixel for pixel")
+    p.keys(codes, Keys.ENTER)
+    time.sleep(0.3)
+    after = p.canvas()
+    check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
+          "GLYPHRON: a right answer scores")
+    time.sleep(3.0)  # the next row
+    p.keys("1", Keys.ENTER)
+    time.sleep(0.3)
+    check(has(p.canvas(), TRY_AGAIN_BOX, MAGENTA), "GLYPHRON: TRY AGAIN after a wrong answer")
+    time.sleep(3.0)
+    p.keys("1", Keys.ENTER)
+    time.sleep(2.6)  # WRONG and the lost-game sound
+    check(has(p.canvas(), PROMPT_END_BOX, WHITE), "GLYPHRON: WRONG, then the end-of-game prompt")
+    p.keys(Keys.F3)
+    time.sleep(0.3)
+    shot = p.canvas()
+    check(not has(shot, PROMPT_END_BOX, WHITE) and not has(shot, TRY_AGAIN_BOX, MAGENTA), "GLYPHRON: F3 starts a new game")
+    time.sleep(2.0)
+    p.ctrl("c")
+    p.keys(Keys.ESCAPE)
+    check(p.ended() == "exit code 0", "GLYPHRON: Ctrl-C, then Esc ends with exit code 0", p.state())
+    check(p.panel() == "", "GLYPHRON: nothing in the text panel", p.panel())
+
+    # /o: the characters themselves, typed (the first row is ä at this time of day).
+    seconds = 8 * 3600 + 15 * 60 + 21
+    _, codes = picture("game-row", str(seconds), "/o")
+    assert codes == "132", codes
+    prompt_pic, _ = picture("game-prompt", str(seconds), "/o")
+    p.open("?run=glyphron&args=/o", seconds)
+    p.running()
+    time.sleep(2.4)
+    shot = p.canvas()
+    check(same(shot, prompt_pic), "GLYPHRON /o: the play screen at the first prompt")
+    p.keys("ä", Keys.ENTER)
+    time.sleep(0.3)
+    after = p.canvas()
+    check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
+          "GLYPHRON /o: ä typed is the right answer")
+    p.d.find_element(By.ID, "stop").click()
+    check(p.ended() == "exit code 0", "GLYPHRON: the page's Stop ends the game with exit code 0", p.state())
+
+
+def lexidril(p):
+    p.open("?run=lexidril&args=sample.voc")
+    p.running()
+    # Keys typed during the wrong-answer sound are thrown away before the next prompt: wait.
+    p.keys("école", Keys.ENTER, "prof", Keys.ENTER)
+    time.sleep(0.7)
+    p.keys("professeur", Keys.ENTER)
+    # A pasted answer, with its line end (as a terminal passes pasted text on).
+    p.js("""const dt = new DataTransfer();
+            dt.setData("text/plain", "eleve\\n");
+            document.dispatchEvent(new ClipboardEvent("paste", {clipboardData: dt, bubbles: true, cancelable: true}));""")
+    time.sleep(0.7)
+    want, _ = picture("exam", os.path.join(SITE, "sample.voc"))
+    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
+    check(same(shot, want), "LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as on the emulated PC")
+    p.keys("x", Keys.ENTER)  # pupil wrong twice
+    time.sleep(0.6)  # the wrong-answer sound
+    shot = p.canvas()
+    # Window 5 (the answers) has the red message; window 4 the translation in white.
+    check(has(shot, (8, 20 * 16, 60 * 8, 24 * 16 - 1), RED), "LEXIDRIL: the red message after a wrong answer")
+    check(has(shot, (41 * 8, 5 * 16, 78 * 8, 19 * 16), WHITE), "LEXIDRIL: the translation in white after a second wrong answer")
+    before = p.canvas()
+    p.keys("€", Keys.TAB, Keys.ARROW_LEFT)  # no code page 437 form: nothing typed; Tab: a beep
+    ActionChains(p.d).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+    time.sleep(0.3)
+    check(p.js("return document.fullscreenElement && document.fullscreenElement.id") == "screen"
+          and p.js("return document.activeElement.id") == "screen" and same(p.canvas(), before),
+          "LEXIDRIL: Alt+Enter is full screen; Tab, Left and a character without a code page 437 form"
+          " change nothing and keep the focus")
+    ActionChains(p.d).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+    time.sleep(0.3)
+    check(p.js("return document.fullscreenElement") is None, "LEXIDRIL: Alt+Enter again leaves full screen")
+    p.ctrl("c")
+    p.keys(Keys.TAB)
+    check(p.ended() == "exit code 0", "LEXIDRIL: Ctrl-C, Tab ends with exit code 0", p.state())
+    check(p.panel() == "", "LEXIDRIL: nothing in the text panel after the normal end", p.panel())
+    ActionChains(p.d).send_keys(Keys.TAB).perform()
+    check(p.js("return document.activeElement.tagName") not in ("BODY", None) and p.js("return document.activeElement.id") != "screen",
+          "after the end, Tab is the page's again (it moves the focus)")
+
+    # A file chosen through the file input: UTF-8 with accents.
+    path = os.path.join(WORK, "mots.voc")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("Français\nDeutsch\nchâteau\nSchloss\nœuf\nEi\nmûr\nreif\n")
+    want, _ = picture("exam-first", path)
+    p.d.find_element(By.ID, "vocfile").send_keys(path)
+    p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "mots.voc")
+    p.d.find_element(By.ID, "start-lexidril").click()
+    p.running()
+    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
+    check(same(shot, want), "LEXIDRIL: a UTF-8 file from the file input is examined")
+    check(p.d.find_element(By.ID, "commandline").text == "Command line: lexidril mots.voc"
+          and p.js("return location.search") == "?run=lexidril&args=mots.voc",
+          "LEXIDRIL: the command line of the start is shown, and its link is the address")
+    p.ctrl("c")
+    p.keys(Keys.TAB)
+    check(p.ended() == "exit code 0", "LEXIDRIL: the chosen file's exam ends with exit code 0", p.state())
+
+    # Start again: a fresh machine, the same first screen.
+    p.d.find_element(By.ID, "again").click()
+    p.running()
+    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
+    check(same(shot, want), "LEXIDRIL: Start again begins afresh")
+    p.d.find_element(By.ID, "stop").click()
+    p.ended()
+
+    # A file dropped on the page (the same words under another name).
+    p.js("""const dt = new DataTransfer();
+            dt.items.add(new File([new Uint8Array(arguments[0])], "dropped.voc"));
+            document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true, cancelable: true}));""",
+         list(open(path, "rb").read()))
+    p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "dropped.voc")
+    p.d.find_element(By.ID, "start-lexidril").click()
+    p.running()
+    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
+    check(same(shot, want), "LEXIDRIL: a file dropped on the page is examined")
+    p.d.find_element(By.ID, "stop").click()
+    p.ended()
+
+    # The help button.
+    p.d.find_element(By.ID, "help-glyphron").click()
+    p.ended()
+    check(p.panel() == terminal_output("glyphron", ["?"], WORK), "GLYPHRON: the ? button shows the help",
+          p.panel()[:200])
+
+
+# Trace events of the page's own work: its script (events, timers, animation frames), layout, paint.
+PAGE_WORK = {"FunctionCall", "TimerFire", "FireAnimationFrame", "EventDispatch", "EvaluateScript",
+             "v8.callFunction", "Paint", "PrePaint", "Layout", "UpdateLayoutTree"}
+
+
+def idle(port):
+    """At "Translate: " the program waits for a key: for 3 s the page's main thread does none of
+    its own work (from chromium's trace, between two marks) and no timer fires."""
+    p = Page(port, trace=True)
+    try:
+        p.open("?run=lexidril&args=sample.voc")
+        p.running()
+        time.sleep(1.0)
+        fired0 = p.js("console.timeStamp('lg-idle-start'); return window.timersFired")
+        time.sleep(3.0)
+        fired = p.js("console.timeStamp('lg-idle-end'); return window.timersFired") - fired0
+        time.sleep(1.0)
+        events = [t for e in p.d.get_log("performance")
+                  for m in [json.loads(e["message"])["message"]] if m.get("method") == "Tracing.dataCollected"
+                  for t in m["params"].get("value", [m["params"]])]
+        marks = {t["args"]["data"].get("message"): t for t in events if t.get("name") == "TimeStamp"}
+        a, b = marks.get("lg-idle-start"), marks.get("lg-idle-end")
+        check(a is not None and b is not None, "the trace holds the idle marks")
+        if a is None or b is None:
+            return
+        # The marks' own tasks (the test's scripts) are left out.
+        marked = [t for t in events if t.get("ph") == "X" and (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
+                  and t.get("name") == "ThreadControllerImpl::RunTask"
+                  and any(t["ts"] <= m["ts"] <= t["ts"] + t["dur"] for m in (a, b))]
+        work = [t["name"] for t in events if (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
+                and a["ts"] < t.get("ts", 0) < b["ts"] and t.get("name") in PAGE_WORK
+                and not any(m["ts"] <= t["ts"] <= m["ts"] + m["dur"] for m in marked)]
+        check(not work and fired == 0, "waiting 3 s for a key: no work on the page's thread, no timer",
+              (work[:10], fired))
+        p.ctrl("c")
+        p.keys(Keys.TAB)
+        check(p.ended() == "exit code 0", "the traced run ends with exit code 0", p.state())
+    finally:
+        p.d.quit()
+
+
+def terminal_output(program, args, cwd):
+    """What the native program shows on a terminal: its standard output and its console."""
+    r = subprocess.run([os.path.join(RELEASE, program)] + args, cwd=cwd, capture_output=True, text=True,
+                       stdin=subprocess.DEVNULL, timeout=20, env=dict(os.environ, LANG="C.UTF-8"))
+    return (r.stdout + r.stderr).replace("\a", "")
+
+
+def texts(p):
+    cwd = os.path.join(WORK, "cwd")
+    os.makedirs(cwd, exist_ok=True)
+    open(os.path.join(cwd, "empty.voc"), "w").close()
+    with open(os.path.join(cwd, "notvoc.voc"), "wb") as f:
+        f.write(b"\x00\x01\x02 just one line")
+    big = os.path.join(cwd, "big.voc")
+    with open(big, "wb") as f:  # 100 MB: two titles and one enormous line
+        f.write(b"English\r\nFrench\r\n")
+        f.truncate(100 << 20)
+    cases = [("lexidril", "?", None), ("glyphron", "?", None), ("lexidril", "", None),
+             ("lexidril", "nosuch.voc", None), ("lexidril", "日本.voc", None), ("glyphron", "/x", None),
+             ("lexidril", "empty.voc", "empty.voc"), ("lexidril", "notvoc.voc", "notvoc.voc"),
+             ("lexidril", "big.voc /q", "big.voc")]
+    for program, args, upload in cases:
+        want = terminal_output(program, args.split(), cwd).replace(cwd, "/home/web_user")
+        if upload:
+            p.open("?")
+            p.d.find_element(By.ID, "vocfile").send_keys(os.path.join(cwd, upload))
+            p.wait(lambda: p.d.find_element(By.ID, "vocname").text == upload)
+            if "/q" in args:
+                p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='/q']").click()
+            p.d.find_element(By.ID, "start-lexidril").click()
+        else:
+            p.open("?run=%s&args=%s" % (program, args))
+        state = p.ended(20)
+        if state != "exit code 0" and "running" in (state or p.state()):
+            p.ctrl("c")
+            p.keys(Keys.TAB)
+            state = p.ended()
+        got = p.panel()
+        check(got == want and state == "exit code 0", "text panel as the terminal: %s %s" % (program, args),
+              (got[:300], want[:300], state))
+
+
+def main():
+    global WORK
+    WORK = tempfile.mkdtemp(prefix="lgweb-")
+    port = free_port()
+    server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(port), "--bind", "127.0.0.1",
+                               "--directory", SITE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = None
+    try:
+        for _ in range(100):
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+        p = Page(port)
+        glyphron(p)
+        lexidril(p)
+        texts(p)
+        idle(port)
+    finally:
+        if p:
+            p.d.quit()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(WORK, ignore_errors=True)
+    print("%d passed, %d failed" % (len(passes), len(failures)))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
