@@ -148,9 +148,12 @@ std::string utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+bool readsAsUtf8(std::string_view codeset) {
+  return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII";
+}
+
 std::string systemToCp437(std::string_view text) {
-  const std::string codeset = nl_langinfo(CODESET);
-  if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return utf8ToCp437(text);
+  if (readsAsUtf8(nl_langinfo(CODESET))) return utf8ToCp437(text);
   std::string out;
   std::mbstate_t state{};
   for (std::size_t i = 0; i < text.size();) {

@@ -51,5 +51,8 @@ std::string utf8ToCp437(std::string_view utf8);
 // Text from the system (command line, file names) to CP437: read in the character set of the
 // locale in force, where the C and POSIX locales count as UTF-8; "?" as in utf8ToCp437.
 std::string systemToCp437(std::string_view text);
+// Whether a locale's character set (nl_langinfo(CODESET)) is read as UTF-8: UTF-8 itself, and the
+// plain ASCII of the C and POSIX locales under any of its names.
+bool readsAsUtf8(std::string_view codeset);
 
 }  // namespace pc

@@ -150,7 +150,7 @@ TerminalHost::TerminalHost() {
   // UTF-8. Only the character type is taken from the locale: numbers are formatted by the program.
   const char* loc = std::setlocale(LC_CTYPE, "");
   const std::string codeset = loc ? nl_langinfo(CODESET) : "";
-  utf8_ = !loc || codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
+  utf8_ = !loc || readsAsUtf8(codeset);
   if (utf8_ && codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
   decoder_ = KeyDecoder(utf8_);
   // A reader of standard output that has gone (a pipe closed early) ends the program as it ends
