@@ -11,21 +11,22 @@
 namespace pc::sdl {
 namespace {
 
-// The scan codes of a key without a character, plain (and with Shift), with Ctrl and with Alt,
-// as the PC's keyboard gives them (0: none).
-struct ExtendedKey {
+// The window's keys whose codes change with Shift, Ctrl or Alt.
+struct PcKeyOf {
   std::int32_t sym;
-  int plain, shift, ctrl, alt;
+  key::PcKey pc;
 };
-constexpr ExtendedKey kExtended[] = {
-    {SDLK_F1, 59, 84, 94, 104},   {SDLK_F2, 60, 85, 95, 105},   {SDLK_F3, 61, 86, 96, 106},
-    {SDLK_F4, 62, 87, 97, 107},   {SDLK_F5, 63, 88, 98, 108},   {SDLK_F6, 64, 89, 99, 109},
-    {SDLK_F7, 65, 90, 100, 110},  {SDLK_F8, 66, 91, 101, 111},  {SDLK_F9, 67, 92, 102, 112},
-    {SDLK_F10, 68, 93, 103, 113}, {SDLK_F11, 133, 135, 137, 139}, {SDLK_F12, 134, 136, 138, 140},
-    {SDLK_HOME, 71, 71, 119, 151}, {SDLK_UP, 72, 72, 141, 152},  {SDLK_PAGEUP, 73, 73, 132, 153},
-    {SDLK_LEFT, 75, 75, 115, 155}, {SDLK_KP_5, 76, 76, 143, 0},  {SDLK_RIGHT, 77, 77, 116, 157},
-    {SDLK_END, 79, 79, 117, 159},  {SDLK_DOWN, 80, 80, 145, 160}, {SDLK_PAGEDOWN, 81, 81, 118, 161},
-    {SDLK_INSERT, 82, 82, 146, 162}, {SDLK_DELETE, 83, 83, 147, 163},
+constexpr PcKeyOf kPcKeys[] = {
+    {SDLK_F1, key::PcKey::F1},       {SDLK_F2, key::PcKey::F2},         {SDLK_F3, key::PcKey::F3},
+    {SDLK_F4, key::PcKey::F4},       {SDLK_F5, key::PcKey::F5},         {SDLK_F6, key::PcKey::F6},
+    {SDLK_F7, key::PcKey::F7},       {SDLK_F8, key::PcKey::F8},         {SDLK_F9, key::PcKey::F9},
+    {SDLK_F10, key::PcKey::F10},     {SDLK_F11, key::PcKey::F11},       {SDLK_F12, key::PcKey::F12},
+    {SDLK_HOME, key::PcKey::Home},   {SDLK_UP, key::PcKey::Up},         {SDLK_PAGEUP, key::PcKey::PgUp},
+    {SDLK_LEFT, key::PcKey::Left},   {SDLK_KP_5, key::PcKey::Centre},   {SDLK_RIGHT, key::PcKey::Right},
+    {SDLK_END, key::PcKey::End},     {SDLK_DOWN, key::PcKey::Down},     {SDLK_PAGEDOWN, key::PcKey::PgDn},
+    {SDLK_INSERT, key::PcKey::Ins},  {SDLK_DELETE, key::PcKey::Del},    {SDLK_RETURN, key::PcKey::Enter},
+    {SDLK_KP_ENTER, key::PcKey::Enter}, {SDLK_BACKSPACE, key::PcKey::Backspace},
+    {SDLK_ESCAPE, key::PcKey::Esc},  {SDLK_TAB, key::PcKey::Tab},
 };
 
 // The keypad's keys with Num Lock off: the cursor keys printed on them.
@@ -56,18 +57,6 @@ bool givesNothing(std::int32_t sym) {
     default:
       return false;
   }
-}
-
-// The scan code of a letter or digit key with Alt (the PC's US layout), 0 for other keys.
-int altScan(std::int32_t sym) {
-  static constexpr int kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (sym >= 'a' && sym <= 'z') return kLetters[sym - 'a'];
-  if (sym >= '1' && sym <= '9') return 120 + (sym - '1');
-  if (sym == '0') return 129;
-  if (sym == '-') return 130;
-  if (sym == '=') return 131;
-  return 0;
 }
 
 // Whether text is the key's own character (its letter in either case).
@@ -103,28 +92,11 @@ bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::v
     }
     sym = cursor;
   }
-  for (const ExtendedKey& k : kExtended) {
-    if (k.sym != sym) continue;
-    out = {0, alt ? k.alt : ctrl ? k.ctrl : shift ? k.shift : k.plain};
-    return true;
-  }
-  switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER:
-      out = alt ? std::vector<int>{0, 28} : ctrl ? std::vector<int>{10} : std::vector<int>{key::kEnter};
+  for (const PcKeyOf& k : kPcKeys)
+    if (k.sym == sym) {
+      out = key::pcCodes(k.pc, shift, ctrl, alt);
       return true;
-    case SDLK_BACKSPACE:
-      out = alt ? std::vector<int>{0, 14} : ctrl ? std::vector<int>{127} : std::vector<int>{key::kBackspace};
-      return true;
-    case SDLK_ESCAPE:
-      out = alt ? std::vector<int>{0, 1} : std::vector<int>{key::kEsc};
-      return true;
-    case SDLK_TAB:
-      out = alt ? std::vector<int>{0, 165} : ctrl ? std::vector<int>{0, 148}
-            : shift ? std::vector<int>{0, 15} : std::vector<int>{key::kTab};
-      return true;
-    default:
-      break;
-  }
+    }
   const bool character = (sym >= 32 && sym < 127) || (sym > 127 && !(sym & SDLK_SCANCODE_MASK)) ||
                          !text.empty();
   if (!character) {  // a key the PC does not have
@@ -132,7 +104,7 @@ bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::v
     return true;
   }
   if (alt) {
-    out = {0, altScan(sym)};
+    out = {0, key::altScanCode(static_cast<char32_t>(sym))};
     return true;
   }
   if (ctrl) {

@@ -2,7 +2,6 @@
 // sequences of cursor, editing and function keys.
 #include "platform/term/keymap.h"
 
-#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -43,18 +42,7 @@ std::vector<KeyDecoder::Sequence> builtInSequences() {
 
 // Alt with a character: the PC's extended key for Alt with a letter, a digit, '-' or '='.
 std::vector<int> altKey(long ch) {
-  static constexpr const char* kRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr int kFirstScan[3] = {16, 30, 44};
-  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-  for (int r = 0; r < 3; ++r)
-    if (ch > 0 && ch < 128)
-      if (const char* p = std::strchr(kRows[r], static_cast<int>(ch)))
-        return ext(kFirstScan[r] + static_cast<int>(p - kRows[r]));
-  if (ch >= '1' && ch <= '9') return ext(120 + static_cast<int>(ch - '1'));
-  if (ch == '0') return ext(129);
-  if (ch == '-') return ext(130);
-  if (ch == '=') return ext(131);
-  return ext(key::kNoScan);
+  return ext(key::altScanCode(ch > 0 && ch < 0x110000 ? static_cast<char32_t>(ch) : 0));
 }
 
 }  // namespace

@@ -9,21 +9,22 @@
 namespace pc::web {
 namespace {
 
-// Keys without a character: their browser names and the scan codes they give plain (and with
-// Shift where it makes a difference), with Ctrl and with Alt, as the PC's keyboard gives them.
-struct ExtendedKey {
+// The page's keys whose codes change with Shift, Ctrl or Alt, by their browser names.
+struct PcKeyOf {
   std::string_view name;
-  int plain, shift, ctrl, alt;
+  key::PcKey pc;
 };
-constexpr ExtendedKey kExtended[] = {
-    {"F1", 59, 84, 94, 104},    {"F2", 60, 85, 95, 105},    {"F3", 61, 86, 96, 106},
-    {"F4", 62, 87, 97, 107},    {"F5", 63, 88, 98, 108},    {"F6", 64, 89, 99, 109},
-    {"F7", 65, 90, 100, 110},   {"F8", 66, 91, 101, 111},   {"F9", 67, 92, 102, 112},
-    {"F10", 68, 93, 103, 113},  {"F11", 133, 135, 137, 139}, {"F12", 134, 136, 138, 140},
-    {"Home", 71, 71, 119, 151}, {"ArrowUp", 72, 72, 141, 152}, {"PageUp", 73, 73, 132, 153},
-    {"ArrowLeft", 75, 75, 115, 155}, {"Clear", 76, 76, 143, 0}, {"ArrowRight", 77, 77, 116, 157},
-    {"End", 79, 79, 117, 159}, {"ArrowDown", 80, 80, 145, 160}, {"PageDown", 81, 81, 118, 161},
-    {"Insert", 82, 82, 146, 162}, {"Delete", 83, 83, 147, 163},
+constexpr PcKeyOf kPcKeys[] = {
+    {"F1", key::PcKey::F1},          {"F2", key::PcKey::F2},           {"F3", key::PcKey::F3},
+    {"F4", key::PcKey::F4},          {"F5", key::PcKey::F5},           {"F6", key::PcKey::F6},
+    {"F7", key::PcKey::F7},          {"F8", key::PcKey::F8},           {"F9", key::PcKey::F9},
+    {"F10", key::PcKey::F10},        {"F11", key::PcKey::F11},         {"F12", key::PcKey::F12},
+    {"Home", key::PcKey::Home},      {"ArrowUp", key::PcKey::Up},      {"PageUp", key::PcKey::PgUp},
+    {"ArrowLeft", key::PcKey::Left}, {"Clear", key::PcKey::Centre},    {"ArrowRight", key::PcKey::Right},
+    {"End", key::PcKey::End},        {"ArrowDown", key::PcKey::Down},  {"PageDown", key::PcKey::PgDn},
+    {"Insert", key::PcKey::Ins},     {"Delete", key::PcKey::Del},      {"Backspace", key::PcKey::Backspace},
+    {"Escape", key::PcKey::Esc},     {"Esc", key::PcKey::Esc},         {"Tab", key::PcKey::Tab},
+    {"Enter", key::PcKey::Enter},
 };
 
 // Keys that are the browser's: modifiers alone, and what an input method or a dead key sends
@@ -36,16 +37,13 @@ bool browsersKey(std::string_view key) {
   return false;
 }
 
-// The scan code of a letter or digit key with Alt (by its place on the keyboard, KeyboardEvent
-// .code, as the PC's US layout numbers it), 0 for other keys.
-int altScan(std::string_view code) {
-  static constexpr int kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return kLetters[code[3] - 'A'];
-  if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '1' && code[5] <= '9') return 120 + (code[5] - '1');
-  if (code == "Digit0") return 129;
-  if (code == "Minus") return 130;
-  if (code == "Equal") return 131;
+// The character a letter or digit key types on the US layout, by its place (KeyboardEvent.code);
+// 0 for other keys.
+char32_t usCharacter(std::string_view code) {
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return code[3];
+  if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') return code[5];
+  if (code == "Minus") return '-';
+  if (code == "Equal") return '=';
   return 0;
 }
 
@@ -99,36 +97,19 @@ bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, std::
     if (ctrl || key == "Cancel") out = {key::kCtrlC};
     return true;
   }
-  for (const ExtendedKey& k : kExtended) {
-    if (k.name != key) continue;
-    out = {0, alt ? k.alt : ctrl ? k.ctrl : shift ? k.shift : k.plain};
-    return true;
-  }
-  if (key == "Enter") {
-    if (alt) return false;  // the page's full screen
-    out = ctrl ? std::vector<int>{10} : std::vector<int>{key::kEnter};
-    return true;
-  }
-  if (key == "Backspace") {
-    out = alt ? std::vector<int>{0, 14} : ctrl ? std::vector<int>{127} : std::vector<int>{key::kBackspace};
-    return true;
-  }
-  if (key == "Escape" || key == "Esc") {
-    out = alt ? std::vector<int>{0, 1} : std::vector<int>{key::kEsc};
-    return true;
-  }
-  if (key == "Tab") {
-    out = alt ? std::vector<int>{0, 165} : ctrl ? std::vector<int>{0, 148}
-          : shift ? std::vector<int>{0, 15} : std::vector<int>{key::kTab};
-    return true;
-  }
+  if (key == "Enter" && alt) return false;  // the page's full screen
+  for (const PcKeyOf& k : kPcKeys)
+    if (k.name == key) {
+      out = key::pcCodes(k.pc, shift, ctrl, alt);
+      return true;
+    }
   if (key == "ContextMenu") {  // a key the PC does not have
     out = {0, key::kNoScan};
     return true;
   }
   if (!character) return false;  // the browser's own keys: media, back, zoom...
   if (alt) {
-    out = {0, altScan(code)};
+    out = {0, key::altScanCode(usCharacter(code))};
     return true;
   }
   if (ctrl) {
