@@ -8,6 +8,10 @@ draws a 320x200 canvas (bench/baselines/web_baseline.c), in headless chromium on
 - the show time of the game's first row and the exam's wrong-answer tones, as the page times them.
 
   tools/run-web --no-serve && cmake --build --preset web --target web_baseline && bench/web_bench.py [--runs 7]
+
+--breakdown also prints, for each program, where its start time goes (medians, ms from navigation):
+the module's arrival, the end of its compilation and instantiation, the program's start and its
+first frame. It wraps the page's WebAssembly calls, so its loads are not the ones timed above.
 """
 import argparse
 import gzip
@@ -45,6 +49,42 @@ const stop = AudioScheduledSourceNode.prototype.stop;
 AudioScheduledSourceNode.prototype.stop = function(t) {
   window.probe.push(["stop", performance.now(), t]); return stop.apply(this, arguments); };
 """
+
+
+# Marks the page's compilation and instantiation of its module, and the start of the program.
+BREAKDOWN_PROBE = """
+(function () {
+  const mark = (name, p) => p.then((r) => { performance.mark(name); return r; });
+  const cs = WebAssembly.compileStreaming, inst = WebAssembly.instantiate;
+  WebAssembly.compileStreaming = function () { return mark("compiled", cs.apply(this, arguments)); };
+  WebAssembly.instantiate = function () { return mark("instantiated", inst.apply(this, arguments)); };
+  const ccall = (M) => { const c = M.ccall; M.ccall = function () { performance.mark("run"); return c.apply(this, arguments); }; };
+  for (const f of ["createLexidril", "createGlyphron"]) {
+    let factory;
+    Object.defineProperty(window, f, { configurable: true, get: () => factory && ((config) => factory(config).then((M) => { ccall(M); return M; })),
+                                        set: (v) => { factory = v; } });
+  }
+})();
+"""
+
+
+def breakdown(d, url, runs):
+    d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": BREAKDOWN_PROBE})
+    steps = {}
+    for _ in range(runs):
+        first_frame(d, url)
+        got = d.execute_script("""
+          const o = {};
+          for (const r of performance.getEntriesByType("resource")) {
+            const name = r.name.split("/").pop().split("?")[0];
+            if (/[.](js|wasm|voc)$/.test(name)) o[name + " arrived"] = r.responseEnd;
+          }
+          for (const m of performance.getEntriesByType("mark")) o[m.name] = m.startTime;
+          o["first frame"] = window.lgFirstFrame_ms;
+          return o;""")
+        for k, v in got.items():
+            steps.setdefault(k, []).append(v)
+    return sorted(((statistics.median(v), k) for k, v in steps.items()))
 
 
 def browser():
@@ -119,6 +159,7 @@ def idle_row(what, tasks):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--breakdown", action="store_true", help="where each program's start time goes")
     args = ap.parse_args()
     port = None
     with socket.socket() as s:
@@ -187,6 +228,14 @@ def main():
             rows.append(idle_row("LEXIDRIL at \"Translate: \"", long_tasks(d)))
         finally:
             d.quit()
+        if args.breakdown:
+            for name, url in (("LEXIDRIL (sample.voc)", urls["lex"]), ("GLYPHRON", urls["gly"])):
+                d = browser()
+                try:
+                    print("%s, ms from navigation (medians): %s" % (name, ", ".join(
+                        "%s %.0f" % (k, t) for t, k in breakdown(d, url, args.runs))))
+                finally:
+                    d.quit()
     finally:
         server.terminate()
         server.wait()
