@@ -128,12 +128,14 @@ void WindowHost::draw() {
 }
 
 void WindowHost::present(Machine& m) {
+  if (window_ && m.graphicsActive()) {
+    graphicsFrame(m, next_.data());
+    if (!shown_ || next_ != frame_) {
+      frame_.swap(next_);
+      draw();
+    }
+  }
   presentedAt_us_ = monotonic_us();
-  if (!window_ || !m.graphicsActive()) return;
-  graphicsFrame(m, next_.data());
-  if (shown_ && next_ == frame_) return;
-  frame_.swap(next_);
-  draw();
 }
 
 bool WindowHost::handle(Machine& m, const SDL_Event& e) {
@@ -208,8 +210,9 @@ void WindowHost::pollKeys(Machine& m) {
 }
 
 void WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
-  // The machine presents right before every delay: the delay runs from the start of that
-  // drawing, so the drawing takes its time from the delay instead of adding to it.
+  // The machine presents right before every delay, and draws only a changed picture: the delay
+  // runs from the moment that picture is on screen, so it is shown for exactly the delay, and an
+  // unchanged picture adds no drawing time to a sequence of tones and pauses.
   const std::int64_t end_us = presentedAt_us_ + delay_ms * 1000;
   SDL_Event e;
   for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0; left_us = end_us - monotonic_us())

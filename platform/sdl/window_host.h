@@ -57,7 +57,7 @@ class WindowHost : public Host {
   std::vector<std::uint32_t> frame_;    // the picture on screen, ARGB
   std::vector<std::uint32_t> next_;     // the picture to present
   bool shown_ = false;                  // frame_ has been drawn
-  std::int64_t presentedAt_us_ = 0;     // when present() was last called
+  std::int64_t presentedAt_us_ = 0;     // when the last present() had the picture on screen
   std::FILE* toneLog_ = nullptr;
   audio::Speaker speaker_;
 };
