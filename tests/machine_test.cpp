@@ -96,6 +96,9 @@ TEST(Cp437, RoundTripsAndConversions) {
   EXPECT_EQ(pc::utf8ToCp437("å"), "\x86");
   EXPECT_EQ(pc::kFont8x8[132], (std::array<std::uint8_t, 8>{0x66, 0x00, 0x3C, 0x06, 0x3E, 0x66, 0x3F, 0x00}));
   EXPECT_EQ(pc::kFont8x8[0], (std::array<std::uint8_t, 8>{}));
+  // The C locale's plain ASCII goes by several names (glibc's, emscripten's); all read as UTF-8.
+  for (const char* name : {"UTF-8", "ANSI_X3.4-1968", "ASCII", "US-ASCII"}) EXPECT_TRUE(pc::readsAsUtf8(name)) << name;
+  for (const char* name : {"ISO-8859-1", "GB18030", ""}) EXPECT_FALSE(pc::readsAsUtf8(name)) << name;
 }
 
 TEST(Utf8Decoder, RejectsOverlongSurrogatesAndStrayBytes) {

@@ -117,6 +117,10 @@ class Page:
     def ended(self, limit=10.0):
         return self.wait(lambda: self.state().startswith("exit code"), limit) and self.state()
 
+    def shows(self, want, timeout=3):
+        """Whether the canvas comes to show exactly the picture want within timeout seconds."""
+        return bool(self.wait(lambda: same(self.canvas(), want), timeout))
+
     def canvas(self):
         w, h, data = self.js("""
           const c = document.getElementById('canvas');
@@ -223,8 +227,7 @@ def lexidril(p):
             document.dispatchEvent(new ClipboardEvent("paste", {clipboardData: dt, bubbles: true, cancelable: true}));""")
     time.sleep(0.7)
     want, _ = picture("exam", os.path.join(SITE, "sample.voc"))
-    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
-    check(same(shot, want), "LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as on the emulated PC")
+    check(p.shows(want), "LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as on the emulated PC")
     p.keys("x", Keys.ENTER)  # pupil wrong twice
     time.sleep(0.6)  # the wrong-answer sound
     shot = p.canvas()
@@ -259,8 +262,7 @@ def lexidril(p):
     p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "mots.voc")
     p.d.find_element(By.ID, "start-lexidril").click()
     p.running()
-    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
-    check(same(shot, want), "LEXIDRIL: a UTF-8 file from the file input is examined")
+    check(p.shows(want), "LEXIDRIL: a UTF-8 file from the file input is examined")
     check(p.d.find_element(By.ID, "commandline").text == "Command line: lexidril mots.voc"
           and p.js("return location.search") == "?run=lexidril&args=mots.voc",
           "LEXIDRIL: the command line of the start is shown, and its link is the address")
@@ -271,8 +273,7 @@ def lexidril(p):
     # Start again: a fresh machine, the same first screen.
     p.d.find_element(By.ID, "again").click()
     p.running()
-    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
-    check(same(shot, want), "LEXIDRIL: Start again begins afresh")
+    check(p.shows(want), "LEXIDRIL: Start again begins afresh")
     p.d.find_element(By.ID, "stop").click()
     p.ended()
 
@@ -284,8 +285,7 @@ def lexidril(p):
     p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "dropped.voc")
     p.d.find_element(By.ID, "start-lexidril").click()
     p.running()
-    shot = p.wait(lambda: (lambda s: s if same(s, want) else None)(p.canvas()), 3) or p.canvas()
-    check(same(shot, want), "LEXIDRIL: a file dropped on the page is examined")
+    check(p.shows(want), "LEXIDRIL: a file dropped on the page is examined")
     p.d.find_element(By.ID, "stop").click()
     p.ended()
 
