@@ -292,7 +292,7 @@ def lexidril(p):
     # The help button.
     p.d.find_element(By.ID, "help-glyphron").click()
     p.ended()
-    check(p.panel() == terminal_output("glyphron", ["?"], WORK), "GLYPHRON: the ? button shows the help",
+    check(p.panel() == terminal_output("glyphron", ["?"], WORK)[0], "GLYPHRON: the ? button shows the help",
           p.panel()[:200])
 
 
