@@ -18,15 +18,56 @@ bool isUnicode(TextEncoding e) { return e != TextEncoding::kUndecided && e != Te
 TextDecoder::TextDecoder(TextDecodeOptions options) : opt_(options) {}
 
 void TextDecoder::feed(std::span<const std::uint8_t> bytes) {
-  for (std::uint8_t b : bytes) {
+  std::size_t i = 0;
+  while (!headDecided_ && i < bytes.size()) {
+    held_.push_back(bytes[i++]);
+    if (held_.size() >= kHeadBytes) decideHead();
+  }
+  decode(bytes.subspan(i));
+}
+
+void TextDecoder::decode(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
     if (ended_) return;
-    if (!headDecided_) {
-      held_.push_back(b);
-      if (held_.size() >= kHeadBytes) decideHead();
+    // A run of bytes that are each a character and a code of their own goes into the line at
+    // once; its last character waits for accents, as every character does.
+    const std::size_t end = plainRun(bytes, i);
+    if (end - i >= 2) {
+      if (base_) emit(*base_);
+      plainCodes(bytes.subspan(i, end - 1 - i));
+      base_ = bytes[end - 1];
+      i = end;
       continue;
     }
-    byte(b);
+    byte(bytes[i++]);
   }
+}
+
+std::size_t TextDecoder::plainRun(std::span<const std::uint8_t> bytes, std::size_t from) const {
+  // ASCII is itself in UTF-8, in the single-byte code page and in every code page codeOf maps
+  // to; in the single-byte code page every byte is its own code.
+  bool asciiOnly;
+  if (enc_ == TextEncoding::kSingleByte)
+    asciiOnly = false;
+  else if ((enc_ == TextEncoding::kUndecided && held_.empty()) || (enc_ == TextEncoding::kUtf8 && !utf8_.midSequence()))
+    asciiOnly = true;
+  else
+    return from;
+  std::size_t end = from;
+  while (end < bytes.size()) {
+    const std::uint8_t b = bytes[end];
+    if (b == '\r' || b == '\n' || b == kEndOfFileMark || (asciiOnly && b >= 0x80)) break;
+    ++end;
+  }
+  return end;
+}
+
+void TextDecoder::plainCodes(std::span<const std::uint8_t> codes) {
+  if (codes.empty()) return;
+  afterCr_ = false;
+  lineOpen_ = true;
+  if (line_.size() < opt_.maxLine)
+    line_.append(reinterpret_cast<const char*>(codes.data()), std::min(codes.size(), opt_.maxLine - line_.size()));
 }
 
 void TextDecoder::finish() {
@@ -50,7 +91,7 @@ std::optional<std::string> TextDecoder::takeLine() {
 
 void TextDecoder::decideHead() {
   headDecided_ = true;
-  std::vector<std::uint8_t> head = std::move(held_);
+  const std::vector<std::uint8_t> head = std::move(held_);
   held_.clear();
   std::size_t skip = 0;
   if (head.size() >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
@@ -67,8 +108,7 @@ void TextDecoder::decideHead() {
     if (n >= 4 && zeroEven == 0 && zeroOdd * 4 >= n) enc_ = TextEncoding::kUtf16Le;
     if (n >= 4 && zeroOdd == 0 && zeroEven * 4 >= n) enc_ = TextEncoding::kUtf16Be;
   }
-  head.erase(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(skip));
-  replay(std::move(head));
+  decode(std::span(head).subspan(skip));
 }
 
 void TextDecoder::decideUtf8OrSingleByte() {
@@ -84,16 +124,9 @@ void TextDecoder::decideUtf8OrSingleByte() {
   }
   if (dec.midSequence() && wholeText) valid = false;
   enc_ = valid ? TextEncoding::kUtf8 : TextEncoding::kSingleByte;
-  std::vector<std::uint8_t> bytes = std::move(held_);
+  const std::vector<std::uint8_t> bytes = std::move(held_);
   held_.clear();
-  replay(std::move(bytes));
-}
-
-void TextDecoder::replay(std::vector<std::uint8_t> bytes) {
-  for (std::uint8_t b : bytes) {
-    if (ended_) return;
-    byte(b);
-  }
+  decode(bytes);
 }
 
 void TextDecoder::byte(std::uint8_t b) {

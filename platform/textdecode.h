@@ -66,10 +66,13 @@ class TextDecoder {
   TextEncoding encoding() const { return enc_; }
 
  private:
+  // The end of the run of bytes from `from` on that are each one character and its own code.
+  std::size_t plainRun(std::span<const std::uint8_t> bytes, std::size_t from) const;
+  void plainCodes(std::span<const std::uint8_t> codes);  // codes that end no line
   void byte(std::uint8_t b);
   void decideHead();                     // byte-order mark, UTF-16 without one, or undecided
   void decideUtf8OrSingleByte();         // on the bytes held from the first one above 127
-  void replay(std::vector<std::uint8_t> bytes);
+  void decode(std::span<const std::uint8_t> bytes);  // bytes after the head
   void character(char32_t c);            // composes accents, then emits
   void emit(char32_t c);                 // to a code, then into the line
   void code(int c);
