@@ -166,6 +166,17 @@ TEST(VocEncoding, Utf16WithoutByteOrderMarkAndAFirstDecomposedAccent) {
   EXPECT_EQ(c.second(2), cp("garçon"));
 }
 
+TEST(VocEncoding, AnAccentRightAfterTheFirstRead) {
+  // The file's first byte above 127 is a combining accent that starts the second 2048-byte read:
+  // it still goes onto the letter at the end of the first.
+  TempDir d;
+  const std::string text = "A\nB\n* " + std::string(2038, 'x') + "\nw\ne" "\xCC\x81" "cole\n";
+  ASSERT_EQ(text.substr(2047, 3), "e\xCC\x81");
+  Loaded l(d.write("w.voc", text));
+  EXPECT_EQ(l.first(1), "w");
+  EXPECT_EQ(l.second(1), cp("école"));
+}
+
 // Runs the whole program on a name and returns its console text.
 std::string refusal(const std::string& cwd, const std::string& name, int* code = nullptr) {
   Sim s;
