@@ -56,9 +56,9 @@ Lines decodeInPieces(const std::string& text, std::size_t piece, const pc::TextD
   return lines;
 }
 
-class Decode : public ::testing::TestWithParam<DecodeCase> {};
+class DecodeText : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Decode, LinesWholeAndInPieces) {
+TEST_P(DecodeText, LinesWholeAndInPieces) {
   const DecodeCase& c = GetParam();
   pc::TextDecodeOptions options;
   options.maxLine = c.maxLine;
@@ -73,7 +73,7 @@ const Lines kGreekLines = {"Greek", "English", cp("\u03A3\u03C4\u03B1"), "to the
 const std::u16string kCyrillic = u"Russian\r\nEnglish\r\n\u0432\u043E\u0434\u0430\r\nwater\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Text, Decode,
+    Table, DecodeText,
     ::testing::Values(
         // Lines and their ends, in the single-byte code page.
         DecodeCase{"nothing", "", {}},
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 // single-byte code page are codes already.
 int eOnly(char32_t c) { return c == U'\u00E9' ? 'E' : c < 128 ? static_cast<int>(c) : -1; }
 
-TEST(Decode, CharactersBecomeCodesThroughOneConversion) {
+TEST(DecodeTextCodes, CharactersBecomeCodesThroughOneConversion) {
   pc::TextDecodeOptions options;
   options.codeOf = eOnly;
   EXPECT_EQ(pc::decodeText("\xC3\xA9\n\xC3\xBC", options), (Lines{"E", "?"}));
