@@ -144,20 +144,37 @@ TEST(VocEncoding, Utf8Utf16AndCp437ReadTheSame) {
 
 TEST(VocEncoding, Utf16WithoutByteOrderMarkAndAFirstDecomposedAccent) {
   TempDir d;
-  std::u16string u16 = u"English\r\nFrench\r\nschool\r\nécole\r\n";
-  std::string le, be;
-  for (char16_t c : u16) le += static_cast<char>(c & 0xFF), le += static_cast<char>(c >> 8);
-  for (char16_t c : u16) be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xFF);
-  for (const std::string* text : {&le, &be}) {
-    Loaded l(d.write("u.voc", *text));
-    EXPECT_EQ(l.n, 1);
-    EXPECT_EQ(l.first(0), "English");
-    EXPECT_EQ(l.second(1), cp("école"));
+  // Latin letters, and Greek ones whose high bytes are not NUL.
+  const std::pair<std::u16string, std::string> texts[] = {
+      {u"English\r\nFrench\r\nschool\r\nécole\r\n", cp("école")},
+      {u"English\r\nGreek\r\nto the\r\n\u03C3\u03C4\u03B1\r\n", cp("\u03C3\u03C4\u03B1")},
+  };
+  for (const auto& [u16, word] : texts) {
+    std::string le, be;
+    for (char16_t c : u16) le += static_cast<char>(c & 0xFF), le += static_cast<char>(c >> 8);
+    for (char16_t c : u16) be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xFF);
+    for (const std::string* text : {&le, &be}) {
+      Loaded l(d.write("u.voc", *text));
+      EXPECT_EQ(l.n, 1);
+      EXPECT_EQ(l.first(0), "English");
+      EXPECT_EQ(l.second(1), word);
+    }
   }
   // UTF-8 without a byte-order mark whose first non-ASCII character is a combining cedilla.
   Loaded c(d.write("c.voc", "English\nFrench\nFrench\nfranc\xCC\xA7" "ais\nboy\ngar\xC3\xA7on\n"));
   EXPECT_EQ(c.second(1), cp("français"));
   EXPECT_EQ(c.second(2), cp("garçon"));
+}
+
+TEST(VocEncoding, AnAccentRightAfterTheFirstRead) {
+  // The file's first byte above 127 is a combining accent that starts the second 2048-byte read:
+  // it still goes onto the letter at the end of the first.
+  TempDir d;
+  const std::string text = "A\nB\n* " + std::string(2038, 'x') + "\nw\ne" "\xCC\x81" "cole\n";
+  ASSERT_EQ(text.substr(2047, 3), "e\xCC\x81");
+  Loaded l(d.write("w.voc", text));
+  EXPECT_EQ(l.first(1), "w");
+  EXPECT_EQ(l.second(1), cp("école"));
 }
 
 // Runs the whole program on a name and returns its console text.
@@ -293,14 +310,22 @@ TEST(VocOpen, NamesOutsideCodePage437AreOpenedByTheirBytes) {
   d.write("??.voc", vocText({"A", "B", "w", "t"}));  // what a lossy name would open
   fs::create_directory(d.path / "\u76EE\u5F55");     // 目录
   d.write("\u76EE\u5F55/words.voc", "");
-  EXPECT_EQ(refusal(dir, "\u4E2D\u6587"), "\n\nFile " + dir + "/??.voc (nearly) empty\n<BEL>");
-  EXPECT_EQ(refusal(dir, "\u65E5\u672C.voc"), "\n\nFILE " + dir + "/??.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "caf\u00E9"), "\n\nFILE " + dir + "/caf\u00E9.voc NOT FOUND\n<BEL>");
-  // Bytes that are not UTF-8 each show as one "?", and the character after them stays.
-  EXPECT_EQ(refusal(dir, "caf\xE9"), "\n\nFILE " + dir + "/caf?.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "a\xE4\xB8.b"), "\n\nFILE " + dir + "/a?.b NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "a\xE4\xB8"), "\n\nFILE " + dir + "/a?.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir + "/\u76EE\u5F55", "words"), "\n\nFile " + dir + "/?" "?/words.voc (nearly) empty\n<BEL>");
+  struct Case {
+    std::string cwd, name, console;
+  };
+  const Case cases[] = {
+      {dir, "\u4E2D\u6587", "\n\nFile " + dir + "/??.voc (nearly) empty\n<BEL>"},
+      {dir, "\u65E5\u672C.voc", "\n\nFILE " + dir + "/??.voc NOT FOUND\n<BEL>"},
+      {dir, "caf\u00E9", "\n\nFILE " + dir + "/caf\u00E9.voc NOT FOUND\n<BEL>"},
+      // Bytes that are not UTF-8 each show as one "?", and the character after them stays.
+      {dir, "caf\xE9", "\n\nFILE " + dir + "/caf?.voc NOT FOUND\n<BEL>"},
+      {dir, "a\xE4\xB8.b", "\n\nFILE " + dir + "/a?.b NOT FOUND\n<BEL>"},
+      {dir, "a\xE4\xB8", "\n\nFILE " + dir + "/a?.voc NOT FOUND\n<BEL>"},
+      // A character cut off by the end of the name.
+      {dir, "a.\xE4\xB8", "\n\nFILE " + dir + "/a.? NOT FOUND\n<BEL>"},
+      {dir + "/\u76EE\u5F55", "words", "\n\nFile " + dir + "/?" "?/words.voc (nearly) empty\n<BEL>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refusal(c.cwd, c.name), c.console) << c.name;
 }
 
 // The process's current directory, changed for a test and put back after it.
