@@ -17,6 +17,7 @@
 namespace {
 
 using lgtest::cp;
+using lgtest::Exit;
 using lgtest::Sim;
 using lgtest::TempDir;
 namespace key = pc::key;
@@ -50,9 +51,9 @@ struct ExamSim : Sim {
       f();
     };
   }
-  int run(std::vector<std::string> args) {
+  void run(std::vector<std::string> args, Exit expected) {
     args.push_back("v");
-    return Sim::run(exam::runLexidril, args);
+    Sim::run(exam::runLexidril, args, expected);
   }
   // Window 6 rows 2 and 3, the percentages.
   std::string right() const { return shot(61, 77, 23); }
@@ -72,13 +73,6 @@ struct ExamSim : Sim {
   }
 };
 
-std::string golden(const std::string& name) {
-  std::ifstream f(std::string(LG_SOURCE_DIR) + "/tests/golden/" + name);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 TEST(ExamScreen, FramesJunctionsTitlesAndColours) {
   ExamSim s({"English", "French", "dog", "chien", "cat", "chat", "house", "maison"});
   std::string shown;
@@ -96,8 +90,8 @@ TEST(ExamScreen, FramesJunctionsTitlesAndColours) {
     EXPECT_FALSE(s.m.breakCheck());  // Ctrl-C and Ctrl-Break arrive as key code 3
   });
   s.host.press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
-  EXPECT_EQ(shown, golden("exam_screen.txt"));
+  s.run({}, Exit{0});
+  lgtest::expectGolden("exam_screen.txt", shown);
 }
 
 TEST(Exam, ThreeRightAnswersAndTheNormalEnd) {
@@ -120,7 +114,7 @@ TEST(Exam, ThreeRightAnswersAndTheNormalEnd) {
     EXPECT_EQ(s.bells(), 0u);
   });
   s.host.press(key::kEnter).press(key::kEsc).type("a").ext(key::kF1).press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
+  s.run({}, Exit{0});
   EXPECT_EQ(s.bells(), 6u);  // Enter, Esc, a, F1 (two codes), Ctrl-C at the finishing prompt
   EXPECT_TRUE(s.m.tones().empty());
   // The user's screen and cursor are back.
@@ -162,7 +156,7 @@ TEST(Exam, WrongThenRightAndWrongTwice) {
     EXPECT_EQ(s.m.tones().size(), 9u);  // three two-tone sounds
   });
   s.host.press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
+  s.run({}, Exit{0});
 }
 
 TEST(Exam, QuietAndRecallWithUp) {
@@ -171,7 +165,7 @@ TEST(Exam, QuietAndRecallWithUp) {
   s.host.type("maisn").enter().ext(key::kUp).ext(key::kLeft).type("o").enter();
   s.at([&] { EXPECT_EQ(s.right(), "Right:     50.0 %"); });
   s.host.ext(key::kUp).press(key::kEnter).type("chien").enter().press(key::kTab);
-  EXPECT_EQ(s.run({"/q"}), 0);
+  s.run({"/q"}, Exit{0});
   EXPECT_TRUE(s.m.tones().empty());
   EXPECT_EQ(s.right(), "Right:    100.0 %");
 }
@@ -190,7 +184,7 @@ TEST(Exam, SixteenWordsScrollWithTranslationsBesideThem) {
     EXPECT_EQ(s.w4(1), "t2");
   });
   s.host.type("t16").enter().press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
+  s.run({}, Exit{0});
   EXPECT_EQ(s.w3(15), "w16");
   EXPECT_EQ(s.w4(15), "t16");
   EXPECT_EQ(s.w4(14), "t15");
@@ -200,7 +194,7 @@ TEST(Exam, SixteenWordsScrollWithTranslationsBesideThem) {
 TEST(Exam, CtrlCAtTheFirstPromptAndUnaskablePairs) {
   ExamSim s({"English", "French", std::string(65, 'x'), "long", "dog", "chien"});
   s.host.press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
+  s.run({}, Exit{0});
   EXPECT_EQ(s.w3(1), "dog");
   EXPECT_EQ(s.w4(1), "");
   EXPECT_EQ(s.total(), "Total words:    1");
@@ -216,12 +210,12 @@ TEST(Exam, SwapSortAndShuffleOrders) {
   for (std::vector<std::string> args : {std::vector<std::string>{"/d", "/a"}, {"/d", "/r", "/a"}, {"/a", "/d", "/R"}}) {
     ExamSim s(lines);
     s.host.press(key::kTab);
-    EXPECT_EQ(s.run(args), 0);
+    s.run(args, Exit{0});
     for (int i = 0; i < 6; ++i) EXPECT_EQ(s.w3(i + 1), sorted[i]) << i;
   }
   ExamSim s(lines);
   s.host.type("Zebra").enter().press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({"/s"}), 0);
+  s.run({"/s"}, Exit{0});
   EXPECT_EQ(s.shot(2, 6, 4), "Lang2");
   EXPECT_EQ(s.w3(1), "z");
   EXPECT_EQ(s.right(), "Right:     16.7 %");
@@ -234,7 +228,7 @@ TEST(Exam, RandomOrderFollowsTheTimeOfDayToTheNanosecond) {
     ExamSim s(lgtest::numberedPairs(12));
     s.host.timeOfDay = timeOfDay_ns;
     s.host.press(key::kTab);
-    EXPECT_EQ(s.run({"/d", "/r"}), 0);
+    s.run({"/d", "/r"}, Exit{0});
     std::string words;
     for (int i = 1; i <= 12; ++i) words += s.w3(i) + " ";
     return words;
@@ -255,7 +249,7 @@ TEST(Exam, ExactMatching) {
   s.host.type(cp("collège")).enter().type(cp(" collège")).enter();
   s.host.type("B").enter().type(" b").enter();
   s.host.type("d").enter().press(key::kTab);
-  EXPECT_EQ(s.run({"/e"}), 0);
+  s.run({"/e"}, Exit{0});
   EXPECT_EQ(s.w4(1), "école, collège");
   EXPECT_EQ(s.w4(2), "* b");
   EXPECT_EQ(s.right(), "Right:     66.7 %");
@@ -278,7 +272,7 @@ TEST_P(Listing, PausesEveryFourteenPairs) {
   });
   for (int i = 0; i < c.pauses; ++i) s.host.type("ignored").enter();
   s.host.press(key::kTab);
-  EXPECT_EQ(s.run({"/d"}), 0);
+  s.run({"/d"}, Exit{0});
   EXPECT_EQ(prompts, c.pauses);
   EXPECT_EQ(s.total(), "Total words:" + shared::LPADFN(5, std::to_string(c.pairs)));
   const int last = std::min(c.pairs, 15);
@@ -296,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Listing, ::testing::Values(ListCase{13, 0}, List
 TEST(Listing, CtrlCAtTheFirstPauseAndUpBeeps) {
   ExamSim s(lgtest::numberedPairs(30));
   s.host.ext(key::kUp).press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({"/d", "/q"}), 0);
+  s.run({"/d", "/q"}, Exit{0});
   EXPECT_EQ(s.bells(), 1u);  // the editor's beep ignores /q
   EXPECT_EQ(s.w3(14), "w14");
   EXPECT_EQ(s.w3(15), "");

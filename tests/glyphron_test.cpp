@@ -14,6 +14,7 @@
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::Sim;
 using lgtest::readText;
 using lgtest::shownRow;
@@ -27,7 +28,7 @@ const std::string kGlyphronBanner = std::string("\nGLYPHRON by ") + std::string(
 TEST(GlyphronStart, UsageTextForALoneQuestionMark) {
   Sim s;
   s.host.adapter = pc::kNoGraphics;  // the usage text does not touch the display
-  EXPECT_EQ(s.run(game::runGlyphron, {"?"}), 0);
+  s.run(game::runGlyphron, {"?"}, Exit{0});
   EXPECT_EQ(s.out(), "\n\n\n" + kBannerLn + "\n" +
                          "GLYPHRON [/d] [/g] [/n] [/o] [/s]\n"
                          "           │    │    │    │    └─ sound off\n"
@@ -56,7 +57,7 @@ class GlyphronSwitches : public ::testing::TestWithParam<SwitchCase> {};
 TEST_P(GlyphronSwitches, RefusalsComeBeforeAnyDisplayCheck) {
   Sim s;
   s.host.adapter = pc::kNoGraphics;
-  EXPECT_EQ(s.run(game::runGlyphron, GetParam().args), 64);
+  s.run(game::runGlyphron, GetParam().args, Exit{64});
   EXPECT_EQ(s.console(), GetParam().console);
   EXPECT_EQ(s.out(), "");
 }
@@ -79,7 +80,7 @@ TEST(GlyphronStart, AdaptersByDetectionResult) {
   for (const auto& [result, name] : refused) {
     Sim s;
     s.host.adapter = result;
-    EXPECT_EQ(s.run(game::runGlyphron, {"d", "-d", "?", "?"}), 1);  // ignored arguments
+    s.run(game::runGlyphron, {"d", "-d", "?", "?"}, Exit{1});  // ignored arguments
     EXPECT_EQ(s.out(), kGlyphronBanner + "<BEL>\nProgram aborted: The graphics adapter on your computer is " +
                            name + ".\nThis program uses CGA graphics, and requires a compatible CGA, EGA or VGA\n"
                            "adapter.\n");
@@ -89,7 +90,7 @@ TEST(GlyphronStart, AdaptersByDetectionResult) {
     Sim s;
     s.host.adapter = accepted;
     s.host.press(key::kCtrlC).press(key::kEsc);
-    EXPECT_EQ(s.run(game::runGlyphron, {"/s"}), 0);
+    s.run(game::runGlyphron, {"/s"}, Exit{0});
     EXPECT_EQ(s.out(), "") << accepted;
   }
 }
@@ -113,7 +114,7 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
       s.m.upperFont.reset();
     else
       (*s.m.upperFont)[32 + alter] ^= 0x01;
-    EXPECT_EQ(s.run(game::runGlyphron, {}), 1);
+    s.run(game::runGlyphron, {}, Exit{1});
     EXPECT_EQ(s.console(), "\n\n\n\n\n\n");
     EXPECT_EQ(s.out(), notice);
     EXPECT_EQ(s.bells(), 0u);
@@ -121,19 +122,19 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
   Sim s;
   s.m.upperFont.reset();
   s.host.press(key::kCtrlC).press(key::kEsc);
-  EXPECT_EQ(s.run(game::runGlyphron, {"/G"}), 0);
+  s.run(game::runGlyphron, {"/G"}, Exit{0});
   EXPECT_EQ(s.out(), "");
 }
 
 TEST(GlyphronStart, DriverRegistrationAndGraphicsStartFailures) {
   Sim s;
   s.m.driverRegistrable = false;
-  EXPECT_EQ(s.run(game::runGlyphron, {}), 1);
+  s.run(game::runGlyphron, {}, Exit{1});
   EXPECT_EQ(s.console(), "CGA: Invalid device driver file\n");
 
   Sim t;
   t.host.displayOpens = false;
-  EXPECT_EQ(t.run(game::runGlyphron, {}), 1);
+  t.run(game::runGlyphron, {}, Exit{1});
   EXPECT_EQ(t.console(), kGlyphronBanner + "<BEL>\nGraphics init error: Graphics display could not be opened\n");
   EXPECT_EQ(t.out(), "");
 }
@@ -182,7 +183,7 @@ TEST(CodeGame, RowsFollowTheTimeOfDayToTheNanosecond) {
       else
         pl.host.type("1").enter().type("1").enter().press(key::kEsc);
     };
-    EXPECT_EQ(p.run(game::runGlyphron, {}), 0);
+    p.run(game::runGlyphron, {}, Exit{0});
     return p.rows;
   };
   const std::uint64_t t = (14 * 3600 + 2) * 1000000000ULL + 123456789;
@@ -238,7 +239,7 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
     pl.host.type(Player::codes(pl.row)).enter();
     ++goes;
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {}), 0);
+  p.run(game::runGlyphron, {}, Exit{0});
   EXPECT_EQ(p.scores, (std::vector<std::string>{"    0", "    1", "    3", "    6", "   10", "   13", "   15", "   16"}));
   std::vector<std::size_t> lengths;
   for (const auto& r : p.rows) lengths.push_back(r.size());
@@ -285,7 +286,7 @@ TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
         break;
     }
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/n"}), 0);
+  p.run(game::runGlyphron, {"/n"}, Exit{0});
   EXPECT_EQ(p.showTimes[2], 1500 + 500 * 2 - 50 * 2);  // the second look at the same row
   EXPECT_EQ(p.rows[1], p.rows[2]);
   EXPECT_EQ(p.top(), "    1");
@@ -314,7 +315,7 @@ TEST(PlainGame, ScoresToSeventhRowCaseAndBlanks) {
       pl.host.press(key::kEsc);
     }
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/o", "/S"}), 0);
+  p.run(game::runGlyphron, {"/o", "/S"}, Exit{0});
   EXPECT_EQ(p.scores, (std::vector<std::string>{"    1", "    3", "    6", "   10", "   15", "   21", "   28", "   34"}));
   std::vector<std::size_t> lengths;
   for (const auto& r : p.rows) lengths.push_back(r.size());
@@ -335,7 +336,7 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
     pl.host.check([&](pc::Machine&) { EXPECT_EQ(pl.bells(), 3u); });  // Left, Tab
     pl.host.press(key::kCtrlC).press(key::kEsc);
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
+  p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
 
 // Key presses as the window turns them into PC codes (the press's key, modifiers and text), at
@@ -393,7 +394,7 @@ TEST(WindowKeys, RefusedKeysBeepAndChangeNothing) {
     }
     pressInWindow(pl.host, {"Esc", SDLK_ESCAPE, 0, ""});
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/n"}), 0);
+  p.run(game::runGlyphron, {"/n"}, Exit{0});
   EXPECT_EQ(p.host.keysLeft(), 0u);
 }
 
@@ -407,7 +408,7 @@ TEST(WindowKeys, LetterAndCombiningAccentTypeTheAccentedLetter) {
       pl.host.press(key::kCtrlC).press(key::kEsc);
     }
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
+  p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
 
 TEST(Sequences, CharacterSetsAndShowTimes) {
