@@ -40,6 +40,13 @@ std::string ScriptedHost::leftOver() const {
     if (n) s += (s.empty() ? "" : ", ") + std::to_string(n) + what;
   };
   add(keysLeft(), " unread key code(s)");
+  if (keysLeft()) {  // the first few, to see where the program stopped
+    std::size_t shown = 0;
+    s += " (";
+    for (const auto& item : script_)
+      if (item.code >= 0 && shown++ < 8) s += (shown > 1 ? " " : "") + std::to_string(item.code);
+    s += keysLeft() > 8 ? " ...)" : ")";
+  }
   add(checksLeft() - static_cast<std::size_t>(lateChecks_), " unrun check(s)");
   add(static_cast<std::size_t>(lateChecks_), " check(s) added after the end");
   return s;

@@ -1,8 +1,14 @@
-// The emulated PC's text console and the CP437 conversions.
+// The emulated PC's text console and the CP437 conversions, and the scripted host's account of
+// a script the program did not use up.
+#include <gtest/gtest-spi.h>
+
+#include <memory>
+
 #include "harness.h"
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::Sim;
 
 TEST(Console, WindowRelativeCursorWrapAndScroll) {
@@ -66,6 +72,48 @@ TEST(Keyboard, FlushDropsTypeAheadAndExtendedKeysComeInTwoCodes) {
   EXPECT_TRUE(s.m.keyPressed());
   EXPECT_EQ(s.m.readKey(), 61);
   EXPECT_THROW(s.m.readKey(), pc::ScriptExhausted);
+}
+
+TEST(ScriptedHost, AProgramThatStopsEarlyFailsItsRun) {
+  // Reads one key, then stops as a range check does: exit code 0, the rest of the script unread.
+  auto stopsEarly = [](pc::Machine& m) {
+    return pc::runProgram(m, [](pc::Machine& mm) {
+      mm.readKey();
+      mm.halt(0);
+      return 5;
+    });
+  };
+  {
+    Sim s;
+    s.host.type("ab").check([](pc::Machine&) {}).enter();
+    EXPECT_NONFATAL_FAILURE(s.run(stopsEarly, {}, Exit{0}),
+                            "2 unread key code(s) (98 13), 1 unrun check(s)");
+  }
+  {
+    Sim s;
+    s.host.type("a").check([](pc::Machine&) {});
+    EXPECT_NONFATAL_FAILURE(s.run(stopsEarly, {}, Exit{0}), "1 unrun check(s)");
+  }
+  {
+    Sim s;  // the script used up, but the exit code is not the one named
+    s.host.type("a");
+    EXPECT_NONFATAL_FAILURE(s.run(stopsEarly, {}, Exit{5}), "exit code");
+  }
+  {
+    // A check added after the end would never run: the end of the test reports it.
+    auto s = std::make_unique<Sim>();
+    s->host.type("a");
+    s->run(stopsEarly, {}, Exit{0});
+    s->host.check([](pc::Machine&) {});
+    EXPECT_NONFATAL_FAILURE(s.reset(), "the test ended with 1 check(s) added after the end");
+  }
+  {
+    // Keys a routine left unread are reported at the end of the test too.
+    auto s = std::make_unique<Sim>();
+    s->host.type("xy");
+    EXPECT_EQ(s->m.readKey(), 'x');
+    EXPECT_NONFATAL_FAILURE(s.reset(), "the test ended with 1 unread key code(s) (121)");
+  }
 }
 
 TEST(Sound, ThePictureIsShownBeforeEachToneAndEachDelay) {
