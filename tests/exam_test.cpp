@@ -326,11 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"", ",;", false, false}, MatchCase{"", "a, - ", false, true},
                       MatchCase{"", "a", true, false}, MatchCase{"school.", "school", false, false},
                       MatchCase{"a,b", "a,b", false, false}, MatchCase{"ÄÖÅ", "äöå", false, true},
+                      MatchCase{"JAZZ", "jazz", false, true},  // the last letter of A..Z folds too
                       MatchCase{"college", "school\u00A0college", false, true},  // U+00A0 is code 255
                       MatchCase{"college", "school,\u00A0college", false, false}));
 
 TEST(Sorting, KeysAndTheUnstablePartition) {
   EXPECT_EQ(exam::SORTKEYFN(cp("ÉÅÄÖäåöÇÑ")), std::string("e{|}") + "\x84\x86\x94" + "cn");
+  EXPECT_EQ(exam::SORTKEYFN("@AZ[az"), "@az[az");
   Sim s;
   exam::ExamRun run(s.m);
   auto& st = run.store;
@@ -347,12 +349,21 @@ TEST(Sorting, KeysAndTheUnstablePartition) {
     for (int i = 1; i <= n; ++i) out.push_back(pc::cp437ToUtf8(st.firstWords[i]));
     return out;
   };
-  int n = load({"house", "Dog", "dog", "House"});
-  exam::SORTPAIRS(run, 1, n);
-  EXPECT_EQ(order(n), (std::vector<std::string>{"dog", "Dog", "house", "House"}));
-  n = load({"b", "B", "b"});
-  exam::SORTPAIRS(run, 1, n);
-  EXPECT_EQ(order(n), (std::vector<std::string>{"b", "B", "b"}));
+  // Equal keys keep no order of their own: the partition leaves them as it meets them.
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> orders = {
+      {{"house", "Dog", "dog", "House"}, {"dog", "Dog", "house", "House"}},
+      {{"b", "B", "b"}, {"b", "B", "b"}},
+      {{"doghouse", "dog"}, {"dog", "doghouse"}},  // a word before the longer words it starts
+      {{"dog", "doghouse"}, {"dog", "doghouse"}},
+      {{"Dogs", "do", "dog", "d"}, {"d", "do", "dog", "Dogs"}},
+      {{"Zoo", "yak", "zeta"}, {"yak", "zeta", "Zoo"}},  // Z, the last letter, sorts as z
+  };
+  int n;
+  for (const auto& [words, sorted] : orders) {
+    n = load(words);
+    exam::SORTPAIRS(run, 1, n);
+    EXPECT_EQ(order(n), sorted);
+  }
   n = load({"äx", "Öx", "åx", "1", "a!"});
   st.askable[2] = false;
   exam::SORTPAIRS(run, 1, n);
@@ -397,6 +408,37 @@ TEST(Ordering, SwapAndShuffleMovePairsWhole) {
     moved += st.firstWords[i] != "s" + std::to_string(i);
   }
   EXPECT_GT(moved, 25);
+}
+
+TEST(Ordering, ShuffleSpreadsEachPairOverEveryPlace) {
+  // Where each of 8 pairs lands, over 4000 seeds, against the uniform spread (500 per pair and
+  // place): a chi-square over the 8x8 counts, 49 degrees of freedom. The shuffle swaps each place
+  // with any place, which leaves a small lean of its own (a pair's chance of a place is up to
+  // 27 % off 1/8): its statistic is expected near 49 + 4000 * 0.088 = 402. A shuffle that never
+  // draws the last place comes to about 930, one that skips the first or the last swap to about
+  // 3400; a truly uniform shuffle would give about 49.
+  constexpr int kPairs = 8, kSeeds = 4000;
+  Sim s;
+  exam::ExamRun run(s.m);
+  auto& st = run.store;
+  st.firstWords.assign(1002, "");
+  st.secondWords.assign(1002, "");
+  st.askable.assign(1002, true);
+  std::array<std::array<int, kPairs>, kPairs> count{};  // [pair][place]
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    for (int i = 1; i <= kPairs; ++i) st.firstWords[i] = std::string(1, static_cast<char>('0' + i));
+    s.m.seedRandom(static_cast<std::uint64_t>(seed));
+    exam::SHUFFLEPAIRS(run, kPairs);
+    for (int place = 1; place <= kPairs; ++place) ++count[st.firstWords[place][0] - '1'][place - 1];
+  }
+  const double expected = static_cast<double>(kSeeds) / kPairs;
+  double chi2 = 0;
+  for (const auto& places : count)
+    for (int c : places) chi2 += (c - expected) * (c - expected) / expected;
+  EXPECT_LT(chi2, 600.0);
+  EXPECT_GT(chi2, 49.0 / 2);  // not a spread too even to be chance (a rotation by the seed)
+  for (int pair = 0; pair < kPairs; ++pair)
+    for (int place = 0; place < kPairs; ++place) EXPECT_GT(count[pair][place], 0) << pair << " at " << place;
 }
 
 TEST(Percent, OneDecimalHalvesUp) {

@@ -476,14 +476,12 @@ TEST(Parsecodes, Forms) {
     game::PARSECODES(g, text, codes, ok);
     return ok ? codes : std::string("FAIL");
   };
-  EXPECT_EQ(parse("87,91,57"), "W[9");
-  EXPECT_EQ(parse("87 91 57"), "W[9");
-  EXPECT_EQ(parse(",87, 91,,57,"), "W[9");
-  EXPECT_EQ(parse("$57"), "W");
-  EXPECT_EQ(parse("$5a"), "Z");
-  EXPECT_EQ(parse("+87"), "W");
-  EXPECT_EQ(parse("-0"), std::string(1, '\0'));
-  EXPECT_EQ(parse("0,255"), std::string("\0\xFF", 2));
+  const std::pair<const char*, std::string> read[] = {
+      {"87,91,57", "W[9"}, {"87 91 57", "W[9"}, {",87, 91,,57,", "W[9"},
+      {"$57", "W"},        {"$5a", "Z"},        {"$5f", "_"},  // the last hexadecimal digit,
+      {"$5F", "_"},        {"$aF", "\xAF"},     {"$A0", "\xA0"},  // in either case
+      {"+87", "W"},        {"-0", std::string(1, '\0')}, {"0,255", std::string("\0\xFF", 2)}};
+  for (const auto& [text, codes] : read) EXPECT_EQ(parse(text), codes) << text;
   for (const char* bad : {"", " , ", "256", "-1", "2147483648", "87;91", "$", "+", "8a", "$G"})
     EXPECT_EQ(parse(bad), "FAIL") << bad;
   EXPECT_EQ(s.bells(), 6u);  // only the parts that are not numbers beep

@@ -81,7 +81,8 @@ TEST(TextFunctions, TrimsBlanksAndLetters) {
   EXPECT_EQ(RTRIMFN("a\xFF"), "a\xFF");  // 255 is no blank
   EXPECT_EQ(NOBLANKFN(" a b\tc "), "abc");
   EXPECT_EQ(NOBLANKFN(""), "");
-  EXPECT_EQ(LOWERFN("ABC[^\x8E"), "abc[^\x8E");
+  EXPECT_EQ(LOWERFN("@ABC[^\x8E"), "@abc[^\x8E");
+  EXPECT_EQ(LOWERFN("XYZ"), "xyz");  // the end of the range
 }
 
 TEST(TextFunctions, DeviceNames) {

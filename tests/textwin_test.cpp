@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"FullBeeps", "", typed("abcdefgh") + kEnterKey, "abcdefg", 11, 1},
         EditCase{"FullBeepsInOverwrite", "", typed("abcdefg") + ext(key::kHome) + ext(key::kIns) + typed("x") + kEnterKey, "abcdefg", 4, 1},
         EditCase{"RightStopsAtLastCol", "", typed("abcdefg") + ext(key::kHome) + ext(key::kRight, 9) + kEnterKey, "abcdefg", 10, 0},
+        EditCase{"RightStopsAtEndOfText", "", typed("ab") + ext(key::kRight) + typed("c") + kEnterKey, "abc", 7, 0},
         EditCase{"EndAfterFullText", "", typed("abcdefg") + ext(key::kHome) + ext(key::kEnd) + kEnterKey, "abcdefg", 11, 0},
         EditCase{"BackspaceAtStartSilent", "", typed("ab") + ext(key::kHome) + std::vector<int>{8} + kEnterKey, "ab", 4, 0},
         EditCase{"Backspace", "", typed("abc") + std::vector<int>{8} + kEnterKey, "ab", 6, 0},
