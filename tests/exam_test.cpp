@@ -55,6 +55,18 @@ struct ExamSim : Sim {
     args.push_back("v");
     Sim::run(exam::runLexidril, args, expected);
   }
+  // A region of the exam screen as it was at the last wait, a line each.
+  std::string region(int x1, int y1, int x2, int y2) const {
+    return lgtest::textRegion([this](int x, int y) { return snap[((y - 1) * 80 + x - 1) * 2]; }, x1, y1, x2, y2);
+  }
+  // Rows 3..25 of the exam screen (rows 1 and 2 are the banners).
+  std::string examScreen() const { return region(1, 3, 80, 25); }
+  // The asked words (window 3) and their translations (window 4), their first n lines.
+  std::string asked(int n) const { return region(2, 6, 38, 5 + n); }
+  std::string translations(int n) const { return region(41, 6, 77, 5 + n); }
+  // Window 5, the answer lines, and window 6, the count and the percentages.
+  std::string answers() const { return region(2, 22, 58, 24); }
+  std::string figures() const { return region(61, 22, 77, 24); }
   // Window 6 rows 2 and 3, the percentages.
   std::string right() const { return shot(61, 77, 23); }
   std::string wrong() const { return shot(61, 77, 24); }
@@ -98,19 +110,21 @@ TEST(Exam, ThreeRightAnswersAndTheNormalEnd) {
   ExamSim s({"English", "French", "dog", "chien", "cat", "chat", "house", "maison"});
   s.host.type("chien").enter();
   s.at([&] {
-    EXPECT_EQ(s.right(), "Right:     33.3 %");
-    EXPECT_EQ(s.wrong(), "Wrong:      0.0 %");
-    EXPECT_EQ(s.w3(1), "dog");
-    EXPECT_EQ(s.w4(1), "chien");
-    EXPECT_EQ(s.w3(2), "cat");
-    EXPECT_EQ(s.w4(2), "");
+    EXPECT_EQ(s.figures(), "Total words:    3\n"
+                           "Right:     33.3 %\n"
+                           "Wrong:      0.0 %\n");
+    EXPECT_EQ(s.asked(3), "dog\ncat\n\n");
+    EXPECT_EQ(s.translations(3), "chien\n\n\n");
   });
   s.host.type("CHAT").enter().type(" mai-son ").enter();
   s.at([&] {
-    EXPECT_EQ(s.right(), "Right:    100.0 %");
-    EXPECT_EQ(s.w5(2), "Translate:  mai-son");
-    EXPECT_EQ(s.w5(3), "Finished, Press TAB to exit the program");
-    EXPECT_EQ(s.total(), "Total words:    3");
+    EXPECT_EQ(s.figures(), "Total words:    3\n"
+                           "Right:    100.0 %\n"
+                           "Wrong:      0.0 %\n");
+    EXPECT_EQ(s.answers(), "Translate: CHAT\n"
+                           "Translate:  mai-son\n"
+                           "Finished, Press TAB to exit the program\n");
+    lgtest::expectGolden("exam_finished.txt", s.examScreen());
     EXPECT_EQ(s.bells(), 0u);
   });
   s.host.press(key::kEnter).press(key::kEsc).type("a").ext(key::kF1).press(key::kCtrlC).press(key::kTab);
@@ -148,7 +162,7 @@ TEST(Exam, WrongThenRightAndWrongTwice) {
   });
   s.host.type("chien").enter().type("cat").enter();
   s.at([&] {
-    EXPECT_EQ(s.w4(2), "* chat");
+    EXPECT_EQ(s.translations(3), "école, collège\n* chat\n\n");
     EXPECT_EQ(s.m.attrAt(41, 7), kWhite);
     EXPECT_EQ(s.m.attrAt(46, 7), kWhite);
     EXPECT_EQ(s.m.attrAt(47, 7), kStd);
@@ -175,19 +189,19 @@ TEST(Exam, SixteenWordsScrollWithTranslationsBesideThem) {
   s.host.type("x").enter().type("y").enter();
   s.at([&] { EXPECT_EQ(s.wrong(), "Wrong:      6.3 %"); });
   for (int i = 2; i <= 15; ++i) s.host.type("t" + std::to_string(i)).enter();
-  s.at([&] {  // the sixteenth word is being asked
-    EXPECT_EQ(s.w3(15), "w16");
-    EXPECT_EQ(s.w4(15), "");
-    EXPECT_EQ(s.w3(14), "w15");
-    EXPECT_EQ(s.w4(14), "t15");
-    EXPECT_EQ(s.w3(1), "w2");
-    EXPECT_EQ(s.w4(1), "t2");
+  auto lines = [](const char* prefix, int from, int to) {
+    std::string out;
+    for (int i = from; i <= to; ++i) out += prefix + std::to_string(i) + "\n";
+    return out;
+  };
+  s.at([&] {  // the sixteenth word is being asked: the first has scrolled away
+    EXPECT_EQ(s.asked(15), lines("w", 2, 16));
+    EXPECT_EQ(s.translations(15), lines("t", 2, 15) + "\n");
   });
   s.host.type("t16").enter().press(key::kTab);
   s.run({}, Exit{0});
-  EXPECT_EQ(s.w3(15), "w16");
-  EXPECT_EQ(s.w4(15), "t16");
-  EXPECT_EQ(s.w4(14), "t15");
+  EXPECT_EQ(s.asked(15), lines("w", 2, 16));
+  EXPECT_EQ(s.translations(15), lines("t", 2, 16));
   EXPECT_EQ(s.right(), "Right:     93.8 %");
 }
 
@@ -195,11 +209,10 @@ TEST(Exam, CtrlCAtTheFirstPromptAndUnaskablePairs) {
   ExamSim s({"English", "French", std::string(65, 'x'), "long", "dog", "chien"});
   s.host.press(key::kCtrlC).press(key::kTab);
   s.run({}, Exit{0});
-  EXPECT_EQ(s.w3(1), "dog");
-  EXPECT_EQ(s.w4(1), "");
-  EXPECT_EQ(s.total(), "Total words:    1");
-  EXPECT_EQ(s.right(), std::string(17, ' '));
-  EXPECT_EQ(s.w5(2), "Finished, Press TAB to exit the program");
+  EXPECT_EQ(s.asked(2), "dog\n\n");
+  EXPECT_EQ(s.translations(1), "\n");
+  EXPECT_EQ(s.figures(), "Total words:    1\n\n\n");  // no percentages before an answer
+  EXPECT_EQ(s.answers(), "Translate:\nFinished, Press TAB to exit the program\n\n");
 }
 
 TEST(Exam, SwapSortAndShuffleOrders) {
@@ -250,8 +263,7 @@ TEST(Exam, ExactMatching) {
   s.host.type("B").enter().type(" b").enter();
   s.host.type("d").enter().press(key::kTab);
   s.run({"/e"}, Exit{0});
-  EXPECT_EQ(s.w4(1), "école, collège");
-  EXPECT_EQ(s.w4(2), "* b");
+  EXPECT_EQ(s.translations(3), "école, collège\n* b\nd\n");
   EXPECT_EQ(s.right(), "Right:     66.7 %");
 }
 

@@ -199,11 +199,7 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
       pl.host.type("1").enter().type("1").enter();
       pl.host.check([&](pc::Machine& m) {
         EXPECT_EQ(readText(m, 17, 92, 5, 2), "WRONG");
-        int magenta = 0, white = 0;  // "WRONG" in light magenta
-        for (int y = 90; y <= 107; ++y)
-          for (int x = 15; x <= 304; ++x) magenta += m.pixel(x, y) == 2, white += m.pixel(x, y) == 3;
-        EXPECT_GT(magenta, 50);
-        EXPECT_EQ(white, 0);
+        EXPECT_EQ(lgtest::pixelValues(m, 15, 90, 304, 107), "02");  // "WRONG" in light magenta only
         EXPECT_EQ(shownRow(m), pl.row);                 // the row again, in white
         std::string listed;
         for (unsigned char c : pl.row) listed += std::to_string(c) + " ";
@@ -330,7 +326,16 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
     pl.host.type(std::string(23, 'a'));
     pl.host.check([&](pc::Machine& m) {
       EXPECT_EQ(pl.bells(), 1u);
-      EXPECT_EQ(m.pixel(4 + 8 * 38, 172), 3);  // the cursor block in the last cell
+      // The last two cells: the 22nd "a" and the cursor block.
+      EXPECT_EQ(lgtest::pixelRows(m, 4 + 8 * 37, 171, 4 + 8 * 39 - 1, 178),
+                "0000000000000000\n"
+                "0000000033333333\n"
+                "0333300033333333\n"
+                "0000330033333333\n"
+                "0333330033333333\n"
+                "3300330033333333\n"
+                "0333033033333333\n"
+                "0000000000000000\n");
     });
     pl.host.press(8).type("b").press(key::kEsc).press(8).ext(key::kLeft).press(9).press(key::kEsc).enter();
     pl.host.check([&](pc::Machine&) { EXPECT_EQ(pl.bells(), 3u); });  // Left, Tab

@@ -15,11 +15,13 @@ TEST(Console, WindowRelativeCursorWrapAndScroll) {
   Sim s;
   s.m.setWindow(11, 3, 14, 4);  // 4 columns, 2 rows
   s.m.write("abcdefghij");
-  EXPECT_EQ(s.cells(11, 14, 3), "efgh");  // "abcd" scrolled away
-  EXPECT_EQ(s.cells(11, 14, 4), "ij  ");
+  EXPECT_EQ(s.text(10, 2, 15, 5),  // "abcd" scrolled away; nothing outside the window
+            "\n"
+            " efgh\n"
+            " ij\n"
+            "\n");
   EXPECT_EQ(s.m.whereX(), 3);
   EXPECT_EQ(s.m.whereY(), 2);
-  EXPECT_EQ(s.cells(10, 10, 3), " ");  // nothing outside the window
   s.m.gotoXY(5, 1);                     // outside: ignored
   EXPECT_EQ(s.m.whereX(), 3);
 }
@@ -30,16 +32,9 @@ TEST(Console, InsertAndDeleteLineStayInsideTheWindow) {
   s.m.setWindow(1, 2, 80, 4);
   s.m.gotoXY(1, 1);
   s.m.deleteLine();
-  EXPECT_EQ(s.row(1), "1");
-  EXPECT_EQ(s.row(2), "3");
-  EXPECT_EQ(s.row(3), "4");
-  EXPECT_EQ(s.row(4), "");
-  EXPECT_EQ(s.row(5), "5");
+  EXPECT_EQ(s.text(1, 1, 1, 5), "1\n3\n4\n\n5\n");
   s.m.insertLine();
-  EXPECT_EQ(s.row(2), "");
-  EXPECT_EQ(s.row(3), "3");
-  EXPECT_EQ(s.row(4), "4");
-  EXPECT_EQ(s.row(5), "5");
+  EXPECT_EQ(s.text(1, 1, 1, 5), "1\n\n3\n4\n5\n");
 }
 
 TEST(Console, ControlCodesActAndBellsAreRecorded) {
