@@ -89,8 +89,7 @@ TEST(ExamScreen, FramesJunctionsTitlesAndColours) {
   ExamSim s({"English", "French", "dog", "chien", "cat", "chat", "house", "maison"});
   std::string shown;
   s.at([&] {
-    shown = s.screen();
-    shown = shown.substr(shown.find('\n', shown.find('\n') + 1) + 1);  // rows 3..25; 1 and 2: banners
+    shown = s.text(1, 3, 80, 25);  // rows 1 and 2: the banners
     for (int y = 1; y <= 25; ++y)
       for (int x = 1; x <= 80; ++x) ASSERT_EQ(s.m.attrAt(x, y), kStd) << x << "," << y;
     EXPECT_EQ(s.m.windowLeft(), 2);  // window 5 is current,

@@ -4,6 +4,7 @@
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::readText;
 using lgtest::Sim;
 
@@ -91,11 +92,10 @@ TEST(GfxGuard, RowAndColumnOutOfRange) {
       g.SOUNDOFF = quiet;
       s.m.initGraph();
       game::GWINSEL(g, 5);
-      const int code = pc::runProgram(s.m, [&](pc::Machine&) {
+      s.run([&](pc::Machine&) {
         game::GPUTTEXT(g, c.row, c.col, "x");
         return 9;
-      });
-      EXPECT_EQ(code, 70);
+      }, {}, Exit{70});
       EXPECT_EQ(readText(s.m, 5, 172, static_cast<int>(std::string(c.message).size())), c.message);
       EXPECT_EQ(s.bells(), quiet ? 0u : 1u);
       EXPECT_TRUE(s.m.graphicsActive());  // the stop leaves graphics up

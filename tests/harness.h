@@ -58,13 +58,14 @@ struct Sim {
     const std::string left = host.leftOver();
     if (left != reported_) ADD_FAILURE() << "the test ended with " << left;
   }
-  // Runs a whole program (its arguments CP437), which must end with the exit code expected and
+  // Runs a whole program (or a part of one, as a function of the machine returning its exit
+  // code), its arguments CP437; it must end with the exit code expected and
   // with the script used up: a program that stops early leaves keys unread or checks unrun.
   template <typename Program>
   void run(Program program, std::vector<std::string> args, Exit expected) {
     m.args = std::move(args);  // CP437; file names are made UTF-8 for the system
     m.hostArgs.clear();
-    const int code = program(m);
+    const int code = pc::runProgram(m, program);  // a part of a program stops as a whole one does
     host.end();
     EXPECT_EQ(code, expected.code) << "exit code";
     reported_ = host.leftOver();

@@ -7,6 +7,7 @@
 namespace {
 
 using namespace textwin;
+using lgtest::Exit;
 using lgtest::Sim;
 namespace key = pc::key;
 
@@ -75,12 +76,11 @@ TEST_P(WindowBounds, SelectTestsTheInteriorAndFrameTheRectangle) {
     Sim s;
     exam::ExamRun run(s.m);
     run.win.WINTABLE[2] = c.rect;
-    const int code = pc::runProgram(s.m, [&](pc::Machine&) {
+    const bool ok = frame ? c.frameOk : c.selectOk;
+    s.run([&](pc::Machine&) {
       frame ? FRAMEWIN(run, run.win, 2) : SELECTWIN(run, run.win, 2);
       return 7;
-    });
-    const bool ok = frame ? c.frameOk : c.selectOk;
-    EXPECT_EQ(code, ok ? 7 : 70);
+    }, {}, Exit{ok ? 7 : 70});
     EXPECT_EQ(s.console(), ok ? "" : frame ? "Program error: Window frame 2out of bounds\n"
                                            : "Program error: Window 2 out of bounds\n");
   }
@@ -199,11 +199,10 @@ TEST(LineEditorEdges, ALoneZeroIsIgnoredAndPromptLimits) {
 
   Sim t;
   exam::ExamRun run2(t.m);
-  const int code = pc::runProgram(t.m, [&](pc::Machine&) {
+  t.run([&](pc::Machine&) {
     EDREADLN(run2, std::string(10, 'p'), "", 10, answer, aborted);
     return 5;
-  });
-  EXPECT_EQ(code, 70);
+  }, {}, Exit{70});
   EXPECT_EQ(t.console(), "Out of range error during EDREADLN, Prompt too long\n<BEL>");
 }
 
