@@ -218,12 +218,12 @@ TEST(Exam, SwapSortAndShuffleOrders) {
   const std::vector<std::string> lines = {"Lang1", "Lang2",  "Zebra",  "z",    "apple",       "a",
                                           cp("Äiti"), "ae", cp("Åke"), "ao", cp("Öl"), "oe",
                                           cp("école"), "e"};
-  const std::vector<std::string> sorted = {"apple", "école", "Zebra", "Åke", "Äiti", "Öl"};
+  const std::string sorted = "apple\nécole\nZebra\nÅke\nÄiti\nÖl\n";
   for (std::vector<std::string> args : {std::vector<std::string>{"/d", "/a"}, {"/d", "/r", "/a"}, {"/a", "/d", "/R"}}) {
     ExamSim s(lines);
     s.host.press(key::kTab);
     s.run(args, Exit{0});
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.w3(i + 1), sorted[i]) << i;
+    EXPECT_EQ(s.asked(6), sorted) << args[0] << args[1];
   }
   ExamSim s(lines);
   s.host.type("Zebra").enter().press(key::kCtrlC).press(key::kTab);
