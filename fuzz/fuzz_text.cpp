@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exam/exam.h"
+#include "platform/codepage.h"
 #include "platform/cp437.h"
 #include "platform/scripted_host.h"
 #include "platform/term/keymap.h"
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = data[0] % 7 + 1;
   std::int64_t t_ms = 0;
   for (std::size_t at = 0; at < rest.size(); at += piece, t_ms += data[0] % 40)
-    decoder.feed(std::string_view(rest).substr(at, piece), t_ms, codes);
-  decoder.expire(codes);
+    decoder.feed(std::string_view(rest).substr(at, piece), t_ms, pc::CodePage::cp437(), codes);
+  decoder.expire(pc::CodePage::cp437(), codes);
   if (decoder.deadline_ms() != -1) __builtin_trap();
   if (!rest.empty() && codes.empty()) __builtin_trap();
   for (int c : codes)

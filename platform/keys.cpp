@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "platform/codepage.h"
+#include "platform/cp437.h"
+
 namespace pc::key {
 
 namespace {
@@ -25,14 +28,14 @@ constexpr Scans kExtended[] = {
 std::vector<int> pcCodes(PcKey k, bool shift, bool ctrl, bool alt) {
   switch (k) {
     case PcKey::Enter:
-      return alt ? std::vector<int>{0, 28} : ctrl ? std::vector<int>{10} : std::vector<int>{kEnter};
+      return alt ? std::vector<int>{0, 28} : ctrl ? std::vector<int>{kCtrlEnter} : std::vector<int>{kEnter};
     case PcKey::Backspace:
-      return alt ? std::vector<int>{0, 14} : ctrl ? std::vector<int>{127} : std::vector<int>{kBackspace};
+      return alt ? std::vector<int>{0, 14} : ctrl ? std::vector<int>{kCtrlBackspace} : std::vector<int>{kBackspace};
     case PcKey::Esc:
       return alt ? std::vector<int>{0, 1} : std::vector<int>{kEsc};
     case PcKey::Tab:
       return alt ? std::vector<int>{0, 165} : ctrl ? std::vector<int>{0, 148}
-             : shift ? std::vector<int>{0, 15} : std::vector<int>{kTab};
+             : shift ? std::vector<int>{0, kShiftTab} : std::vector<int>{kTab};
     default: {
       const Scans& s = kExtended[static_cast<int>(k)];
       return {0, alt ? s.alt : ctrl ? s.ctrl : shift ? s.shift : s.plain};
@@ -52,6 +55,95 @@ int altScanCode(char32_t ch) {
   if (ch == '-') return 130;
   if (ch == '=') return 131;
   return kNoScan;
+}
+
+int ctrlCode(char32_t ch) {
+  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
+  if (ch < 'a' || ch > 'z' || ch == 'h' || ch == 'i' || ch == 'm') return 0;
+  return static_cast<int>(ch - 'a' + 1);
+}
+
+void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out) {
+  const int code = ch < 32 || ch == 127 ? -1 : page.fromUnicode(ch);
+  if (code < 32) {  // no form in the page, or a control code: a key without a character
+    out.push_back(0);
+    out.push_back(kNoScan);
+    return;
+  }
+  out.push_back(code);
+}
+
+namespace {
+
+// Typed characters as codes, composing a combining accent with the character before it.
+class Composer {
+ public:
+  Composer(const CodePage& page, std::vector<int>& out) : page_(page), out_(out) {}
+
+  void character(char32_t ch) {
+    if (isCombiningMark(ch) && last_) {
+      const char32_t both = composeAccent(last_, ch);
+      const int code = both ? page_.fromUnicode(both) : -1;
+      if (code >= 32) {
+        out_.back() = code;
+        last_ = both;
+        return;
+      }
+    }
+    const std::size_t before = out_.size();
+    characterCodes(ch, page_, out_);
+    last_ = out_.size() == before + 1 ? ch : 0;
+  }
+
+  void text(std::string_view utf8) {
+    Utf8Decoder dec;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto b = static_cast<std::uint8_t>(utf8[i]);
+      const bool mid = dec.midSequence();
+      char32_t ch;
+      switch (dec.feed(b, ch)) {
+        case Utf8Decoder::Result::kNeedMore:
+          break;
+        case Utf8Decoder::Result::kInvalid:
+          noCharacter();
+          if (mid && (b & 0xC0) != 0x80) --i;  // a sequence cut short: the byte starts afresh
+          break;
+        case Utf8Decoder::Result::kChar:
+          typed(ch);
+      }
+    }
+    if (dec.midSequence()) noCharacter();
+  }
+
+ private:
+  void typed(char32_t ch) {
+    const bool lineFeedAfterCr = ch == '\n' && afterCr_;
+    afterCr_ = ch == '\r';
+    if (lineFeedAfterCr) return;
+    if (ch == '\r' || ch == '\n' || ch == '\t') {
+      out_.push_back(ch == '\t' ? kTab : kEnter);
+      last_ = 0;
+      return;
+    }
+    character(ch);
+  }
+  void noCharacter() {
+    out_.push_back(0);
+    out_.push_back(kNoScan);
+    last_ = 0;
+    afterCr_ = false;
+  }
+
+  const CodePage& page_;
+  std::vector<int>& out_;
+  char32_t last_ = 0;     // the character whose code ends out_, 0 when a key or nothing does
+  bool afterCr_ = false;  // the last character was CR: an LF that follows is the same line end
+};
+
+}  // namespace
+
+void textCodes(std::string_view utf8, const CodePage& page, std::vector<int>& out) {
+  Composer(page, out).text(utf8);
 }
 
 }  // namespace pc::key

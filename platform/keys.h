@@ -1,20 +1,30 @@
-// Key codes as the programs read them: a character code, or 0 followed by a scan code.
+// Key codes as the programs read them: a character code, or 0 followed by a scan code. The one
+// place where what a host receives (a key with modifiers, a typed character, typed text) becomes
+// the PC keyboard's codes; each host's key table maps only its own key names onto these.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
-namespace pc::key {
-inline constexpr int kCtrlC = 3, kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
-// Scan codes (the second code of an extended key).
-inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,
-                     kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
-                     kDel = 83, kF11 = 133, kF12 = 134;
-// The scan code of a key the PC keyboard does not have (a character outside code page 437, an
-// unknown terminal sequence, Alt with a key other than a letter or digit): no prompt acts on it.
-inline constexpr int kNoScan = 0;
-}  // namespace pc::key
+namespace pc {
+class CodePage;
+}
 
 namespace pc::key {
+
+// Character codes of keys.
+inline constexpr int kCtrlC = 3, kBackspace = 8, kTab = 9, kCtrlEnter = 10, kEnter = 13, kEsc = 27,
+                     kCtrlBackspace = 127;
+// Scan codes (the second code of an extended key).
+inline constexpr int kCtrlAt = 3, kShiftTab = 15;
+inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
+                     kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
+inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kCentre = 76, kRight = 77, kEnd = 79,
+                     kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+// The scan code of a key the PC keyboard does not have (a character outside the code page, an
+// unknown terminal sequence, Alt with a key other than a letter or digit): no prompt acts on it.
+inline constexpr int kNoScan = 0;
 
 // The PC keyboard's keys whose codes change with Shift, Ctrl or Alt: the function keys, the
 // cursor and editing keys (Centre is the keypad's 5 with Num Lock off), and Enter, Backspace,
@@ -31,5 +41,21 @@ std::vector<int> pcCodes(PcKey k, bool shift, bool ctrl, bool alt);
 // The scan code of Alt with the key that types ch on the PC's US layout (a letter in either
 // case, a digit, '-' or '='); kNoScan for any other character.
 int altScanCode(char32_t ch);
+
+// The control code of Ctrl with the key that types ch on the PC's US layout (a letter in either
+// case: Ctrl-A is 1 ... Ctrl-Z 26), or 0 when the PC gives no control code for it. H, I and M
+// give none: their codes belong to Backspace, Tab and Enter.
+int ctrlCode(char32_t ch);
+
+// A typed character as the PC's codes, appended to out: its code in the page, or 0 and kNoScan
+// (a key no prompt acts on) when the page has no such character or its code is a control code
+// (the pictures of codes 1..31: ♥ 3, ◘ 8, ♪ 13, ← 27...), and for a control character itself.
+void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out);
+
+// Typed text (UTF-8) as PC codes, appended to out: a letter followed by combining accents is
+// composed first where the page has the accented letter (e U+0301 is é), then each character is
+// as characterCodes gives it, except that a line end (CR LF, CR or LF) is Enter and a tab is Tab
+// (pasted text); an invalid or cut UTF-8 sequence is one key without a character.
+void textCodes(std::string_view utf8, const CodePage& page, std::vector<int>& out);
 
 }  // namespace pc::key

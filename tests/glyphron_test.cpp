@@ -9,6 +9,8 @@
 
 #include "game/game.h"
 #include "harness.h"
+#include "platform/codepage.h"
+#include "platform/keys.h"
 #include "platform/sdl/keymap.h"
 #include "shared/buildtexts.h"
 
@@ -349,7 +351,7 @@ struct WindowPress {
 
 void pressInWindow(pc::ScriptedHost& host, const WindowPress& p) {
   std::vector<int> codes;
-  if (!pc::sdl::keyCodes(p.sym, p.mod, p.text, codes)) pc::sdl::textCodes(p.text, codes);
+  if (!pc::sdl::keyCodes(p.sym, p.mod, p.text, codes)) pc::key::textCodes(p.text, pc::CodePage::cp437(), codes);
   for (int c : codes) host.press(c);
 }
 

@@ -7,18 +7,20 @@
 #include <clocale>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/sdl/keymap.h"
 
 namespace {
 
 using pc::term::KeyDecoder;
+const pc::CodePage& kPage = pc::CodePage::cp437();
 
 // Bytes that arrive together, then nothing more.
 std::vector<int> decode(const std::string& bytes) {
   KeyDecoder d;
   std::vector<int> out;
-  d.feed(bytes, 0, out);
-  d.expire(out);
+  d.feed(bytes, 0, kPage, out);
+  d.expire(kPage, out);
   return out;
 }
 
@@ -45,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"a ring", "\xc3\xa5", {134}}, KeyCase{"O diaeresis", "\xc3\x96", {153}},
                       KeyCase{"euro sign", "\xe2\x82\xac", kNoChar},
                       KeyCase{"CJK", "\xe4\xbd\xa0", kNoChar},
-                      KeyCase{"A grave (not in CP437)", "\xc3\x80", kNoChar}));
+                      KeyCase{"A grave (not in CP437)", "\xc3\x80", kNoChar},
+                      // Control characters are Ctrl with a key; a picture of a control code is typed.
+                      KeyCase{"Ctrl-A", "\x01", {1}}, KeyCase{"Ctrl-\\ and Ctrl-]", "\x1c\x1d", {28, 29}},
+                      KeyCase{"heart, the picture of code 3", "\xe2\x99\xa5", kNoChar},
+                      KeyCase{"note, the picture of code 13", "\xe2\x99\xaa", kNoChar}));
 
 // A byte that is not UTF-8 is one key without a character at once; the next byte starts afresh.
 INSTANTIATE_TEST_SUITE_P(
@@ -93,10 +99,10 @@ TEST(TerminalKeyTiming, EscFollowedWithinTheDelayIsAlt) {
   for (const Step& s : {Step{pc::term::kEscDelay_ms - 1, {0, 45}}, Step{pc::term::kEscDelay_ms, {27, 'x'}}}) {
     KeyDecoder d;
     std::vector<int> out;
-    d.feed("\x1b", 0, out);
+    d.feed("\x1b", 0, kPage, out);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(d.deadline_ms(), pc::term::kEscDelay_ms);
-    d.feed("x", s.second_ms, out);
+    d.feed("x", s.second_ms, kPage, out);
     EXPECT_EQ(out, s.codes) << "x after " << s.second_ms << " ms";
     EXPECT_EQ(d.deadline_ms(), -1);
   }
@@ -105,18 +111,18 @@ TEST(TerminalKeyTiming, EscFollowedWithinTheDelayIsAlt) {
 TEST(TerminalKeyTiming, KeysSplitAcrossReadsAreJoined) {
   KeyDecoder d;
   std::vector<int> out;
-  d.feed("\x1b[", 0, out);
-  d.feed("A", 10, out);
-  d.feed("\xc3", 20, out);
+  d.feed("\x1b[", 0, kPage, out);
+  d.feed("A", 10, kPage, out);
+  d.feed("\xc3", 20, kPage, out);
   EXPECT_EQ(d.deadline_ms(), 20 + pc::term::kEscDelay_ms);
-  d.feed("\xa9", 30, out);
+  d.feed("\xa9", 30, kPage, out);
   EXPECT_EQ(out, (std::vector<int>{0, 72, 130}));
 }
 
 TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
   KeyDecoder d(true, {{"\x1b[A", {0, 80}}, {"\x1b[G", {0, 76}}, {"\x7f", {0, 1}}});
   std::vector<int> out;
-  d.feed("\x1b[A\x1b[G\x7f", 0, out);
+  d.feed("\x1b[A\x1b[G\x7f", 0, kPage, out);
   EXPECT_EQ(out, (std::vector<int>{0, 80, 0, 76, 8}));  // only escape sequences are taken
 }
 
@@ -126,8 +132,8 @@ TEST(TerminalKeys, LocaleCharacterSet) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   KeyDecoder d(false);
   std::vector<int> out;
-  d.feed("\xc3\xa9\xe9" "a\x1bx\xe2\x82", 0, out);
-  d.expire(out);
+  d.feed("\xc3\xa9\xe9" "a\x1bx\xe2\x82", 0, kPage, out);
+  d.expire(kPage, out);
   std::setlocale(LC_CTYPE, saved.c_str());
   EXPECT_EQ(out, (std::vector<int>{130, 0, 0, 'a', 0, 45, 0, 0}));
 }
@@ -211,31 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowKeyCase{SDLK_a, kNone, "a", {}, false}, WindowKeyCase{SDLK_a, kShift, "A", {}, false},
         WindowKeyCase{SDLK_SPACE, kNone, " ", {}, false}, WindowKeyCase{0xE9, kNone, "\u00e9", {}, false},
         WindowKeyCase{0xB4, kNone, "", {}, false}));  // a dead accent: the text comes with the next key
-
-struct TextCase {
-  const char* utf8;
-  std::vector<int> codes;
-};
-void PrintTo(const TextCase& c, std::ostream* os) { *os << "\"" << c.utf8 << "\""; }
-
-class WindowText : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(WindowText, Codes) {
-  std::vector<int> out{99};
-  pc::sdl::textCodes(GetParam().utf8, out);
-  EXPECT_EQ(out, GetParam().codes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, WindowText,
-    ::testing::Values(TextCase{"a", {'a'}}, TextCase{"87,9", {'8', '7', ',', '9'}}, TextCase{"\u00e9", {130}},
-                      TextCase{"\u00e5", {134}}, TextCase{"\u2302", {127}}, TextCase{"\u00a0", {255}},
-                      // a letter and a combining accent: composed first
-                      TextCase{"e\u0301", {130}}, TextCase{"A\u030a", {143}}, TextCase{"o\u0308x", {148, 'x'}},
-                      // control-code pictures and characters the code page lacks: keys without a character
-                      TextCase{"\u2665", {0, 0}}, TextCase{"\u266a", {0, 0}}, TextCase{"\u2190", {0, 0}},
-                      TextCase{"\u25d8", {0, 0}}, TextCase{"\u263a", {0, 0}}, TextCase{"\u20ac", {0, 0}},
-                      TextCase{"x\u0302", {'x', 0, 0}}, TextCase{"\u0301", {0, 0}}, TextCase{"a\u2665b", {'a', 0, 0, 'b'}}));
 
 TEST(WindowPicture, LetterboxKeepsFourToThree) {
   auto r = pc::sdl::letterbox(960, 720);

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/sdl/keymap.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
@@ -170,7 +172,7 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
     }
     case SDL_TEXTINPUT: {
       std::vector<int> codes;
-      textCodes(e.text.text, codes);
+      key::textCodes(e.text.text, CodePage::cp437(), codes);
       for (int c : codes) m.pushKey(c);
       return !codes.empty();
     }

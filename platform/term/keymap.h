@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+namespace pc {
+class CodePage;
+}
+
 namespace pc::term {
 
 // How long the bytes of one key may be apart: an Esc followed by more bytes within this time is
@@ -25,16 +29,17 @@ class KeyDecoder {
   // before the built-in ones of the common terminals.
   explicit KeyDecoder(bool utf8 = true, std::vector<Sequence> extra = {});
 
-  // Bytes that arrived at t_ms. Appends the PC codes of every complete key to out. Bytes held
-  // from an earlier call count as complete first when kEscDelay_ms has passed since they came.
-  void feed(std::string_view bytes, std::int64_t t_ms, std::vector<int>& out);
+  // Bytes that arrived at t_ms. Appends the PC codes of every complete key to out, characters
+  // as codes of the page. Bytes held from an earlier call count as complete first when
+  // kEscDelay_ms has passed since they came.
+  void feed(std::string_view bytes, std::int64_t t_ms, const CodePage& page, std::vector<int>& out);
 
   // When the bytes held (an Esc, part of a sequence or of a character) stop waiting for more:
   // -1 when nothing is held. The host calls expire() at that time if nothing came.
   std::int64_t deadline_ms() const { return held_.empty() ? -1 : heldSince_ms_ + kEscDelay_ms; }
   // Decides the bytes held as they are: a lone Esc is the Esc key; anything else held is a key
   // without a character.
-  void expire(std::vector<int>& out);
+  void expire(const CodePage& page, std::vector<int>& out);
 
  private:
   // Length of the key at the front of held_ (0: more bytes are needed), its codes in out.
@@ -48,11 +53,12 @@ class KeyDecoder {
   std::vector<Sequence> sequences_;
   std::string held_;
   std::int64_t heldSince_ms_ = 0;
+  const CodePage* page_ = nullptr;  // the page of the call that decodes
 };
 
-// The PC codes of a typed character (Unicode): its code page 437 code, Backspace for 127 and 8,
-// Enter for line feed and carriage return, or an extended key that no prompt acts on when code
-// page 437 has no such character.
-std::vector<int> characterKey(char32_t ch);
+// The PC codes of a character the terminal sent, appended to out: a control character is Ctrl
+// with a key (Backspace for 127 and 8, Enter for line feed and carriage return, Ctrl-@ for 0, the
+// control code itself for the others); any other character is typed, as key::characterCodes.
+void characterKey(char32_t ch, const CodePage& page, std::vector<int>& out);
 
 }  // namespace pc::term

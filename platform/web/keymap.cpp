@@ -1,8 +1,10 @@
 // The page's keys as PC key codes; the command line of a start.
 #include "platform/web/keymap.h"
 
+#include <cstdint>
 #include <utility>
 
+#include "platform/codepage.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
@@ -56,41 +58,28 @@ char letterOf(std::string_view code, char32_t ch) {
   return 0;
 }
 
-// The characters of UTF-8 text; an invalid sequence gives U+FFFD.
-std::vector<char32_t> decode(std::string_view utf8) {
-  std::vector<char32_t> out;
+// The character of a key name that is one character (UTF-8), or 0.
+char32_t singleCharacter(std::string_view name) {
   Utf8Decoder dec;
-  for (unsigned char b : utf8) {
-    char32_t ch;
-    const auto r = dec.feed(b, ch);
-    if (r == Utf8Decoder::Result::kChar) out.push_back(ch);
-    if (r == Utf8Decoder::Result::kInvalid) out.push_back(0xFFFD);
+  char32_t ch = 0, got = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (dec.feed(static_cast<std::uint8_t>(name[i]), ch) != Utf8Decoder::Result::kChar) continue;
+    if (got || i + 1 != name.size()) return 0;
+    got = ch;
   }
-  if (dec.midSequence()) out.push_back(0xFFFD);
-  return out;
-}
-
-void pushChar(char32_t ch, std::vector<int>& out) {
-  if (ch == '\n' || ch == '\r') return out.push_back(key::kEnter);
-  if (ch == '\t') return out.push_back(key::kTab);
-  const int code = unicodeToCp437(ch);
-  if (code < 32) {  // no code page 437 form, or a control code: a key without a character
-    out.push_back(0);
-    out.push_back(key::kNoScan);
-    return;
-  }
-  out.push_back(code);
+  return got;
 }
 
 }  // namespace
 
-bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, std::vector<int>& out) {
+bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, const CodePage& page,
+              std::vector<int>& out) {
   out.clear();
   if (browsersKey(key)) return false;
-  const std::vector<char32_t> chars = decode(key);
-  const bool character = chars.size() == 1 && !isCombiningMark(chars[0]);
+  const char32_t ch = singleCharacter(key);
+  const bool character = ch != 0 && !isCombiningMark(ch);
   // AltGr: the layout's own characters, whatever else is held.
-  if (mods.altGraph && character) return pushChar(chars[0], out), true;
+  if (mods.altGraph && character) return key::characterCodes(ch, page, out), true;
   const bool alt = mods.alt, ctrl = !alt && mods.ctrl, shift = mods.shift;
 
   if (key == "Pause" || key == "Cancel") {  // Ctrl+Pause is Ctrl-Break
@@ -113,44 +102,16 @@ bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, std::
     return true;
   }
   if (ctrl) {
-    const char letter = letterOf(code, chars[0]);
+    const char letter = letterOf(code, ch);
     if (!letter || shift) return false;  // zoom (Ctrl with + or -), Ctrl+Shift+V and the like
-    if (letter == 'h' || letter == 'i' || letter == 'm')
-      out = {0, key::kNoScan};
+    if (const int c = key::ctrlCode(static_cast<char32_t>(letter)))
+      out = {c};
     else
-      out = {letter - 'a' + 1};
+      out = {0, key::kNoScan};
     return true;
   }
-  pushChar(chars[0], out);
+  key::characterCodes(ch, page, out);
   return true;
-}
-
-std::vector<int> textCodes(std::string_view utf8) {
-  std::vector<int> out;
-  const std::vector<char32_t> chars = decode(utf8);
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    char32_t ch = chars[i];
-    if (isCombiningMark(ch)) {
-      out.push_back(0);
-      out.push_back(key::kNoScan);
-      continue;
-    }
-    while (i + 1 < chars.size() && isCombiningMark(chars[i + 1])) {
-      const char32_t both = composeAccent(ch, chars[i + 1]);
-      if (!both) break;
-      ch = both;
-      ++i;
-    }
-    if (ch == '\r' && i + 1 < chars.size() && chars[i + 1] == '\n') ++i;
-    pushChar(ch, out);
-    // An accent that did not combine: a character of its own that code page 437 lacks.
-    while (i + 1 < chars.size() && isCombiningMark(chars[i + 1])) {
-      out.push_back(0);
-      out.push_back(key::kNoScan);
-      ++i;
-    }
-  }
-  return out;
 }
 
 std::vector<std::string> splitCommandLine(std::string_view line) {

@@ -7,7 +7,9 @@
 
 #include <clocale>
 
+#include "platform/codepage.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
 #include "platform/web/keymap.h"
@@ -57,7 +59,7 @@ EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) 
   g_exchange.key[sizeof g_exchange.key - 1] = 0;
   g_exchange.code[sizeof g_exchange.code - 1] = 0;
   const pc::web::Modifiers mods{ctrl != 0, alt != 0, shift != 0, altGraph != 0};
-  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, codes)) return -1;
+  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, pc::CodePage::cp437(), codes)) return -1;
   int n = 0;
   for (int c : codes)
     if (n < 32) g_exchange.codes[n++] = c;
@@ -66,8 +68,10 @@ EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) 
 
 // The codes of text (UTF-8, NUL-ended, as long as it is) in out (room for max codes).
 EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8, int* out, int max) {
+  std::vector<int> codes;
+  pc::key::textCodes(utf8, pc::CodePage::cp437(), codes);
   int n = 0;
-  for (int c : pc::web::textCodes(utf8))
+  for (int c : codes)
     if (n < max) out[n++] = c;
   return n;
 }
