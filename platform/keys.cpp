@@ -58,9 +58,9 @@ int altScanCode(char32_t ch) {
 }
 
 int ctrlCode(char32_t ch) {
-  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-  if (ch < 'a' || ch > 'z' || ch == 'h' || ch == 'i' || ch == 'm') return 0;
-  return static_cast<int>(ch - 'a' + 1);
+  if (ch >= 'a' && ch <= 'z') return static_cast<int>(ch - 'a' + 1);
+  if (ch >= 'A' && ch <= ']') return static_cast<int>(ch - 'A' + 1);  // also [ \ ]: 27, 28, 29
+  return 0;
 }
 
 void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out) {

@@ -42,9 +42,9 @@ std::vector<int> pcCodes(PcKey k, bool shift, bool ctrl, bool alt);
 // case, a digit, '-' or '='); kNoScan for any other character.
 int altScanCode(char32_t ch);
 
-// The control code of Ctrl with the key that types ch on the PC's US layout (a letter in either
-// case: Ctrl-A is 1 ... Ctrl-Z 26), or 0 when the PC gives no control code for it. H, I and M
-// give none: their codes belong to Backspace, Tab and Enter.
+// The control code of Ctrl with the key that types ch on the PC's US layout: a letter in either
+// case (Ctrl-A is 1 ... Ctrl-Z 26, so Ctrl+H, I and M give the codes of Backspace, Tab and
+// Enter), '[' 27 (Esc), '\\' 28, ']' 29; 0 for any other key.
 int ctrlCode(char32_t ch);
 
 // A typed character as the PC's codes, appended to out: its code in the page, or 0 and kNoScan

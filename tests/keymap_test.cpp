@@ -182,11 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         WindowKeyCase{SDLK_TAB, kShift, "", {0, 15}}, WindowKeyCase{SDLK_c, kCtrl, "", {3}},
         WindowKeyCase{SDLK_c, kCtrl | kShift, "", {3}}, WindowKeyCase{SDLK_PAUSE, kCtrl, "", {3}},
         WindowKeyCase{SDLK_PAUSE, kNone, "", {}},
-        // Ctrl with a key: a control code only where no key of its own has it.
+        // Ctrl with a letter or [ \ ]: the PC's control code, Backspace's, Tab's, Enter's and Esc's too.
         WindowKeyCase{SDLK_a, kCtrl, "", {1}}, WindowKeyCase{SDLK_z, kCtrl, "", {26}},
-        WindowKeyCase{SDLK_h, kCtrl, "", {0, 0}}, WindowKeyCase{SDLK_m, kCtrl, "", {0, 0}},
-        WindowKeyCase{SDLK_i, kCtrl, "", {0, 0}}, WindowKeyCase{SDLK_LEFTBRACKET, kCtrl, "", {0, 0}},
-        WindowKeyCase{SDLK_1, kCtrl, "1", {0, 0}},
+        WindowKeyCase{SDLK_h, kCtrl, "", {8}}, WindowKeyCase{SDLK_m, kCtrl, "", {13}},
+        WindowKeyCase{SDLK_i, kCtrl, "", {9}}, WindowKeyCase{SDLK_LEFTBRACKET, kCtrl, "", {27}},
+        WindowKeyCase{SDLK_BACKSLASH, kCtrl, "", {28}}, WindowKeyCase{SDLK_RIGHTBRACKET, kCtrl, "", {29}},
+        WindowKeyCase{SDLK_1, kCtrl, "1", {0, 0}}, WindowKeyCase{SDLK_SLASH, kCtrl, "", {0, 0}},
         // Function and cursor keys, alone and with Shift, Ctrl, Alt; only plain F3 is 0, 61.
         WindowKeyCase{SDLK_F3, kNone, "", {0, 61}}, WindowKeyCase{SDLK_F3, kShift, "", {0, 86}},
         WindowKeyCase{SDLK_F3, kCtrl, "", {0, 96}}, WindowKeyCase{SDLK_F3, kAlt, "", {0, 106}},

@@ -96,18 +96,19 @@ TEST(TypedCharacter, CodeInThePageOrAKeyWithoutACharacter) {
   }
 }
 
-TEST(CtrlWithAKey, ControlCodeOfTheLetter) {
+TEST(CtrlWithAKey, ControlCodeOfTheLetterOrBracket) {
   struct Case {
     char32_t ch;
     int code;
   };
   for (const Case& c : {Case{'a', 1}, Case{'A', 1}, Case{'c', 3}, Case{'C', 3}, Case{'g', 7}, Case{'j', 10},
                         Case{'l', 12}, Case{'n', 14}, Case{'z', 26}, Case{'Z', 26},
-                        // Backspace, Tab and Enter own these codes
-                        Case{'h', 0}, Case{'i', 0}, Case{'m', 0}, Case{'H', 0},
-                        // no letter
-                        Case{'[', 0}, Case{'\\', 0}, Case{']', 0}, Case{'1', 0}, Case{'@', 0},
-                        Case{'`', 0}, Case{'{', 0}, Case{U'\u00e9', 0}})
+                        // the codes of Backspace, Tab, Enter and Esc, as on the PC
+                        Case{'h', 8}, Case{'H', 8}, Case{'i', 9}, Case{'m', 13}, Case{'[', 27},
+                        Case{'\\', 28}, Case{']', 29},
+                        // no control code
+                        Case{'1', 0}, Case{'@', 0}, Case{'^', 0}, Case{'`', 0}, Case{'{', 0},
+                        Case{'}', 0}, Case{U'\u00e9', 0}})
     EXPECT_EQ(pc::key::ctrlCode(c.ch), c.code) << static_cast<char>(c.ch);
 }
 

@@ -45,8 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"Escape", "Escape", "a", {0, 1}},
         PageKeyCase{"c", "KeyC", "c", {3}}, PageKeyCase{"C", "KeyC", "c", {3}},  // Caps Lock
         PageKeyCase{"с", "KeyC", "c", {3}},                                      // a Cyrillic layout
-        PageKeyCase{"a", "KeyA", "c", {1}}, PageKeyCase{"h", "KeyH", "c", {0, kNoScan}},
-        PageKeyCase{"m", "KeyM", "c", {0, kNoScan}}, PageKeyCase{"Pause", "Pause", "c", {3}},
+        PageKeyCase{"a", "KeyA", "c", {1}}, PageKeyCase{"h", "KeyH", "c", {8}},
+        PageKeyCase{"m", "KeyM", "c", {13}}, PageKeyCase{"i", "KeyI", "c", {9}},
+        PageKeyCase{"[", "BracketLeft", "c", {27}}, PageKeyCase{"\\", "Backslash", "c", {28}},
+        PageKeyCase{"]", "BracketRight", "c", {29}},
+        PageKeyCase{"ü", "BracketLeft", "c", {27}},  // by its place, as the PC's keyboard
+        PageKeyCase{"Pause", "Pause", "c", {3}},
         PageKeyCase{"Cancel", "Pause", "c", {3}}, PageKeyCase{"Pause", "Pause", "", {}},
         PageKeyCase{"F3", "F3", "", {0, 61}}, PageKeyCase{"F3", "F3", "s", {0, 86}},
         PageKeyCase{"F3", "F3", "c", {0, 96}}, PageKeyCase{"F3", "F3", "a", {0, 106}},

@@ -49,12 +49,16 @@ char32_t usCharacter(std::string_view code) {
   return 0;
 }
 
-// The letter a..z of a key, by its place (KeyboardEvent.code) or its character; 0 for others.
-char letterOf(std::string_view code, char32_t ch) {
+// The character that gives Ctrl with a key its control code (a letter a..z, '[', '\\' or ']'),
+// by the key's place on the US layout (KeyboardEvent.code) or, for a letter, its character; 0
+// for other keys.
+char32_t ctrlCharacter(std::string_view code, char32_t ch) {
   if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
-    return static_cast<char>(code[3] - 'A' + 'a');
-  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch);
-  if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch - 'A' + 'a');
+    return static_cast<char32_t>(code[3] - 'A' + 'a');
+  if (code == "BracketLeft") return '[';
+  if (code == "Backslash") return '\\';
+  if (code == "BracketRight") return ']';
+  if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) return ch;
   return 0;
 }
 
@@ -102,12 +106,9 @@ bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, const
     return true;
   }
   if (ctrl) {
-    const char letter = letterOf(code, ch);
-    if (!letter || shift) return false;  // zoom (Ctrl with + or -), Ctrl+Shift+V and the like
-    if (const int c = key::ctrlCode(static_cast<char32_t>(letter)))
-      out = {c};
-    else
-      out = {0, key::kNoScan};
+    const char32_t c = ctrlCharacter(code, ch);
+    if (!c || shift) return false;  // zoom (Ctrl with + or -), Ctrl+Shift+V and the like
+    out = {key::ctrlCode(c)};
     return true;
   }
   key::characterCodes(ch, page, out);
