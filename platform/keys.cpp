@@ -73,77 +73,69 @@ void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out) {
   out.push_back(code);
 }
 
-namespace {
+void KeyQueue::key(const std::vector<int>& codes) {
+  if (codes.empty()) return;
+  codes_.insert(codes_.end(), codes.begin(), codes.end());
+  last_ = 0;
+  afterCr_ = false;
+}
 
-// Typed characters as codes, composing a combining accent with the character before it.
-class Composer {
- public:
-  Composer(const CodePage& page, std::vector<int>& out) : page_(page), out_(out) {}
-
-  void character(char32_t ch) {
-    if (isCombiningMark(ch) && last_) {
-      const char32_t both = composeAccent(last_, ch);
-      const int code = both ? page_.fromUnicode(both) : -1;
-      if (code >= 32) {
-        out_.back() = code;
-        last_ = both;
-        return;
-      }
-    }
-    const std::size_t before = out_.size();
-    characterCodes(ch, page_, out_);
-    last_ = out_.size() == before + 1 ? ch : 0;
-  }
-
-  void text(std::string_view utf8) {
-    Utf8Decoder dec;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      const auto b = static_cast<std::uint8_t>(utf8[i]);
-      const bool mid = dec.midSequence();
-      char32_t ch;
-      switch (dec.feed(b, ch)) {
-        case Utf8Decoder::Result::kNeedMore:
-          break;
-        case Utf8Decoder::Result::kInvalid:
-          noCharacter();
-          if (mid && (b & 0xC0) != 0x80) --i;  // a sequence cut short: the byte starts afresh
-          break;
-        case Utf8Decoder::Result::kChar:
-          typed(ch);
-      }
-    }
-    if (dec.midSequence()) noCharacter();
-  }
-
- private:
-  void typed(char32_t ch) {
-    const bool lineFeedAfterCr = ch == '\n' && afterCr_;
-    afterCr_ = ch == '\r';
-    if (lineFeedAfterCr) return;
-    if (ch == '\r' || ch == '\n' || ch == '\t') {
-      out_.push_back(ch == '\t' ? kTab : kEnter);
-      last_ = 0;
+void KeyQueue::character(char32_t ch, const CodePage& page) {
+  afterCr_ = false;
+  if (isCombiningMark(ch) && last_) {
+    const char32_t both = composeAccent(last_, ch);
+    const int code = both ? page.fromUnicode(both) : -1;
+    if (code >= 32) {
+      codes_.back() = code;
+      last_ = both;
       return;
     }
-    character(ch);
   }
-  void noCharacter() {
-    out_.push_back(0);
-    out_.push_back(kNoScan);
-    last_ = 0;
-    afterCr_ = false;
+  const std::size_t before = codes_.size();
+  characterCodes(ch, page, codes_);
+  last_ = codes_.size() == before + 1 ? ch : 0;
+}
+
+void KeyQueue::text(std::string_view utf8, const CodePage& page) {
+  Utf8Decoder dec;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(utf8[i]);
+    const bool mid = dec.midSequence();
+    char32_t ch;
+    switch (dec.feed(b, ch)) {
+      case Utf8Decoder::Result::kNeedMore:
+        break;
+      case Utf8Decoder::Result::kInvalid:
+        key({0, kNoScan});
+        if (mid && (b & 0xC0) != 0x80) --i;  // a sequence cut short: the byte starts afresh
+        break;
+      case Utf8Decoder::Result::kChar:
+        if (ch == '\n' && afterCr_) {  // the LF of CR LF
+          afterCr_ = false;
+        } else if (ch == '\r' || ch == '\n' || ch == '\t') {
+          key({ch == '\t' ? kTab : kEnter});
+          afterCr_ = ch == '\r';
+        } else {
+          character(ch, page);
+        }
+    }
   }
+  if (dec.midSequence()) key({0, kNoScan});
+}
 
-  const CodePage& page_;
-  std::vector<int>& out_;
-  char32_t last_ = 0;     // the character whose code ends out_, 0 when a key or nothing does
-  bool afterCr_ = false;  // the last character was CR: an LF that follows is the same line end
-};
-
-}  // namespace
+std::vector<int> KeyQueue::take() {
+  last_ = 0;
+  afterCr_ = false;
+  std::vector<int> codes;
+  codes.swap(codes_);
+  return codes;
+}
 
 void textCodes(std::string_view utf8, const CodePage& page, std::vector<int>& out) {
-  Composer(page, out).text(utf8);
+  KeyQueue q;
+  q.text(utf8, page);
+  const std::vector<int> codes = q.take();
+  out.insert(out.end(), codes.begin(), codes.end());
 }
 
 }  // namespace pc::key

@@ -52,10 +52,36 @@ int ctrlCode(char32_t ch);
 // (the pictures of codes 1..31: ♥ 3, ◘ 8, ♪ 13, ← 27...), and for a control character itself.
 void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out);
 
-// Typed text (UTF-8) as PC codes, appended to out: a letter followed by combining accents is
-// composed first where the page has the accented letter (e U+0301 is é), then each character is
-// as characterCodes gives it, except that a line end (CR LF, CR or LF) is Enter and a tab is Tab
-// (pasted text); an invalid or cut UTF-8 sequence is one key without a character.
+// The codes a host has made of what arrived (keys, typed characters and text), held until it
+// hands them to the machine. The host hands them over whenever the program asks for keys or a
+// delay ends, so no key waits for the next one; until then a combining accent that arrives after
+// a character (as its own key event, or later in the same text) composes with it where the page
+// has the accented letter.
+class KeyQueue {
+ public:
+  // A key's codes as they are (a key with no character, or a control key); no codes (a key
+  // that gives the PC nothing) change nothing.
+  void key(const std::vector<int>& codes);
+  // A typed character: characterCodes, or the character before it with this combining accent.
+  void character(char32_t ch, const CodePage& page);
+  // Typed text (UTF-8; an invalid or cut sequence is one key without a character): each
+  // character as character() takes it, a letter followed by combining accents composed first,
+  // except that a line end (CR LF, CR or LF) is Enter and a tab is Tab (pasted text).
+  void text(std::string_view utf8, const CodePage& page);
+
+  bool empty() const { return codes_.empty(); }
+  const std::vector<int>& codes() const { return codes_; }
+  // Everything held, handed over: what follows no longer composes with it.
+  std::vector<int> take();
+
+ private:
+  std::vector<int> codes_;
+  char32_t last_ = 0;  // the character whose code ends codes_, 0 when a key or nothing does
+  bool afterCr_ = false;  // text ended with CR: an LF that follows is the same line end
+};
+
+// Typed text (UTF-8) as PC codes, appended to out: KeyQueue::text on a queue of its own (e
+// U+0301 is é).
 void textCodes(std::string_view utf8, const CodePage& page, std::vector<int>& out);
 
 }  // namespace pc::key

@@ -18,10 +18,10 @@ const pc::CodePage& kPage = pc::CodePage::cp437();
 // Bytes that arrive together, then nothing more.
 std::vector<int> decode(const std::string& bytes) {
   KeyDecoder d;
-  std::vector<int> out;
+  pc::key::KeyQueue out;
   d.feed(bytes, 0, kPage, out);
   d.expire(kPage, out);
-  return out;
+  return out.take();
 }
 
 struct KeyCase {
@@ -98,32 +98,51 @@ TEST(TerminalKeyTiming, EscFollowedWithinTheDelayIsAlt) {
   };
   for (const Step& s : {Step{pc::term::kEscDelay_ms - 1, {0, 45}}, Step{pc::term::kEscDelay_ms, {27, 'x'}}}) {
     KeyDecoder d;
-    std::vector<int> out;
+    pc::key::KeyQueue out;
     d.feed("\x1b", 0, kPage, out);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(d.deadline_ms(), pc::term::kEscDelay_ms);
     d.feed("x", s.second_ms, kPage, out);
-    EXPECT_EQ(out, s.codes) << "x after " << s.second_ms << " ms";
+    EXPECT_EQ(out.codes(), s.codes) << "x after " << s.second_ms << " ms";
     EXPECT_EQ(d.deadline_ms(), -1);
   }
 }
 
 TEST(TerminalKeyTiming, KeysSplitAcrossReadsAreJoined) {
   KeyDecoder d;
-  std::vector<int> out;
+  pc::key::KeyQueue out;
   d.feed("\x1b[", 0, kPage, out);
   d.feed("A", 10, kPage, out);
   d.feed("\xc3", 20, kPage, out);
   EXPECT_EQ(d.deadline_ms(), 20 + pc::term::kEscDelay_ms);
   d.feed("\xa9", 30, kPage, out);
-  EXPECT_EQ(out, (std::vector<int>{0, 72, 130}));
+  EXPECT_EQ(out.codes(), (std::vector<int>{0, 72, 130}));
+}
+
+// A letter and a combining accent are the accented letter, in one read or two, as long as the
+// letter has not yet gone to the machine.
+TEST(TerminalKeys, CombiningAccentComposesWithTheLetterBeforeIt) {
+  EXPECT_EQ(decode("e\xcc\x81"), (std::vector<int>{130}));
+  EXPECT_EQ(decode("xA\xcc\x8a" "b"), (std::vector<int>{'x', 143, 'b'}));
+  EXPECT_EQ(decode("q\xcc\x81"), (std::vector<int>{'q', 0, 0}));
+  EXPECT_EQ(decode("\x1b[A\xcc\x81"), (std::vector<int>{0, 72, 0, 0}));  // after a key: no letter
+  KeyDecoder d;
+  pc::key::KeyQueue out;
+  d.feed("ole", 0, kPage, out);
+  d.feed("\xcc", 1, kPage, out);
+  d.feed("\x81", 2, kPage, out);
+  EXPECT_EQ(out.take(), (std::vector<int>{'o', 'l', 130}));
+  d.feed("e", 3, kPage, out);
+  EXPECT_EQ(out.take(), (std::vector<int>{'e'}));
+  d.feed("\xcc\x81", 4, kPage, out);  // the e has gone to the machine
+  EXPECT_EQ(out.take(), (std::vector<int>{0, 0}));
 }
 
 TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
   KeyDecoder d(true, {{"\x1b[A", {0, 80}}, {"\x1b[G", {0, 76}}, {"\x7f", {0, 1}}});
-  std::vector<int> out;
+  pc::key::KeyQueue out;
   d.feed("\x1b[A\x1b[G\x7f", 0, kPage, out);
-  EXPECT_EQ(out, (std::vector<int>{0, 80, 0, 76, 8}));  // only escape sequences are taken
+  EXPECT_EQ(out.codes(), (std::vector<int>{0, 80, 0, 76, 8}));  // only escape sequences are taken
 }
 
 TEST(TerminalKeys, LocaleCharacterSet) {
@@ -131,11 +150,11 @@ TEST(TerminalKeys, LocaleCharacterSet) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   KeyDecoder d(false);
-  std::vector<int> out;
+  pc::key::KeyQueue out;
   d.feed("\xc3\xa9\xe9" "a\x1bx\xe2\x82", 0, kPage, out);
   d.expire(kPage, out);
   std::setlocale(LC_CTYPE, saved.c_str());
-  EXPECT_EQ(out, (std::vector<int>{130, 0, 0, 'a', 0, 45, 0, 0}));
+  EXPECT_EQ(out.codes(), (std::vector<int>{130, 0, 0, 'a', 0, 45, 0, 0}));
 }
 
 }  // namespace

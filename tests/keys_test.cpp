@@ -81,6 +81,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"cut at the end", "x\xe2\x82", {'x', 0, kNoScan}},
                       TextCase{"surrogate", "\xed\xa0\x80", {0, kNoScan}}));
 
+// Keys as a host receives them, one event at a time: an accent that comes on its own composes
+// with the character before it while that is still held, never with one handed over or with a
+// key that is no character.
+TEST(KeyQueue, AccentInAnEventOfItsOwn) {
+  const pc::CodePage& page = pc::CodePage::cp437();
+  using V = std::vector<int>;
+  pc::key::KeyQueue q;
+  q.text("e", page);
+  q.text("\u0301", page);  // two text events: e, then the accent
+  EXPECT_EQ(q.codes(), (V{130}));
+  q.character(U'a', page);
+  q.character(0x30A, page);  // two characters
+  q.text("b\u0308", page);
+  EXPECT_EQ(q.take(), (V{130, 134, 'b', 0, kNoScan}));
+
+  q.text("o", page);
+  EXPECT_EQ(q.take(), (V{'o'}));  // handed to the machine
+  q.text("\u0308", page);
+  EXPECT_EQ(q.take(), (V{0, kNoScan}));
+
+  q.text("u", page);
+  q.key({0, pc::key::kLeft});
+  q.text("\u0308", page);
+  EXPECT_EQ(q.take(), (V{'u', 0, pc::key::kLeft, 0, kNoScan}));
+
+  q.text("u", page);
+  q.key({});  // a key that gives the PC nothing (Shift alone)
+  q.text("\u0308", page);
+  EXPECT_EQ(q.take(), (V{129}));
+
+  q.text("\r", page);  // a line end split between two events is one Enter
+  q.text("\n", page);
+  q.text("n\u0303", page);
+  EXPECT_EQ(q.take(), (V{13, 164}));
+}
+
 TEST(TypedCharacter, CodeInThePageOrAKeyWithoutACharacter) {
   struct Case {
     char32_t ch;

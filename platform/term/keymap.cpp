@@ -48,19 +48,17 @@ std::vector<int> altKey(long ch) {
 
 }  // namespace
 
-void characterKey(char32_t ch, const CodePage& page, std::vector<int>& out) {
-  std::vector<int> codes;
+void characterKey(char32_t ch, const CodePage& page, key::KeyQueue& out) {
   if (ch == 127 || ch == 8)
-    codes = {key::kBackspace};
+    out.key({key::kBackspace});
   else if (ch == '\n' || ch == '\r')
-    codes = {key::kEnter};
+    out.key({key::kEnter});
   else if (ch == 0)
-    codes = ext(key::kCtrlAt);  // as the PC reports Ctrl-@
+    out.key(ext(key::kCtrlAt));  // as the PC reports Ctrl-@
   else if (ch < 32)
-    codes = {static_cast<int>(ch)};  // Ctrl with a key: Tab, Ctrl-C, Ctrl-A...
+    out.key({static_cast<int>(ch)});  // Ctrl with a key: Tab, Ctrl-C, Ctrl-A...
   else
-    return key::characterCodes(ch, page, out);
-  out.insert(out.end(), codes.begin(), codes.end());
+    out.character(ch, page);
 }
 
 KeyDecoder::KeyDecoder(bool utf8, std::vector<Sequence> extra) : utf8_(utf8) {
@@ -69,7 +67,7 @@ KeyDecoder::KeyDecoder(bool utf8, std::vector<Sequence> extra) : utf8_(utf8) {
   for (auto& s : builtInSequences()) sequences_.push_back(std::move(s));
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::int64_t t_ms, const CodePage& page, std::vector<int>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::int64_t t_ms, const CodePage& page, key::KeyQueue& out) {
   if (!held_.empty() && t_ms >= deadline_ms()) expire(page, out);
   page_ = &page;
   held_.append(bytes);
@@ -77,12 +75,12 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t t_ms, const CodePage&
   if (!held_.empty()) heldSince_ms_ = t_ms;
 }
 
-void KeyDecoder::expire(const CodePage& page, std::vector<int>& out) {
+void KeyDecoder::expire(const CodePage& page, key::KeyQueue& out) {
   page_ = &page;
   drain(true, out);
 }
 
-void KeyDecoder::drain(bool final, std::vector<int>& out) {
+void KeyDecoder::drain(bool final, key::KeyQueue& out) {
   while (!held_.empty()) {
     const std::size_t n = decodeOne(final, out);
     if (n == 0) break;
@@ -121,23 +119,23 @@ std::size_t KeyDecoder::decodeChar(std::string_view p, bool final, long& ch) {
   return final ? p.size() : 0;
 }
 
-std::size_t KeyDecoder::decodeOne(bool final, std::vector<int>& out) {
+std::size_t KeyDecoder::decodeOne(bool final, key::KeyQueue& out) {
   if (held_[0] == kEsc) return decodeEscape(final, out);
   long ch;
   const std::size_t n = decodeChar(held_, final, ch);
   if (n == 0) return 0;
   if (ch < 0)
-    out.insert(out.end(), {0, key::kNoScan});
+    out.key(ext(key::kNoScan));
   else
     characterKey(static_cast<char32_t>(ch), *page_, out);
   return n;
 }
 
-std::size_t KeyDecoder::decodeEscape(bool final, std::vector<int>& out) {
+std::size_t KeyDecoder::decodeEscape(bool final, key::KeyQueue& out) {
   const std::size_t size = held_.size();
   if (size == 1) {
     if (!final) return 0;
-    out.push_back(key::kEsc);
+    out.key({key::kEsc});
     return 1;
   }
   const char c1 = held_[1];
@@ -154,8 +152,7 @@ std::size_t KeyDecoder::decodeEscape(bool final, std::vector<int>& out) {
       if (i >= size) {
         if (!final) return 0;
         if (size == 2) {  // Alt with '[' or 'O'
-          const auto codes = altKey(c1);
-          out.insert(out.end(), codes.begin(), codes.end());
+          out.key(altKey(c1));
           return 2;
         }
         n = size;
@@ -172,27 +169,25 @@ std::size_t KeyDecoder::decodeEscape(bool final, std::vector<int>& out) {
         codes = s.second;
         break;
       }
-    out.insert(out.end(), codes.begin(), codes.end());
+    out.key(codes);
     return n;
   }
   if (c1 == kEsc) {
     // Alt with a key that is itself an escape sequence, or Alt with Esc.
     const std::string whole = held_;
     held_.erase(0, 1);
-    std::vector<int> ignored;
+    key::KeyQueue ignored;
     const std::size_t n = decodeEscape(final, ignored);
     held_ = whole;
     if (n == 0) return 0;
-    out.push_back(0);
-    out.push_back(key::kNoScan);
+    out.key(ext(key::kNoScan));
     return n + 1;
   }
   // Alt with a character: the PC gives an extended key, never the character.
   long ch;
   const std::size_t n = decodeChar(std::string_view(held_).substr(1), final, ch);
   if (n == 0) return 0;
-  const auto codes = altKey(ch);
-  out.insert(out.end(), codes.begin(), codes.end());
+  out.key(altKey(ch));
   return n + 1;
 }
 

@@ -9,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace pc {
-class CodePage;
-}
+#include "platform/keys.h"
 
 namespace pc::term {
 
@@ -30,24 +28,25 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8 = true, std::vector<Sequence> extra = {});
 
   // Bytes that arrived at t_ms. Appends the PC codes of every complete key to out, characters
-  // as codes of the page. Bytes held from an earlier call count as complete first when
+  // typed in the page (a combining accent composes with a character out still holds, whether
+  // it came in the same bytes or earlier ones). Bytes held from an earlier call count as complete first when
   // kEscDelay_ms has passed since they came.
-  void feed(std::string_view bytes, std::int64_t t_ms, const CodePage& page, std::vector<int>& out);
+  void feed(std::string_view bytes, std::int64_t t_ms, const CodePage& page, key::KeyQueue& out);
 
   // When the bytes held (an Esc, part of a sequence or of a character) stop waiting for more:
   // -1 when nothing is held. The host calls expire() at that time if nothing came.
   std::int64_t deadline_ms() const { return held_.empty() ? -1 : heldSince_ms_ + kEscDelay_ms; }
   // Decides the bytes held as they are: a lone Esc is the Esc key; anything else held is a key
   // without a character.
-  void expire(const CodePage& page, std::vector<int>& out);
+  void expire(const CodePage& page, key::KeyQueue& out);
 
  private:
   // Length of the key at the front of held_ (0: more bytes are needed), its codes in out.
-  std::size_t decodeOne(bool final, std::vector<int>& out);
+  std::size_t decodeOne(bool final, key::KeyQueue& out);
   // Length of one character at p (0: more bytes needed); ch is -1 for bytes that are no character.
   std::size_t decodeChar(std::string_view p, bool final, long& ch);
-  std::size_t decodeEscape(bool final, std::vector<int>& out);
-  void drain(bool final, std::vector<int>& out);
+  std::size_t decodeEscape(bool final, key::KeyQueue& out);
+  void drain(bool final, key::KeyQueue& out);
 
   bool utf8_;
   std::vector<Sequence> sequences_;
@@ -56,9 +55,9 @@ class KeyDecoder {
   const CodePage* page_ = nullptr;  // the page of the call that decodes
 };
 
-// The PC codes of a character the terminal sent, appended to out: a control character is Ctrl
+// The PC codes of a character the terminal sent, added to out: a control character is Ctrl
 // with a key (Backspace for 127 and 8, Enter for line feed and carriage return, Ctrl-@ for 0, the
-// control code itself for the others); any other character is typed, as key::characterCodes.
-void characterKey(char32_t ch, const CodePage& page, std::vector<int>& out);
+// control code itself for the others); any other character is typed (KeyQueue::character).
+void characterKey(char32_t ch, const CodePage& page, key::KeyQueue& out);
 
 }  // namespace pc::term

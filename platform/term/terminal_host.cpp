@@ -447,14 +447,13 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
     std::int64_t wait;
     if (deadline >= 0)
       wait = std::max<std::int64_t>(0, deadline - now);  // the rest of a key is due by then
-    else if (got)
+    else if (!keys_.empty())
       wait = 0;
     else
       wait = until < 0 ? -1 : std::max<std::int64_t>(0, until - now);
     struct pollfd fds[2] = {{ttyFd_, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(wait));
     if (ready < 0 && errno != EINTR) throw Halt{1};
-    std::vector<int> codes;
     if (ready > 0 && fds[1].revents) resized(m);
     if (ready > 0 && fds[0].revents) {
       char buf[256];
@@ -466,14 +465,16 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
         pendingConsole_.clear();
         throw Halt{1};
       }
-      if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), CodePage::cp437(), codes);
+      if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), CodePage::cp437(), keys_);
     }
-    if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms()) decoder_.expire(CodePage::cp437(), codes);
-    deliver(m, codes, got);
+    if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms()) decoder_.expire(CodePage::cp437(), keys_);
     if (decoder_.deadline_ms() >= 0) continue;  // the rest of a key is due within the delay
-    if (got) {
-      if (ready == 0) return true;
-      continue;  // take whatever else has arrived, then return
+    if (!keys_.empty()) {
+      // Whatever else has arrived is taken first (an accent may follow its letter); then the
+      // keys go to the machine.
+      if (ready != 0) continue;
+      deliver(m, keys_.take(), got);
+      if (got) return true;
     }
     if (until >= 0 && now_ms() >= until) return false;
   }
