@@ -30,7 +30,8 @@ std::vector<int> pcCodes(PcKey k, bool shift, bool ctrl, bool alt) {
     case PcKey::Enter:
       return alt ? std::vector<int>{0, 28} : ctrl ? std::vector<int>{kCtrlEnter} : std::vector<int>{kEnter};
     case PcKey::Backspace:
-      return alt ? std::vector<int>{0, 14} : ctrl ? std::vector<int>{kCtrlBackspace} : std::vector<int>{kBackspace};
+      return alt ? std::vector<int>{0, 14}
+             : ctrl ? std::vector<int>{kCtrlBackspace} : std::vector<int>{kBackspace};
     case PcKey::Esc:
       return alt ? std::vector<int>{0, 1} : std::vector<int>{kEsc};
     case PcKey::Tab:

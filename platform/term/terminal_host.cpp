@@ -465,9 +465,11 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
         pendingConsole_.clear();
         throw Halt{1};
       }
-      if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), CodePage::cp437(), keys_);
+      if (n > 0)
+        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), CodePage::cp437(), keys_);
     }
-    if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms()) decoder_.expire(CodePage::cp437(), keys_);
+    if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms())
+      decoder_.expire(CodePage::cp437(), keys_);
     if (decoder_.deadline_ms() >= 0) continue;  // the rest of a key is due within the delay
     if (!keys_.empty()) {
       // Whatever else has arrived is taken first (an accent may follow its letter); then the
