@@ -9,8 +9,10 @@
 #include <chrono>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/cp437.h"
 #include "platform/exitstatus.h"
+#include "platform/keys.h"
 #include "platform/sdl/keymap.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
@@ -166,15 +168,12 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
       std::vector<int> codes;
       if (!keyCodes(k.sym, k.mod, typed ? next.text.text : "", codes)) return false;
       if (typed) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-      for (int c : codes) m.pushKey(c);
-      return !codes.empty();
+      keys_.key(codes);
+      return !keys_.empty();
     }
-    case SDL_TEXTINPUT: {
-      std::vector<int> codes;
-      textCodes(e.text.text, codes);
-      for (int c : codes) m.pushKey(c);
-      return !codes.empty();
-    }
+    case SDL_TEXTINPUT:
+      keys_.text(e.text.text, CodePage::cp437());
+      return !keys_.empty();
     default:
       return false;
   }
@@ -208,6 +207,11 @@ void WindowHost::waitForKey(Machine& m) {
 void WindowHost::pollKeys(Machine& m) {
   SDL_Event e;
   while (nextEvent(e, 0)) handle(m, e);
+  handOver(m);
+}
+
+void WindowHost::handOver(Machine& m) {
+  for (int c : keys_.take()) m.pushKey(c);
 }
 
 void WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
@@ -218,6 +222,7 @@ void WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
   SDL_Event e;
   for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0; left_us = end_us - monotonic_us())
     if (nextEvent(e, left_us)) handle(m, e);
+  handOver(m);
 }
 
 }  // namespace pc::sdl

@@ -74,6 +74,7 @@ class TerminalHost : public Host {
   std::FILE* tty_ = nullptr;
   int ttyFd_ = -1;
   KeyDecoder decoder_;
+  key::KeyQueue keys_;  // decoded, not yet handed to the machine
   bool noticeShown_ = false;
   bool altScreen_ = false;         // the terminal has an alternate screen
   std::string cursorRestore_;      // puts back the cursor saved at entry (empty: none)
