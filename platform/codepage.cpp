@@ -12,8 +12,10 @@
 namespace pc {
 
 CodePage::CodePage(int number, const std::array<char32_t, 256>& unicode,
-                   const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16,
-                   const std::array<std::uint8_t, 256>& fold, const std::array<std::uint8_t, 256>& sortKey)
+                   const std::array<Glyph8x8, 256>& font8x8,
+                   const std::array<Glyph8x16, 256>& font8x16,
+                   const std::array<std::uint8_t, 256>& fold,
+                   const std::array<std::uint8_t, 256>& sortKey)
     : number_(number), unicode_(&unicode), font8x8_(&font8x8), font8x16_(&font8x16), fold_(&fold),
       sortKey_(&sortKey) {
   const auto upper = unicode.begin() + 128;

@@ -75,7 +75,8 @@ class CodePage {
 
   CodePage(int number, const std::array<char32_t, 256>& unicode,
            const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16,
-           const std::array<std::uint8_t, 256>& fold, const std::array<std::uint8_t, 256>& sortKey);
+           const std::array<std::uint8_t, 256>& fold,
+           const std::array<std::uint8_t, 256>& sortKey);
 
  private:
   int number_;

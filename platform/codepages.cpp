@@ -9,12 +9,18 @@
 namespace pc {
 
 const std::array<const CodePage*, 7>& CodePage::pages() {
-  static const CodePage cp850(850, kCp850ToUnicode, kFont8x8, kCp850Font8x16, kCp850Fold, kCp850SortKey);
-  static const CodePage cp852(852, kCp852ToUnicode, kFont8x8, kCp852Font8x16, kCp852Fold, kCp852SortKey);
-  static const CodePage cp857(857, kCp857ToUnicode, kFont8x8, kCp857Font8x16, kCp857Fold, kCp857SortKey);
-  static const CodePage cp775(775, kCp775ToUnicode, kFont8x8, kCp775Font8x16, kCp775Fold, kCp775SortKey);
-  static const CodePage cp866(866, kCp866ToUnicode, kFont8x8, kCp866Font8x16, kCp866Fold, kCp866SortKey);
-  static const CodePage cp737(737, kCp737ToUnicode, kFont8x8, kCp737Font8x16, kCp737Fold, kCp737SortKey);
+  static const CodePage cp850(850, kCp850ToUnicode, kFont8x8, kCp850Font8x16, kCp850Fold,
+                              kCp850SortKey);
+  static const CodePage cp852(852, kCp852ToUnicode, kFont8x8, kCp852Font8x16, kCp852Fold,
+                              kCp852SortKey);
+  static const CodePage cp857(857, kCp857ToUnicode, kFont8x8, kCp857Font8x16, kCp857Fold,
+                              kCp857SortKey);
+  static const CodePage cp775(775, kCp775ToUnicode, kFont8x8, kCp775Font8x16, kCp775Fold,
+                              kCp775SortKey);
+  static const CodePage cp866(866, kCp866ToUnicode, kFont8x8, kCp866Font8x16, kCp866Fold,
+                              kCp866SortKey);
+  static const CodePage cp737(737, kCp737ToUnicode, kFont8x8, kCp737Font8x16, kCp737Fold,
+                              kCp737SortKey);
   static const std::array<const CodePage*, 7> all = {&cp437(), &cp850, &cp852, &cp857,
                                                      &cp775, &cp866, &cp737};
   return all;

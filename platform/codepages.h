@@ -43,7 +43,8 @@ extern const LetterComposition kLetterCompositions[];
 extern const std::size_t kLetterCompositionCount;
 
 // The plain characters that stand in for a character where a page has no form for it (’ -> ',
-// … -> ..., œ -> oe, ĳ -> ij, ș -> ş, U+00A0 -> blank, ...), or an empty view when there are none.
+// … -> ..., œ -> oe, ĳ -> ij, ș -> ş, U+00A0 -> blank, ...), or an empty view when there are
+// none.
 // Mostly Unicode's compatibility decompositions, resolved down to characters that some page has.
 std::u32string_view plainEquivalent(char32_t c);
 

@@ -28,7 +28,9 @@ locale_t utf8Locale() {
   static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   return loc;
 }
-char32_t lower(char32_t c) { return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8Locale())); }
+char32_t lower(char32_t c) {
+  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8Locale()));
+}
 bool isLetter(char32_t c) { return iswalpha_l(static_cast<wint_t>(c), utf8Locale()) != 0; }
 
 std::uint32_t hex(char32_t c) { return static_cast<std::uint32_t>(c); }
@@ -248,11 +250,13 @@ TEST(CodePageRules, SortKeys) {
     const std::string up = p.encode(c.ascending);
     ASSERT_EQ(up.find('?'), std::string::npos);
     for (std::size_t i = 1; i < up.size(); ++i)
-      EXPECT_LT(key[static_cast<unsigned char>(up[i - 1])], key[static_cast<unsigned char>(up[i])]) << i;
+      EXPECT_LT(key[static_cast<unsigned char>(up[i - 1])], key[static_cast<unsigned char>(up[i])])
+          << i;
     for (const char32_t* group : c.same) {
       const std::string g = p.encode(group);
       ASSERT_EQ(g.find('?'), std::string::npos);
-      for (unsigned char ch : g) EXPECT_EQ(key[ch], key[static_cast<unsigned char>(g[0])]) << int{ch};
+      for (unsigned char ch : g)
+        EXPECT_EQ(key[ch], key[static_cast<unsigned char>(g[0])]) << int{ch};
     }
   }
 }
@@ -271,7 +275,8 @@ TEST(PlainEquivalents, Table) {
       {U'ą', U""},      {U'я', U""},     {U'?', U""},       {0x10FFFF, U""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(pc::plainEquivalent(c.c), std::u32string_view(c.plain)) << "U+" << std::hex << hex(c.c);
+    EXPECT_EQ(pc::plainEquivalent(c.c), std::u32string_view(c.plain))
+        << "U+" << std::hex << hex(c.c);
 }
 
 TEST(PlainEquivalents, EncodingText) {
@@ -341,7 +346,8 @@ TEST(PageChoice, FirstPageThatHoldsEverything) {
 }
 
 TEST(PageChoice, HoldsMeansEncodesWithoutQuestionMarks) {
-  const char32_t sample[] = {U'é', U'ã', U'ą', U'ș', U'ğ', U'ė', U'я', U'λ', U'’', U'œ', 0xA0, U'☃', U'ł'};
+  const char32_t sample[] = {U'é', U'ã', U'ą', U'ș', U'ğ', U'ė', U'я',
+                             U'λ', U'’', U'œ', 0xA0,  U'☃', U'ł'};
   for (const CodePage* p : CodePage::pages())
     for (char32_t c : sample)
       EXPECT_EQ(p->holds(c), p->encode(std::u32string(1, c)).find('?') == std::string::npos)

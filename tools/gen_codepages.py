@@ -95,7 +95,10 @@ COMPAT_TAGS = {"<compat>", "<noBreak>", "<fraction>", "<super>", "<sub>", "<font
 
 def load_font(name):
     """A console font's glyphs and its Unicode table (character -> glyph index)."""
-    data = gzip.open(os.path.join(FONTS, name + ".psf.gz")).read()
+    path = os.path.join(FONTS, name + ".psf.gz")
+    if not os.path.exists(path):
+        sys.exit("%s is missing: tools/install-deps installs console-setup-linux" % path)
+    data = gzip.open(path).read()
     table = {}
     if data[:2] == b"\x36\x04":
         mode, height = data[2], data[3]
@@ -274,7 +277,8 @@ def sort_table(number, uni):
         sys.exit("cp%d: too many sort keys" % number)
     unranked = [chr(uni[c]) for c in range(128, 256) if ranks[c] is None
                 and unicodedata.category(chr(uni[c])).startswith("L")]
-    print("cp%d: %d letter ranks; letters sorted as symbols: %s" % (number, index, " ".join(unranked)))
+    print("cp%d: %d letter ranks; letters sorted as symbols: %s"
+          % (number, index, " ".join(unranked)))
     return table
 
 
