@@ -76,7 +76,7 @@ std::string CodePage::fromUtf8(std::string_view utf8) const {
       case Utf8Decoder::Result::kChar:
         if (isCombiningMark(cp) && !out.empty()) {
           const char32_t base = toUnicode(static_cast<unsigned char>(out.back()));
-          if (const char32_t c = composeAccent(base, cp); c && fromUnicode(c) >= 0) {
+          if (const char32_t c = composeLetter(base, cp); c && fromUnicode(c) >= 0) {
             out.back() = static_cast<char>(fromUnicode(c));
             break;
           }

@@ -319,6 +319,19 @@ TEST(PlainEquivalents, Compositions) {
     EXPECT_EQ(pc::composeLetter(c.base, c.mark), c.letter) << "U+" << std::hex << hex(c.base);
 }
 
+TEST(PlainEquivalents, TypedAccentsComposeOnEveryPage) {
+  const struct {
+    int page;
+    std::string utf8, codes;
+  } cases[] = {
+      {437, "e\xCC\x81", "\x82"},          {437, "a\xCC\xA8", "a?"},  // 437 has no ą
+      {852, "a\xCC\xA8", "\xA5"},          {852, "r\xCC\x8C", "\xFD"},
+      {866, "\xD0\xB5\xCC\x88", "\xF1"}, {737, "\xCE\xB9\xCC\x88", "\xE4"},
+      {850, "\xC5\x82", "?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page(c.page).fromUtf8(c.utf8), c.codes) << c.page;
+}
+
 TEST(PageChoice, FirstPageThatHoldsEverything) {
   const struct {
     const char32_t* chars;
