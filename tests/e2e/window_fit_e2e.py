@@ -181,6 +181,7 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
         back = on_screen("the window after a second Alt+Enter", first)
         check(back[:2] == start[:2], "%s: the second Alt+Enter puts the window back where it was (%d,%d, was %d,%d)"
               % (label, back[0], back[1], start[0], start[1]))
+        subprocess.run(["xdotool", "windowmove", win, "0", "0"], env=env)  # room for the largest size
         for size, want in (((321, 201), (321, 240)), ((400, 300), (400, 300)), ((1000, 700), (1000, 700))):
             if size[0] > sw or size[1] > sh:
                 continue  # a window larger than the screen cannot show all of itself
