@@ -121,9 +121,8 @@ int WindowHost::detectAdapter() {
     if (!named && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // SDL falls back to drivers that show nothing to a person (such as a bare framebuffer
-    // console without a display server); only a display server counts, unless a driver was
-    // asked for by name.
-    // A driver asked for by name counts unless it shows nothing (dummy, offscreen).
+    // console without a display server); only a display server counts, or a driver asked for
+    // by name that shows something (not dummy or offscreen).
     const char* driver = videoUp_ ? SDL_GetCurrentVideoDriver() : nullptr;
     const std::string d = driver ? driver : "";
     if (videoUp_ && (showsNothing(d) || (!named && d != "x11" && d != "wayland"))) {
