@@ -1,7 +1,9 @@
 // GLYPHRON as a player meets it, on the scripted host: start-up texts and refusals, whole games
 // of both kinds played from what the screen shows, the times on the virtual clock, sounds, and
 // the window's keys as its key table delivers them.
+#if LG_WINDOW_KEYS
 #include <SDL_keycode.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -9,7 +11,9 @@
 
 #include "game/game.h"
 #include "harness.h"
+#if LG_WINDOW_KEYS
 #include "platform/sdl/keymap.h"
+#endif
 #include "shared/buildtexts.h"
 
 namespace {
@@ -338,6 +342,7 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
   EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
 }
 
+#if LG_WINDOW_KEYS
 // Key presses as the window turns them into PC codes (the press's key, modifiers and text), at
 // the game's prompts.
 struct WindowPress {
@@ -409,6 +414,7 @@ TEST(WindowKeys, LetterAndCombiningAccentTypeTheAccentedLetter) {
   };
   EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
 }
+#endif  // LG_WINDOW_KEYS
 
 TEST(Sequences, CharacterSetsAndShowTimes) {
   auto draw = [](std::vector<std::string> args) {

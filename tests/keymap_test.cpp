@@ -1,13 +1,17 @@
 // The terminal's and the window's keys as PC key codes.
 #include "platform/term/keymap.h"
 
+#if LG_WINDOW_KEYS
 #include <SDL_keycode.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
+#if LG_WINDOW_KEYS
 #include "platform/sdl/keymap.h"
+#endif
 
 namespace {
 
@@ -135,6 +139,7 @@ TEST(TerminalKeys, LocaleCharacterSet) {
 }  // namespace
 
 // ---- the window's keys ----
+#if LG_WINDOW_KEYS
 
 namespace {
 
@@ -247,3 +252,5 @@ TEST(WindowPicture, LetterboxKeepsFourToThree) {
 }
 
 }  // namespace
+
+#endif  // LG_WINDOW_KEYS

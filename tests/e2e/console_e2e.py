@@ -1,22 +1,16 @@
 #!/usr/bin/python3
 """Both programs' line output before any screen of theirs is up: a bell rings in its place among
 the text it belongs to, on the same stream (standard error for the console, standard output after
-the program switched its output there).
-Usage: console_e2e.py LEXIDRIL GLYPHRON
+the program switched its output there). One case a row of the table.
+Usage: console_e2e.py [--list] [--case NAME]... LEXIDRIL GLYPHRON
 """
-import os
 import subprocess
-import sys
 import tempfile
 
-LEXIDRIL, GLYPHRON = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-failures = []
+import e2e_common
+from e2e_common import check
 
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what)
-    if not cond:
-        failures.append(what)
+LEXIDRIL, GLYPHRON = e2e_common.args(2, "LEXIDRIL GLYPHRON")
 
 
 def run(binary, args, cwd):
@@ -26,34 +20,41 @@ def run(binary, args, cwd):
     return p.returncode, p.stdout, p.stderr
 
 
-def main():
-    with tempfile.TemporaryDirectory(prefix="lgconsole-") as work:
-        usage_end = "─ alphabetical sort\n".encode()
-        # (what, program, arguments, expected stdout check, expected stderr check)
-        cases = (
-            ("LEXIDRIL /x: the usage, then the bell", LEXIDRIL, ["/x"],
-             lambda out: out == b"",
-             lambda err: err.startswith(b"\nInvalid parameter /x\n\n") and err.endswith(usage_end + b"\a")
-             and err.count(b"\a") == 1),
-            ("LEXIDRIL /q /x: no bell", LEXIDRIL, ["/q", "/x"],
-             lambda out: out == b"", lambda err: err.endswith(usage_end) and b"\a" not in err),
-            ("LEXIDRIL missing file: the message, then the bell", LEXIDRIL, ["nothere"],
-             lambda out: out == b"", lambda err: err.endswith(b"nothere.voc NOT FOUND\n\a")),
-            ("GLYPHRON without a display: the bell on standard output after the e-mail line", GLYPHRON, [],
-             lambda out: b"\nEmail: " in out and out.count(b"\a") == 1
-             and out.split(b"\a")[0].endswith(b"\n") and b"Email: " in out.split(b"\a")[0]
-             and out.split(b"\a")[1].startswith(b"\nProgram aborted: The graphics adapter"),
-             lambda err: err == b""),
-            ("GLYPHRON /s without a display: no bell", GLYPHRON, ["/s"],
-             lambda out: b"Program aborted" in out and b"\a" not in out, lambda err: err == b""),
-        )
-        for what, binary, args, out_ok, err_ok in cases:
+USAGE_END = "─ alphabetical sort\n".encode()
+# name: (what, program, arguments, expected stdout check, expected stderr check)
+TABLE = {
+    "lexidril_usage_bell": (
+        "LEXIDRIL /x: the usage, then the bell", LEXIDRIL, ["/x"],
+        lambda out: out == b"",
+        lambda err: err.startswith(b"\nInvalid parameter /x\n\n") and err.endswith(USAGE_END + b"\a")
+        and err.count(b"\a") == 1),
+    "lexidril_usage_quiet": (
+        "LEXIDRIL /q /x: no bell", LEXIDRIL, ["/q", "/x"],
+        lambda out: out == b"", lambda err: err.endswith(USAGE_END) and b"\a" not in err),
+    "lexidril_missing_file": (
+        "LEXIDRIL missing file: the message, then the bell", LEXIDRIL, ["nothere"],
+        lambda out: out == b"", lambda err: err.endswith(b"nothere.voc NOT FOUND\n\a")),
+    "glyphron_no_display_bell": (
+        "GLYPHRON without a display: the bell on standard output after the e-mail line", GLYPHRON, [],
+        lambda out: b"\nEmail: " in out and out.count(b"\a") == 1
+        and out.split(b"\a")[0].endswith(b"\n") and b"Email: " in out.split(b"\a")[0]
+        and out.split(b"\a")[1].startswith(b"\nProgram aborted: The graphics adapter"),
+        lambda err: err == b""),
+    "glyphron_no_display_quiet": (
+        "GLYPHRON /s without a display: no bell", GLYPHRON, ["/s"],
+        lambda out: b"Program aborted" in out and b"\a" not in out, lambda err: err == b""),
+}
+
+
+def case(name):
+    def run_case():
+        what, binary, args, out_ok, err_ok = TABLE[name]
+        with tempfile.TemporaryDirectory(prefix="lgconsole-") as work:
             code, out, err = run(binary, args, work)
-            check(code == 0 and out_ok(out) and err_ok(err), "%s (exit %d, stdout %r, stderr %r)"
-                  % (what, code, out[-80:], err[-80:]))
-    print("%d failed" % len(failures))
-    sys.exit(1 if failures else 0)
+        check(code == 0 and out_ok(out) and err_ok(err), "%s (exit %d, stdout %r, stderr %r)"
+              % (what, code, out[-80:], err[-80:]))
+    return run_case
 
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main({name: case(name) for name in TABLE})
