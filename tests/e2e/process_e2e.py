@@ -69,19 +69,26 @@ def exam_under_strace(work, extra_env, label):
         os.execve(shutil.which("strace"), ["strace", "-f", "-qq", "-o", log, "-e", "trace=" + CREATING,
                                            LEXIDRIL, "w.voc"], env)
 
-    def pump(quiet=1.0):
-        end = time.time() + 10
+    def pump(quiet=1.0, until=None):
+        """Reads until the program has been quiet for `quiet` seconds (and, given `until`, has
+        written it: a slow start under strace must not take the keys meant for the exam)."""
+        got = b""
+        end = time.time() + (20 if until else 10)
         while time.time() < end:
             r, _, _ = select.select([fd], [], [], quiet)
             if not r:
-                return
-            try:
-                if not os.read(fd, 65536):
+                if until is None or until in got:
                     return
+                continue
+            try:
+                data = os.read(fd, 65536)
             except OSError:
                 return
+            if not data:
+                return
+            got += data
 
-    pump()
+    pump(until=b"Translate:")
     for keys in (b"x\r", b"y\r", b"chien\r", b"\t"):  # two wrong answers: two wrong-answer sounds
         os.write(fd, keys)
         pump()
