@@ -1,12 +1,7 @@
 // Conversions between code page 437 and Unicode.
 #include "platform/cp437.h"
 
-#include <langinfo.h>
-
-#include <algorithm>
-#include <cwchar>
-#include <utility>
-#include <vector>
+#include "platform/codepage.h"
 
 namespace pc {
 namespace {
@@ -27,26 +22,10 @@ constexpr Composition kCompositions[] = {
     {U'u', 0x301, U'ú'}, {U'n', 0x303, U'ñ'}, {U'N', 0x303, U'Ñ'},
 };
 
-const std::vector<std::pair<char32_t, std::uint8_t>>& reverseTable() {
-  static const auto table = [] {
-    std::vector<std::pair<char32_t, std::uint8_t>> t;
-    for (int code = 128; code < 256; ++code) t.emplace_back(kCp437ToUnicode[code], code);
-    for (int code = 1; code < 32; ++code) t.emplace_back(kCp437ToUnicode[code], code);
-    t.emplace_back(kCp437ToUnicode[127], 127);
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  return table;
-}
-
 }  // namespace
 
 int unicodeToCp437(char32_t cp) {
-  if (cp < 128) return static_cast<int>(cp);
-  const auto& t = reverseTable();
-  auto it = std::lower_bound(t.begin(), t.end(), std::make_pair(cp, std::uint8_t{0}));
-  if (it != t.end() && it->first == cp) return it->second;
-  return -1;
+  return CodePage::cp437().fromUnicode(cp);
 }
 
 char32_t composeAccent(char32_t base, char32_t combining) {
@@ -74,17 +53,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string cp437ToUtf8(std::string_view cp437, bool glyphs) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (unsigned char c : cp437) {
-    if (c < 128 && (!glyphs || (c >= 32 && c < 127)))
-      out += static_cast<char>(c);
-    else if (c == 0)
-      out += ' ';
-    else
-      appendUtf8(out, kCp437ToUnicode[c]);
-  }
-  return out;
+  return CodePage::cp437().toUtf8(cp437, glyphs);
 }
 
 Utf8Decoder::Result Utf8Decoder::feed(std::uint8_t b, char32_t& out) {
@@ -116,36 +85,7 @@ Utf8Decoder::Result Utf8Decoder::feed(std::uint8_t b, char32_t& out) {
 }
 
 std::string utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  Utf8Decoder dec;
-  for (unsigned char b : utf8) {
-    char32_t cp;
-    const bool mid = dec.midSequence();
-    auto r = dec.feed(b, cp);
-    if (r == Utf8Decoder::Result::kInvalid && mid && (b & 0xC0) != 0x80) {
-      out += '?';  // a sequence cut short: the byte that cut it starts afresh
-      r = dec.feed(b, cp);
-    }
-    switch (r) {
-      case Utf8Decoder::Result::kNeedMore:
-        break;
-      case Utf8Decoder::Result::kInvalid:
-        out += '?';
-        break;
-      case Utf8Decoder::Result::kChar:
-        if (isCombiningMark(cp) && !out.empty()) {
-          char32_t base = kCp437ToUnicode[static_cast<unsigned char>(out.back())];
-          if (char32_t c = composeAccent(base, cp)) {
-            out.back() = static_cast<char>(unicodeToCp437(c));
-            break;
-          }
-        }
-        int code = unicodeToCp437(cp);
-        out += static_cast<char>(code < 0 ? '?' : code);
-    }
-  }
-  if (dec.midSequence()) out += '?';
-  return out;
+  return CodePage::cp437().fromUtf8(utf8);
 }
 
 bool readsAsUtf8(std::string_view codeset) {
@@ -153,23 +93,7 @@ bool readsAsUtf8(std::string_view codeset) {
 }
 
 std::string systemToCp437(std::string_view text) {
-  if (readsAsUtf8(nl_langinfo(CODESET))) return utf8ToCp437(text);
-  std::string out;
-  std::mbstate_t state{};
-  for (std::size_t i = 0; i < text.size();) {
-    wchar_t w;
-    std::size_t n = std::mbrtowc(&w, text.data() + i, text.size() - i, &state);
-    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
-      out += '?';
-      state = {};
-      ++i;
-      continue;
-    }
-    const int code = unicodeToCp437(static_cast<char32_t>(w));
-    out += static_cast<char>(code < 0 ? '?' : code);
-    i += n == 0 ? 1 : n;
-  }
-  return out;
+  return CodePage::cp437().fromSystem(text);
 }
 
 }  // namespace pc

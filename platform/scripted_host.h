@@ -1,6 +1,8 @@
 // The host for tests and tools: keys come from a script, time is virtual (a delay takes no real
 // time but moves the clock), sounds are only recorded by the machine, and a hook sees the machine
-// at every wait. A program that waits for a key the script does not have fails at once.
+// at every wait. A program that waits for a key the script does not have fails at once; one that
+// ends with keys or checks of the script left, or a check added after its end, is reported by
+// leftOver().
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,12 @@ class ScriptedHost : public Host {
   // gets the keys that follow.
   ScriptedHost& check(std::function<void(Machine&)> f);
   std::size_t keysLeft() const;
+  std::size_t checksLeft() const;
+
+  // Marks the end of the program. What a script holds after it is never read or run: leftOver()
+  // describes it, and checks added after the end ("" when the script was used up exactly).
+  void end() { ended_ = true; }
+  std::string leftOver() const;
 
   // Called with the machine at every wait for a key (before the key is taken).
   std::function<void(Machine&)> onKeyWait;
@@ -61,6 +69,8 @@ class ScriptedHost : public Host {
   };
   std::deque<Item> script_;
   std::int64_t clock_ms_ = 0;
+  bool ended_ = false;
+  int lateChecks_ = 0;  // checks added after the end
 };
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/exitstatus.h"
 #include "platform/sdl/keymap.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
@@ -143,7 +144,7 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
     // Closing the window ends the program as Esc at the end-of-game prompt does.
     m.restoreCrtMode();
     m.closeGraph();
-    throw Halt{0};
+    throw Halt{kExitOk};
   }
   switch (e.type) {
     case SDL_WINDOWEVENT:

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/exitstatus.h"
 #include "platform/hostutil.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -219,7 +220,7 @@ void TerminalHost::enterFullScreen() {
     writeAll(STDERR_FILENO,
              forTerminal(pendingConsole_) + "LEXIDRIL needs a terminal for its exam screen.\n");
     pendingConsole_.clear();
-    throw Halt{1};
+    throw Halt{kExitNoScreen};
   }
   ttyFd_ = fileno(tty_);
   g_restore.fd = ttyFd_;
@@ -238,7 +239,7 @@ void TerminalHost::enterFullScreen() {
     ttyFd_ = -1;
     writeAll(STDERR_FILENO, forTerminal(pendingConsole_) + message);
     pendingConsole_.clear();
-    throw Halt{1};
+    throw Halt{kExitNoScreen};
   };
   if (!screen_) refuse("LEXIDRIL cannot use this terminal (is TERM set?).\n");
   set_term(screen_);
@@ -452,7 +453,7 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
       wait = until < 0 ? -1 : std::max<std::int64_t>(0, until - now);
     struct pollfd fds[2] = {{ttyFd_, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(wait));
-    if (ready < 0 && errno != EINTR) throw Halt{1};
+    if (ready < 0 && errno != EINTR) throw Halt{kExitNoScreen};
     std::vector<int> codes;
     if (ready > 0 && fds[1].revents) resized(m);
     if (ready > 0 && fds[0].revents) {
@@ -463,7 +464,7 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
         // can be shown, so the console text held under the exam screen is dropped too.
         g_restore.active = 0;
         pendingConsole_.clear();
-        throw Halt{1};
+        throw Halt{kExitNoScreen};
       }
       if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), codes);
     }

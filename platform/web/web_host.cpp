@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "platform/cp437.h"
+#include "platform/exitstatus.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
 #include "platform/web/keymap.h"
@@ -185,7 +186,7 @@ void WebHost::stopIfAsked(Machine& m) {
     m.restoreCrtMode();
     m.closeGraph();
   }
-  throw Halt{0};
+  throw Halt{kExitOk};
 }
 
 void WebHost::pollKeys(Machine& m) {

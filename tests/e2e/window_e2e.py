@@ -8,7 +8,7 @@ within 5 ms); Shift+F3 at the end-of-game prompt does not play again, F3 does; c
 ends the program with exit code 0. Then the ways of leaving (Esc at the end-of-game prompt,
 closing the window) are run many times, six games at once beside two busy loops: each must end
 at once with exit code 0 and nothing on standard error. Without a display the program refuses
-with NO GRAPHICS.
+with NO GRAPHICS and exit code 1.
 Each case that needs a display starts an Xvfb of its own.
 Usage: window_e2e.py [--list] [--case NAME]... GLYPHRON LG_PICTURE
 """
@@ -267,9 +267,10 @@ def without_display():
 
 
 def no_display():
-    """Without a display: NO GRAPHICS."""
+    """Without a display: NO GRAPHICS, exit code 1."""
     r = subprocess.run([BIN], env=without_display(), capture_output=True, text=True, timeout=20)
-    check(r.returncode == 0 and "adapter on your computer is NO GRAPHICS." in r.stdout, "no display: NO GRAPHICS")
+    check(r.returncode == 1 and "adapter on your computer is NO GRAPHICS." in r.stdout,
+          "no display: NO GRAPHICS, exit code 1 (%d)" % r.returncode)
 
 
 def on_display(part):

@@ -1,0 +1,63 @@
+// The machine's active code page: what the codes of the text cells, the keys, the console text
+// and the files mean, and how each code is drawn. Every conversion between codes and the outside
+// world's characters (terminal output and keys, typed text, file names, vocabulary files) and every
+// pixel font goes through one of these, so no edge of the system assumes a particular page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+using Glyph8x8 = std::array<std::uint8_t, 8>;    // one byte per pixel row, top first, bit 7 leftmost
+using Glyph8x16 = std::array<std::uint8_t, 16>;  // the same, 16 rows
+
+class CodePage {
+ public:
+  // Code page 437, the PC's own: the page every machine starts with.
+  static const CodePage& cp437();
+
+  // The page's number as DOS names it (437, 850, ...).
+  int number() const { return number_; }
+
+  // The Unicode character of a code. Code 0 is U+0000; codes 1..31 and 127 are the pictures the
+  // PC's screen shows for them (U+263A for 1, ...).
+  char32_t toUnicode(std::uint8_t code) const { return (*unicode_)[code]; }
+
+  // The code of a Unicode character, or -1 when the page has none. Control characters
+  // U+0000..U+001F and U+007F map to themselves, so keys and line ends pass through.
+  int fromUnicode(char32_t cp) const;
+
+  // The page's glyphs: the 8x8 font of the graphics screen and the 8x16 font of the text screen
+  // drawn as pixels.
+  const Glyph8x8& glyph8x8(std::uint8_t code) const { return (*font8x8_)[code]; }
+  const Glyph8x16& glyph8x16(std::uint8_t code) const { return (*font8x16_)[code]; }
+
+  // Codes as UTF-8. Control codes stay control codes (the terminal acts on them) unless `glyphs`
+  // is set, in which case every code becomes its picture (as on the PC's screen); code 0 is a blank.
+  std::string toUtf8(std::string_view codes, bool glyphs = false) const;
+
+  // UTF-8 text (keyboard, command line) as codes: a letter followed by a combining accent is the
+  // accented letter where the page has it; a character without a form, an invalid byte and a
+  // sequence cut short each become '?'.
+  std::string fromUtf8(std::string_view utf8) const;
+
+  // Text from the system (command line, file names) as codes: read in the character set of the
+  // locale in force, where the C and POSIX locales count as UTF-8; '?' as in fromUtf8.
+  std::string fromSystem(std::string_view text) const;
+
+  CodePage(int number, const std::array<char32_t, 256>& unicode,
+           const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16);
+
+ private:
+  int number_;
+  const std::array<char32_t, 256>* unicode_;
+  const std::array<Glyph8x8, 256>* font8x8_;
+  const std::array<Glyph8x16, 256>* font8x16_;
+  // (Unicode character, code) for codes 1..31 and 127..255, sorted by character.
+  std::array<std::pair<char32_t, std::uint8_t>, 160> reverse_{};
+};
+
+}  // namespace pc
