@@ -1,7 +1,9 @@
 // GLYPHRON as a player meets it, on the scripted host: start-up texts and refusals, whole games
 // of both kinds played from what the screen shows, the times on the virtual clock, sounds, and
 // the window's keys as its key table delivers them.
+#if LG_WINDOW_KEYS
 #include <SDL_keycode.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -12,7 +14,9 @@
 #include "harness.h"
 #include "platform/codepage.h"
 #include "platform/keys.h"
+#if LG_WINDOW_KEYS
 #include "platform/sdl/keymap.h"
+#endif
 #include "shared/buildtexts.h"
 
 namespace {
@@ -347,6 +351,7 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
   p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
 
+#if LG_WINDOW_KEYS
 // Key presses as the window turns them into PC codes (the press's key, modifiers and text), at
 // the game's prompts.
 struct WindowPress {
@@ -428,6 +433,7 @@ TEST(WindowKeys, LetterAndCombiningAccentTypeTheAccentedLetter) {
   };
   p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
+#endif  // LG_WINDOW_KEYS
 
 TEST(Sequences, CharacterSetsAndShowTimes) {
   auto draw = [](std::vector<std::string> args) {
