@@ -15,6 +15,7 @@ Usage: window_e2e.py [--list] [--case NAME]... GLYPHRON LG_PICTURE
 import array
 import ctypes
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -181,6 +182,42 @@ def close_window(display, win):
         return "; ".join(_X.errors)
 
 
+def close_by_manager(display, win):
+    """Asks the window manager to close the window (_NET_CLOSE_WINDOW to the root window, as a
+    panel or a close button does); the manager then sends the window its WM_DELETE_WINDOW."""
+    with _X.lock:
+        x = _X.get()
+        del _X.errors[:]
+        dpy = x.XOpenDisplay(display.encode())
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        root = x.XDefaultRootWindow(dpy)
+        ev = _X.ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = int(win)
+        ev.message_type = x.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
+        ev.format = 32
+        ev.data[0], ev.data[1] = 0, 2  # CurrentTime; sent on the user's behalf
+        x.XSendEvent(dpy, root, 0, (1 << 19) | (1 << 20), ctypes.byref(ev))  # SubstructureNotify|Redirect
+        x.XSync(dpy, 0)
+        x.XCloseDisplay(dpy)
+        return "; ".join(_X.errors)
+
+
+def find_window(env, pid, timeout_s=30):
+    """The window of process pid titled GLYPHRON, or None. xdotool's own --sync gives up with no
+    result when a window of another process goes away during its search (as happens when several
+    games run at once), so the search is repeated until it finds the window."""
+    end = time.monotonic() + timeout_s
+    while time.monotonic() < end:
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--name", "^GLYPHRON$"],
+                               env=env, capture_output=True, text=True, timeout=30).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.02)
+    return None
+
+
 LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
 
 
@@ -201,14 +238,12 @@ def leaving_runs(env, work):
 
     def run(name, seq):
         game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        found = subprocess.run(["xdotool", "search", "--sync", "--all", "--pid", str(game.pid), "--name", "^GLYPHRON$"],
-                               env=env, capture_output=True, text=True, timeout=30).stdout.split()
-        if not found:
+        win = find_window(env, game.pid)
+        if not win:
             game.kill()
             with lock:
                 results.append((name, "no window", None, ""))
             return
-        win = found[0]
         time.sleep(2.4)  # the first row is shown for 2 seconds
         last = time.monotonic()
         for step in seq:
@@ -260,6 +295,78 @@ def leaving_runs(env, work):
               "leaving by %s, %d runs under load: exit code 0 within %.1f s, nothing on standard error "
               "(slowest %.2f s)%s" % (name, len(mine), LEAVE_S, slowest,
                                       "".join("\n       %r %r %s" % (r[1], r[2], r[3].strip()[:120]) for r in bad)))
+
+
+def random_moments(env, work, manager=None):
+    """Closes the window at random moments under load: during the first row's show (0.6 to 2.1 s
+    after the window appears), or after keys typed at random moments during the show, the answer,
+    TRY AGAIN's second look and the sound. Four games at once beside two busy loops, RUNS in all;
+    each must end with exit code 0 within LEAVE_S of the close and write nothing to standard
+    error. With `manager`, a window manager runs and the close goes through it."""
+    RUNS, AT_ONCE, LEAVE_S = 16, 4, 1.5
+    rng = random.Random(int(os.environ.get("LG_E2E_SEED", "0")) or None)
+    seed_note = "seed %d" % rng.randrange(1 << 30)
+    rng.seed(seed_note)
+    wm = subprocess.Popen([manager], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) if manager else None
+    results, lock = [], threading.Lock()
+
+    def run(k):
+        plan = []
+        if k % 2 == 0:
+            plan.append(rng.uniform(0.6, 2.1))
+        else:  # keys at random moments, then the close
+            for _ in range(rng.randint(1, 4)):
+                plan += [rng.uniform(0.0, 1.5), rng.choice(["1", "a", "Return", "1 Return", "BackSpace", "ctrl+c"])]
+            plan.append(rng.uniform(0.0, 1.0))
+        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        win = find_window(env, game.pid)
+        if not win:
+            game.kill()
+            game.wait()
+            with lock:
+                results.append((k, plan, "no window", None, ""))
+            return
+        for step in plan:
+            if isinstance(step, float):
+                time.sleep(step)
+            else:
+                subprocess.run(["xdotool", "key", "--window", win, "--delay", "30"] + step.split(),
+                               env=env, capture_output=True)
+        closed = time.monotonic()
+        refused = (close_by_manager if manager else close_window)(env["DISPLAY"], win)
+        try:
+            rc = game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            game.wait()
+            rc = "still running after 10 s"
+        took = time.monotonic() - closed
+        err = game.stderr.read().decode(errors="replace")
+        with lock:
+            results.append((k, plan, rc, took, err + refused))
+
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
+    try:
+        for first in range(0, RUNS, AT_ONCE):
+            lanes = [threading.Thread(target=run, args=(k,)) for k in range(first, first + AT_ONCE)]
+            for t in lanes:
+                t.start()
+            for t in lanes:
+                t.join()
+    finally:
+        for b in busy:
+            b.kill()
+            b.wait()
+        if wm:
+            wm.kill()
+            wm.wait()
+    bad = [r for r in results if r[2] != 0 or r[4] or r[3] is None or r[3] > LEAVE_S]
+    slowest = max((r[3] for r in results if r[3] is not None), default=float("nan"))
+    check(not bad and len(results) == RUNS,
+          "closing at random moments%s, %d runs under load (%s): exit code 0 within %.1f s, nothing on "
+          "standard error (slowest %.2f s)" % (" through the window manager" if manager else "", len(results),
+                                                seed_note, LEAVE_S, slowest),
+          ["run %d, plan %r: %r after %r s %s" % (r[0], r[1], r[2], r[3], r[4].strip()[:120]) for r in bad] or None)
 
 
 def without_display():
@@ -392,7 +499,10 @@ def play(env, work):
 
 
 CASES = {"no_display": no_display, "first_prompt": on_display(first_prompt), "play": on_display(play),
-         "leaving_under_load": on_display(leaving_runs)}
+         "leaving_under_load": on_display(leaving_runs),
+         "closing_at_random_moments": on_display(random_moments),
+         "closing_at_random_moments_with_a_window_manager": on_display(
+             lambda env, work: random_moments(env, work, manager="openbox"))}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)
