@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "harness.h"
+#include "platform/machine_testing.h"
 #include "platform/sdl/keymap.h"
 #include "shared/buildtexts.h"
 
@@ -127,7 +128,7 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
 
 TEST(GlyphronStart, DriverRegistrationAndGraphicsStartFailures) {
   Sim s;
-  s.m.driverRegistrable = false;
+  pc::MachineTestAccess::setDriverRegistrable(s.m, false);
   EXPECT_EQ(s.run(game::runGlyphron, {}), 1);
   EXPECT_EQ(s.console(), "CGA: Invalid device driver file\n");
 
