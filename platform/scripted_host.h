@@ -44,7 +44,7 @@ class ScriptedHost : public Host {
   bool displayOpens = true;
   std::uint64_t timeOfDay = 12 * 3600 * 1000000000ULL;  // nanoseconds since midnight
 
-  // The console text the machine handed over, as a host shows it: codes, bells as code 7.
+  // The text the machine handed over, as a host shows it: codes, each bell() call as "<BEL>".
   std::string shownConsole, shownStdout;
 
   void present(Machine&) override {}
@@ -57,7 +57,7 @@ class ScriptedHost : public Host {
   void text(Stream to, std::string_view codes, const CodePage&) override {
     (to == Stream::kConsole ? shownConsole : shownStdout).append(codes);
   }
-  void bell(Stream to) override { (to == Stream::kConsole ? shownConsole : shownStdout) += '\a'; }
+  void bell(Stream to) override { (to == Stream::kConsole ? shownConsole : shownStdout) += "<BEL>"; }
   int detectAdapter() override { return adapter; }
   bool openGraphics() override { return displayOpens; }
 
