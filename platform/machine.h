@@ -82,17 +82,16 @@ class Machine {
   // ---- program run ----
   // Ends the program at once with the exit code (unwinds to runProgram): the screen is shown as
   // it is and the loudspeaker falls silent (recorded in tones()). Every stop goes through here,
-  // also those the host reports (see follow).
+  // also those a host reports from a wait:
+  // - a close request ends the program with exit code 0 as the person's own way out does: the
+  //   graphics screen, if up, is closed first (restore the text mode, close the graphics), as the
+  //   game does before it ends at its end-of-game prompt; the exam simply ends;
+  // - a hang-up ends it with exit code 1, dropping the console text held back (nothing can be
+  //   shown);
+  // - a failure ends it with exit code 1, its message shown after the console text held back.
   [[noreturn]] void halt(int code);
-  // Acts on what the host reported from a wait; returns only when it was ok. A close request
-  // ends the program with exit code 0 as the person's own way out does: the graphics screen, if
-  // up, is closed first (restore the text mode, close the graphics), as the game does before it
-  // ends at its end-of-game prompt; the exam simply ends. A hang-up ends it with exit code 1,
-  // dropping the console text held back (nothing can be shown); a failure ends it with exit
-  // code 1, its message shown after the console text held back.
-  void follow(const Report& report);
   // Called by runProgram when the program has ended (returned or halted): the host puts the
-  // user's display back, then gets the console text still held back (see "console text").
+  // user's display back, then gets the console text still held back (see write).
   void programEnded();
 
   // ---- code page ----
@@ -247,6 +246,8 @@ class Machine {
   void putCell(int x, int y, std::uint8_t ch);  // window-relative
   std::uint8_t* cell(int col, int row);
   const std::uint8_t* cell(int col, int row) const;
+  // Acts on what the host reported (see halt); returns only when it was ok.
+  void follow(const Report& report);
   void emit(std::string_view codes);
   // Console text by the rule above write(); bells included.
   void console(std::string_view codes);
