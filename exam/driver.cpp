@@ -27,7 +27,7 @@ bool isSwitch(const Str& p) { return !p.empty() && p[0] == '/' && p.find('/', 1)
   r.pc.writeLn();
   USAGE(r);
   OPTBEEP(r);
-  r.pc.halt(0);
+  r.pc.halt(pc::kExitUsage);
 }
 
 }  // namespace

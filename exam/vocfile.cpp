@@ -10,13 +10,13 @@ using namespace shared;
 
 namespace {
 
-// An empty line, the message lines, the bell, the stop.
-[[noreturn]] void fileStop(ExamRun& r, const Str& message, const Str& second = {}) {
+// An empty line, the message lines, the bell, the stop with the given status.
+[[noreturn]] void fileStop(ExamRun& r, int status, const Str& message, const Str& second = {}) {
   r.pc.writeLn();
   r.pc.writeLn(message);
   if (!second.empty()) r.pc.writeLn(second);
   OPTBEEP(r);
-  r.pc.halt(0);
+  r.pc.halt(status);
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void RESERVEWORDS(ExamRun& r) {
   if (r.pc.largestFreeBlock() <= kReserveNeed) {
     OPTBEEP(r);
     r.pc.writeLn("OUT OF MEMORY");
-    r.pc.halt(0);
+    r.pc.halt(pc::kExitNoMemory);
   }
   auto& s = r.store;
   r.pc.allocate(kWordListBytes);
@@ -45,7 +45,8 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   // full name it resolved (in CP437, "?" where a character has no CP437 form).
   std::string host = r.pc.hostName(typed);
   const std::string& cwd = r.pc.currentDirectory;
-  if (ISDEVICEFN(typed) || pc::isDeviceFile(cwd, host)) fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
+  if (ISDEVICEFN(typed) || pc::isDeviceFile(cwd, host))
+    fileStop(r, pc::kExitNoInput, "FILE NAME " + typed + " NOT ACCEPTABLE");
   // ".voc" goes to a last component without an extension; a name that ends in "/" (or is empty,
   // ".", "..") names no file of its own and gets none.
   const std::size_t slash = host.rfind('/');
@@ -58,15 +59,15 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
     case pc::OpenStatus::kOk:
       return;
     case pc::OpenStatus::kNotAFile:
-      fileStop(r, "FILE NAME " + typed + " NOT ACCEPTABLE");
+      fileStop(r, pc::kExitNoInput, "FILE NAME " + typed + " NOT ACCEPTABLE");
     case pc::OpenStatus::kFileNotFound:
-      fileStop(r, "FILE " + name + " NOT FOUND");
+      fileStop(r, pc::kExitNoInput, "FILE " + name + " NOT FOUND");
     case pc::OpenStatus::kPathNotFound:
-      fileStop(r, "PATH " + dir + " NOT FOUND");
+      fileStop(r, pc::kExitNoInput, "PATH " + dir + " NOT FOUND");
     case pc::OpenStatus::kIsDirectory:
-      fileStop(r, name + " IS A DIRECTORY");
+      fileStop(r, pc::kExitNoInput, name + " IS A DIRECTORY");
     case pc::OpenStatus::kOther:
-      fileStop(r, "FILE " + name + " IS NOT AVAILABLE",
+      fileStop(r, pc::kExitNoInput, "FILE " + name + " IS NOT AVAILABLE",
                "MERIDIAN 5.0 RUN-TIME ERROR NUMBER " + std::to_string(st.sysErrno));
   }
 }
@@ -87,7 +88,7 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
   }
   file.close();
   if (L >= 0 && L % 2 == 0) --n;
-  if (n < 1) fileStop(r, "File " + name + " (nearly) empty");
+  if (n < 1) fileStop(r, pc::kExitDataError, "File " + name + " (nearly) empty");
   s.n = n;
   return n;
 }

@@ -38,7 +38,7 @@ void CHKADAPTER(GameRun& g) {
   m.writeLn("Program aborted: The graphics adapter on your computer is " + name + ".");
   m.writeLn("This program uses CGA graphics, and requires a compatible CGA, EGA or VGA");
   m.writeLn("adapter.");
-  m.halt(0);
+  m.halt(pc::kExitNoScreen);
 }
 
 bool GRAFTABLFN(GameRun& g) {
@@ -68,13 +68,13 @@ void CHKGRAFTABL(GameRun& g) {
   m.writeLn("\xDA" + line47 + "\xBF");
   m.writeLn("\xB3 Apply GLYPHRON ? for the general instructions \xB3");
   m.writeLn("\xC0" + line47 + "\xD9");
-  m.halt(0);
+  m.halt(pc::kExitNoScreen);
 }
 
 void REGCGADRV(GameRun& g) {
   if (g.pc.registerDriver() >= 0) return;
   g.pc.writeLn(Str("CGA") + ": " + pc::Machine::graphErrorMsg(g.pc.graphResult()));
-  g.pc.halt(1);
+  g.pc.halt(pc::kExitNoScreen);
 }
 
 void INITGRAF(GameRun& g) {
@@ -86,7 +86,7 @@ void INITGRAF(GameRun& g) {
   OPTBEEP(g);
   m.writeLn();
   m.writeLn(Str("Graphics init error: ") + pc::Machine::graphErrorMsg(result));
-  m.halt(0);
+  m.halt(pc::kExitNoScreen);
 }
 
 void CLOSEGRAF(GameRun& g) {

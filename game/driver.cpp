@@ -27,14 +27,14 @@ void GETSWITCHES(GameRun& g) {
       g.pc.writeLn();
       g.pc.writeLn("Invalid parameter " + arg);
       OPTBEEP(g);
-      g.pc.halt(0);
+      g.pc.halt(pc::kExitUsage);
     }
     // Rows of the complete set hold control codes that the ordinary game's line input
     // refuses, so /d and /o together could never be answered right.
     if (g.COMPLETE && g.ORDINARY) {
       OPTBEEP(g);
       g.pc.writeLn("The options /d and /o are incompatible");
-      g.pc.halt(0);
+      g.pc.halt(pc::kExitUsage);
     }
   }
 }

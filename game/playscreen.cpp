@@ -43,7 +43,7 @@ namespace {
   g.pc.bar(1, 1, g.GWINMAXX - 1, 8);
   g.pc.outTextXY(2, 1, message);
   shared::OPTBEEP(g);
-  g.pc.halt(0);
+  g.pc.halt(pc::kExitSoftware);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exitstatus.h"
+
 namespace pc {
 
 // Writes all of s to fd. When a write to the standard output or standard error fails, the rest
@@ -14,7 +16,7 @@ namespace pc {
 // given up quietly.
 void writeAll(int fd, std::string_view s);
 // Exit status of a program that could not write its standard output or standard error.
-inline constexpr int kWriteErrorStatus = 74;
+inline constexpr int kWriteErrorStatus = kExitWriteError;
 // The status the process ends with: the program's own code, or kWriteErrorStatus after a write
 // error on the standard output or standard error.
 int exitStatus(int code);

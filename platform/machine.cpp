@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/exitstatus.h"
 
 namespace pc {
 namespace {
@@ -43,13 +44,13 @@ void Machine::follow(const Report& report) {
         restoreCrtMode();
         closeGraph();
       }
-      halt(0);
+      halt(kExitOk);
     case Report::Kind::kHangUp:
       heldConsole_.clear();
-      halt(1);
+      halt(kExitNoScreen);
     case Report::Kind::kFailed:
       heldConsole_.append(report.message);
-      halt(1);
+      halt(kExitNoScreen);
   }
 }
 

@@ -83,12 +83,12 @@ class Machine {
   // Ends the program at once with the exit code (unwinds to runProgram): the screen is shown as
   // it is and the loudspeaker falls silent (recorded in tones()). Every stop goes through here,
   // also those a host reports from a wait:
-  // - a close request ends the program with exit code 0 as the person's own way out does: the
+  // - a close request ends the program with kExitOk as the person's own way out does: the
   //   graphics screen, if up, is closed first (restore the text mode, close the graphics), as the
   //   game does before it ends at its end-of-game prompt; the exam simply ends;
-  // - a hang-up ends it with exit code 1, dropping the console text held back (nothing can be
+  // - a hang-up ends it with kExitNoScreen, dropping the console text held back (nothing can be
   //   shown);
-  // - a failure ends it with exit code 1, its message shown after the console text held back.
+  // - a failure ends it with kExitNoScreen, its message shown after the console text held back.
   [[noreturn]] void halt(int code);
   // Called by runProgram when the program has ended (returned or halted): the host puts the
   // user's display back, then gets the console text still held back (see write).

@@ -10,7 +10,7 @@ namespace shared {
 void PROGFAIL(Run& run, const Str& module) {
   run.pc.writeLn("PROGRAM FAILURE IN MODULE " + module);
   run.pc.writeLn("PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR, #7");
-  run.pc.halt(0);
+  run.pc.halt(pc::kExitSoftware);
 }
 
 void MEMGUARD(Run& run) {
@@ -27,7 +27,7 @@ void MEMGUARD(Run& run) {
       OPTBEEP(run);
     run.pc.writeLn();
     run.pc.writeLn("OUT OF MEMORY");
-    run.pc.halt(0);
+    run.pc.halt(pc::kExitNoMemory);
   }
   run.pc.allocate(kScrnRecSize);
   run.savedStorage_ = std::make_unique<SCRNREC>();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/exitstatus.h"
 #include "platform/machine.h"
 
 namespace shared {

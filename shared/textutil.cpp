@@ -16,7 +16,7 @@ int scanParts(Run& run, const Str& text, const Str& seps, int wanted, Str* part,
   if (text.size() >= 254) {
     run.pc.write("STRCNTFN out of range\a");
     run.pc.writeLn();
-    run.pc.halt(0);
+    run.pc.halt(pc::kExitSoftware);
   }
   Str e = shortStr(seps + static_cast<char>(kEndMarker));
   Str t = text + static_cast<char>(kEndMarker);

@@ -57,7 +57,7 @@ class GlyphronSwitches : public ::testing::TestWithParam<SwitchCase> {};
 TEST_P(GlyphronSwitches, RefusalsComeBeforeAnyDisplayCheck) {
   Sim s;
   s.host.adapter = pc::kNoGraphics;
-  EXPECT_EQ(s.run(game::runGlyphron, GetParam().args), 0);
+  EXPECT_EQ(s.run(game::runGlyphron, GetParam().args), 64);
   EXPECT_EQ(s.console(), GetParam().console);
   EXPECT_EQ(s.out(), "");
 }
@@ -80,7 +80,7 @@ TEST(GlyphronStart, AdaptersByDetectionResult) {
   for (const auto& [result, name] : refused) {
     Sim s;
     s.host.adapter = result;
-    EXPECT_EQ(s.run(game::runGlyphron, {"d", "-d", "?", "?"}), 0);  // ignored arguments
+    EXPECT_EQ(s.run(game::runGlyphron, {"d", "-d", "?", "?"}), 1);  // ignored arguments
     EXPECT_EQ(s.out(), kGlyphronBanner + "<BEL>\nProgram aborted: The graphics adapter on your computer is " +
                            name + ".\nThis program uses CGA graphics, and requires a compatible CGA, EGA or VGA\n"
                            "adapter.\n");
@@ -114,7 +114,7 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
       s.m.upperFont.reset();
     else
       (*s.m.upperFont)[32 + alter] ^= 0x01;
-    EXPECT_EQ(s.run(game::runGlyphron, {}), 0);
+    EXPECT_EQ(s.run(game::runGlyphron, {}), 1);
     EXPECT_EQ(s.console(), "\n\n\n\n\n\n");
     EXPECT_EQ(s.out(), notice);
     EXPECT_EQ(s.bells(), 0u);
@@ -134,7 +134,7 @@ TEST(GlyphronStart, DriverRegistrationAndGraphicsStartFailures) {
 
   Sim t;
   t.host.displayOpens = false;
-  EXPECT_EQ(t.run(game::runGlyphron, {}), 0);
+  EXPECT_EQ(t.run(game::runGlyphron, {}), 1);
   EXPECT_EQ(t.console(), kGlyphronBanner + "<BEL>\nGraphics init error: Graphics display could not be opened\n");
   EXPECT_EQ(t.out(), "");
 }

@@ -86,7 +86,7 @@ TEST(GfxGuard, RowAndColumnOutOfRange) {
         game::GPUTTEXT(g, c.row, c.col, "x");
         return 9;
       });
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, 70);
       EXPECT_EQ(readText(s.m, 5, 172, static_cast<int>(std::string(c.message).size())), c.message);
       EXPECT_EQ(s.bells(), quiet ? 0u : 1u);
       EXPECT_TRUE(s.m.graphicsActive());  // the stop leaves graphics up

@@ -57,7 +57,7 @@ class LexidrilInvalid : public ::testing::TestWithParam<BadCase> {};
 TEST_P(LexidrilInvalid, ReportNamesTheParameterAsTyped) {
   const auto& c = GetParam();
   Sim s;
-  EXPECT_EQ(s.run(exam::runLexidril, c.args), 0);
+  EXPECT_EQ(s.run(exam::runLexidril, c.args), 64);
   EXPECT_EQ(s.console(), "\nInvalid parameter " + c.named + "\n\n" + kUsage + (c.bell ? "<BEL>" : ""));
   EXPECT_EQ(s.out(), "");
 }
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LexidrilArgs, PathsWithSlashesAreFileNames) {
   Sim s;
-  EXPECT_EQ(s.run(exam::runLexidril, {"/nowhere/words.voc", "/A"}), 0);
+  EXPECT_EQ(s.run(exam::runLexidril, {"/nowhere/words.voc", "/A"}), 66);
   EXPECT_EQ(s.console(), "\n\nPATH /nowhere/ NOT FOUND\n<BEL>");
 }
 

@@ -21,13 +21,13 @@ TEST(MemGuard, ThresholdAndMessagesOfBothPrograms) {
   {
     Sim s;
     s.m.setHeapFree(12194);
-    EXPECT_EQ(s.run(exam::runLexidril, {"words"}), 0);
+    EXPECT_EQ(s.run(exam::runLexidril, {"words"}), 71);
     EXPECT_EQ(s.console(), examOut);
   }
   {
     Sim s;
     s.m.setHeapFree(12194);
-    EXPECT_EQ(s.run(game::runGlyphron, {"/s"}), 0);  // the guard's bell rings even with /s
+    EXPECT_EQ(s.run(game::runGlyphron, {"/s"}), 71);  // the guard's bell rings even with /s
     EXPECT_EQ(s.console(), gameOut);
     EXPECT_EQ(s.bells(), 1u);
   }

@@ -56,7 +56,7 @@ TEST(Parts, TooLongTextStopsFromBothFunctions) {
         STRCNTFN(run, std::string(255, 'x'), ",");
       return 99;
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 70);
     EXPECT_EQ(s.console(), "STRCNTFN out of range<BEL>\n");
   }
 }
@@ -65,7 +65,7 @@ TEST(Parts, ScanPastTheEndMarkerIsAFailureReport) {
   Sim s;
   exam::ExamRun run(s.m);
   const int code = pc::runProgram(s.m, [&](pc::Machine&) { return STRCNTFN(run, "a,", "," + k255); });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 70);
   EXPECT_EQ(s.console(),
             "PROGRAM FAILURE IN MODULE STRCNTFN\n"
             "PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR, #7\n");

@@ -82,7 +82,7 @@ TEST_P(WindowBounds, SelectTestsTheInteriorAndFrameTheRectangle) {
       return 7;
     });
     const bool ok = frame ? c.frameOk : c.selectOk;
-    EXPECT_EQ(code, ok ? 7 : 0);
+    EXPECT_EQ(code, ok ? 7 : 70);
     EXPECT_EQ(s.console(), ok ? "" : frame ? "Program error: Window frame 2out of bounds\n"
                                            : "Program error: Window 2 out of bounds\n");
   }
@@ -204,7 +204,7 @@ TEST(LineEditorEdges, ALoneZeroIsIgnoredAndPromptLimits) {
     EDREADLN(run2, std::string(10, 'p'), "", 10, answer, aborted);
     return 5;
   });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 70);
   EXPECT_EQ(t.console(), "Out of range error during EDREADLN, Prompt too long\n<BEL>");
 }
 

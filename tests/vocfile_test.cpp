@@ -180,7 +180,7 @@ TEST(VocOpen, NamesAndTheirErrors) {
   fs::create_symlink("loop.voc", d.path / "loop.voc");
   int code = -1;
   EXPECT_EQ(refusal(dir, "words", &code), "\n\nFile " + dir + "/words.voc (nearly) empty\n<BEL>");
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 65);
   EXPECT_EQ(refusal(dir, "Words"), "\n\nFILE " + dir + "/Words.voc NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir, "words."), "\n\nFILE " + dir + "/words. NOT FOUND\n<BEL>");
   EXPECT_EQ(refusal(dir, "./x/../words.txt"), "\n\nFILE " + dir + "/words.txt NOT FOUND\n<BEL>");
@@ -380,14 +380,11 @@ TEST(VocBadInput, HugeLinesAndBinaryGarbageEndWithTheirMessage) {
     auto p = d.write("bad.voc", text);
     Sim s;
     s.m.currentDirectory = d.path.string();
-    int rc = -1;
     try {
-      rc = s.run(exam::runLexidril, {"bad"});
+      EXPECT_EQ(s.run(exam::runLexidril, {"bad"}), 65);  // (nearly) empty
     } catch (const pc::ScriptExhausted&) {
-      rc = 0;  // the garbage happened to hold pairs: the exam screen came up and asked
-      EXPECT_EQ(s.m.videoMode(), 3);
+      EXPECT_EQ(s.m.videoMode(), 3);  // the garbage happened to hold pairs: the exam screen came up and asked
     }
-    EXPECT_EQ(rc, 0);
   }
 }
 

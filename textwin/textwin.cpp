@@ -15,7 +15,7 @@ void SELECTWIN(Run& run, Windows& w, int n) {
     return;
   }
   run.pc.writeLn("Program error: Window " + std::to_string(n) + " out of bounds");
-  run.pc.halt(0);
+  run.pc.halt(pc::kExitSoftware);
 }
 
 void FRAMEWIN(Run& run, Windows& w, int n) {
@@ -23,7 +23,7 @@ void FRAMEWIN(Run& run, Windows& w, int n) {
   if (!(r.left >= 1 && r.top >= 1 && r.right <= pc::kCols && r.bottom <= pc::kRows &&
         r.left < r.right && r.top < r.bottom)) {
     run.pc.writeLn("Program error: Window frame " + std::to_string(n) + "out of bounds");
-    run.pc.halt(0);
+    run.pc.halt(pc::kExitSoftware);
   }
   auto& m = run.pc;
   m.setWindow(1, 1, pc::kCols, pc::kRows);
@@ -111,7 +111,7 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
   if (S > lastCol) {
     m.writeLn("Out of range error during EDREADLN, Prompt too long");
     shared::BEEP(run);
-    m.halt(0);
+    m.halt(pc::kExitSoftware);
   }
   std::uint8_t entryStart, entryEnd;
   m.cursorShape(entryStart, entryEnd);

@@ -6,6 +6,12 @@
 const WORK_DIR = "/home/web_user";
 const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron" };
 const $ = (id) => document.getElementById(id);
+// What each exit status of the programs means (the sysexits convention; see the manual pages).
+const EXIT_MEANINGS = {
+  0: "normal end", 1: "the screen cannot be shown", 64: "invalid parameter",
+  65: "the vocabulary is (nearly) empty", 66: "the vocabulary cannot be opened",
+  70: "internal failure", 71: "too little memory", 74: "write error",
+};
 const canvas = $("canvas"), ctx2d = canvas.getContext("2d", { alpha: false });
 const sink = $("keys"), output = $("output"), screenBox = $("screen");
 
@@ -337,7 +343,8 @@ async function launch(program, args) {
   pageSide.keys.length = 0;
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
-  $("state").textContent = code === null ? "Stopped." : "exit code " + code;
+  $("state").textContent = code === null ? "Stopped."
+    : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : "");
   // What the program wrote outside its screen is the news of its end: bring it into view.
   (output.textContent ? output : $("status")).scrollIntoView({ block: "nearest" });
   const again = $("again");

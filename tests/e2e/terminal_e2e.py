@@ -312,7 +312,7 @@ def part3_locale(work):
     t.kill()
     # A name in the locale's characters: é is one byte here, and the message shows it as é.
     t = Pty([os.fsdecode(b"caf\xe9")], work, env=env, latin1=True)
-    check(t.wait_exit(5) == 0 and t.find("FILE %s/caf\u00e9.voc NOT FOUND" % work) >= 0,
+    check(t.wait_exit(5) == 66 and t.find("FILE %s/caf\u00e9.voc NOT FOUND" % work) >= 0,
           "Latin-1: a name's letters read in the locale", t.rows())
     t.kill()
 
@@ -339,7 +339,7 @@ def part3_terminals(work):
     # the PC shows them; the terminal never acts on them. Bell and line ends stay what they are.
     t = Pty(["a\x1b[31mb\x01"], work)
     code = t.wait_exit(3)
-    check(code == 0 and t.find("FILE %s/a\u2190[31mb\u263a.voc NOT FOUND" % work) >= 0
+    check(code == 66 and t.find("FILE %s/a\u2190[31mb\u263a.voc NOT FOUND" % work) >= 0
           and b"\x1b[31mb" not in t.raw and t.raw.endswith(b"NOT FOUND\r\n\x07"),
           "a name's control characters shown, not acted on", t.rows())
     t.kill()

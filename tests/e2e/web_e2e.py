@@ -192,7 +192,7 @@ def glyphron(p):
     time.sleep(2.0)
     p.ctrl("c")
     p.keys(Keys.ESCAPE)
-    check(p.ended() == "exit code 0", "GLYPHRON: Ctrl-C, then Esc ends with exit code 0", p.state())
+    check(p.ended() == "exit code 0 (normal end)", "GLYPHRON: Ctrl-C, then Esc ends with exit code 0", p.state())
     check(p.panel() == "", "GLYPHRON: nothing in the text panel", p.panel())
 
     # /o: the characters themselves, typed (the first row is ä at this time of day).
@@ -211,7 +211,7 @@ def glyphron(p):
     check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
           "GLYPHRON /o: ä typed is the right answer")
     p.d.find_element(By.ID, "stop").click()
-    check(p.ended() == "exit code 0", "GLYPHRON: the page's Stop ends the game with exit code 0", p.state())
+    check(p.ended() == "exit code 0 (normal end)", "GLYPHRON: the page's Stop ends the game with exit code 0", p.state())
 
 
 def lexidril(p):
@@ -247,7 +247,7 @@ def lexidril(p):
     check(p.js("return document.fullscreenElement") is None, "LEXIDRIL: Alt+Enter again leaves full screen")
     p.ctrl("c")
     p.keys(Keys.TAB)
-    check(p.ended() == "exit code 0", "LEXIDRIL: Ctrl-C, Tab ends with exit code 0", p.state())
+    check(p.ended() == "exit code 0 (normal end)", "LEXIDRIL: Ctrl-C, Tab ends with exit code 0", p.state())
     check(p.panel() == "", "LEXIDRIL: nothing in the text panel after the normal end", p.panel())
     ActionChains(p.d).send_keys(Keys.TAB).perform()
     check(p.js("return document.activeElement.tagName") not in ("BODY", None) and p.js("return document.activeElement.id") != "screen",
@@ -268,7 +268,7 @@ def lexidril(p):
           "LEXIDRIL: the command line of the start is shown, and its link is the address")
     p.ctrl("c")
     p.keys(Keys.TAB)
-    check(p.ended() == "exit code 0", "LEXIDRIL: the chosen file's exam ends with exit code 0", p.state())
+    check(p.ended() == "exit code 0 (normal end)", "LEXIDRIL: the chosen file's exam ends with exit code 0", p.state())
 
     # Start again: a fresh machine, the same first screen.
     p.d.find_element(By.ID, "again").click()
@@ -292,7 +292,7 @@ def lexidril(p):
     # The help button.
     p.d.find_element(By.ID, "help-glyphron").click()
     p.ended()
-    check(p.panel() == terminal_output("glyphron", ["?"], WORK), "GLYPHRON: the ? button shows the help",
+    check(p.panel() == terminal_output("glyphron", ["?"], WORK)[0], "GLYPHRON: the ? button shows the help",
           p.panel()[:200])
 
 
@@ -332,7 +332,7 @@ def idle(port):
               (work[:10], fired))
         p.ctrl("c")
         p.keys(Keys.TAB)
-        check(p.ended() == "exit code 0", "the traced run ends with exit code 0", p.state())
+        check(p.ended() == "exit code 0 (normal end)", "the traced run ends with exit code 0", p.state())
     finally:
         p.d.quit()
 
@@ -341,7 +341,7 @@ def terminal_output(program, args, cwd):
     """What the native program shows on a terminal: its standard output and its console."""
     r = subprocess.run([os.path.join(RELEASE, program)] + args, cwd=cwd, capture_output=True, text=True,
                        stdin=subprocess.DEVNULL, timeout=20, env=dict(os.environ, LANG="C.UTF-8"))
-    return (r.stdout + r.stderr).replace("\a", "")
+    return (r.stdout + r.stderr).replace("\a", ""), r.returncode
 
 
 def texts(p):
@@ -359,7 +359,8 @@ def texts(p):
              ("lexidril", "empty.voc", "empty.voc"), ("lexidril", "notvoc.voc", "notvoc.voc"),
              ("lexidril", "big.voc /q", "big.voc")]
     for program, args, upload in cases:
-        want = terminal_output(program, args.split(), cwd).replace(cwd, "/home/web_user")
+        want, code = terminal_output(program, args.split(), cwd)
+        want = want.replace(cwd, "/home/web_user")
         if upload:
             p.open("?")
             p.d.find_element(By.ID, "vocfile").send_keys(os.path.join(cwd, upload))
@@ -370,13 +371,16 @@ def texts(p):
         else:
             p.open("?run=%s&args=%s" % (program, args))
         state = p.ended(20)
-        if state != "exit code 0" and "running" in (state or p.state()):
+        if not state and "running" in p.state():
             p.ctrl("c")
             p.keys(Keys.TAB)
             state = p.ended()
         got = p.panel()
-        check(got == want and state == "exit code 0", "text panel as the terminal: %s %s" % (program, args),
-              (got[:300], want[:300], state))
+        # The exit status as the terminal's, with its meaning: "exit code 66 (the vocabulary cannot be opened)".
+        check(got == want and (state or "").startswith("exit code %d (" % code),
+              "text panel and exit code as the terminal: %s %s" % (program, args), (got[:300], want[:300], state, code))
+        if code == 66:
+            check(state == "exit code 66 (the vocabulary cannot be opened)", "the meaning of exit code 66", state)
 
 
 def main():

@@ -8,7 +8,7 @@ within 5 ms); Shift+F3 at the end-of-game prompt does not play again, F3 does; c
 ends the program with exit code 0. Then the ways of leaving (Esc at the end-of-game prompt,
 closing the window) are run many times, six games at once beside two busy loops: each must end
 at once with exit code 0 and nothing on standard error. Without a display the program refuses
-with NO GRAPHICS.
+with NO GRAPHICS and exit code 1.
 Usage: window_e2e.py GLYPHRON LG_PICTURE
 """
 import array
@@ -269,7 +269,8 @@ def main():
     # Without a display: NO GRAPHICS.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
     r = subprocess.run([BIN], env=env, capture_output=True, text=True, timeout=20)
-    check(r.returncode == 0 and "adapter on your computer is NO GRAPHICS." in r.stdout, "no display: NO GRAPHICS")
+    check(r.returncode == 1 and "adapter on your computer is NO GRAPHICS." in r.stdout,
+          "no display: NO GRAPHICS, exit code 1 (%d)" % r.returncode)
 
     display = ":%d" % (90 + os.getpid() % 100)
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
