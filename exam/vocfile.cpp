@@ -74,12 +74,12 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
 
 int LOADVOC(ExamRun& r, const Str& nameIn) {
   Str name = nameIn;
-  pc::TextFile file;
+  pc::TextFile file(kShortMax);
   OPENVOC(r, name, file);
   auto& s = r.store;
   int L = -1, n = 0;
   while (!file.atEnd() && n < kMaxPairs + 1) {
-    Str line = RTRIMFN(LTRIMFN(file.readLine(kShortMax)));
+    Str line = RTRIMFN(LTRIMFN(file.readLine()));
     if (line.empty() || line[0] == '*') continue;
     ++L;
     n = L / 2;

@@ -1,4 +1,5 @@
-// Names, devices, opening and line reading for the exam's vocabulary file.
+// Names, devices, opening and reading for the exam's vocabulary file; the bytes read are
+// decoded in textdecode.cpp.
 #include "platform/dosfile.h"
 
 #include <fcntl.h>
@@ -12,24 +13,12 @@
 
 namespace pc {
 
-namespace {
+void UniqueFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
 
-// An owned file descriptor.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-  Fd& operator=(Fd&& o) noexcept {
-    std::swap(fd, o.fd);
-    return *this;
-  }
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+namespace {
 
 // The full name of an open directory, as the system knows it; empty when it has none (deleted,
 // or longer than the system can say).
@@ -55,7 +44,7 @@ std::string joinUnder(const std::string& dir, const std::string& rest) {
 // it (links followed, ".." taken from the directory actually reached), with no limit on its
 // length. Ends at the directory that holds the last component.
 struct Walk {
-  Fd dir;                    // the directory reached
+  UniqueFd dir;              // the directory reached
   std::string last;          // the last component; empty when the name names a directory
   OpenStatus failure;        // kOk, or why the walk stopped
   std::string fullDir;       // full name of `dir`, or the best available (see OpenStatus)
@@ -78,13 +67,13 @@ Walk walk(const std::string& cwd, const std::string& name) {
   if (!namesDir) w.last = parts.back();
 
   const char* start = absolute ? "/" : cwd.empty() ? "." : cwd.c_str();
-  w.dir = Fd(::open(start, O_PATH | O_DIRECTORY | O_CLOEXEC));
-  const std::string startName = w.dir.fd >= 0 ? nameOf(w.dir.fd) : std::string();
+  w.dir = UniqueFd(::open(start, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::string startName = w.dir.valid() ? nameOf(w.dir.get()) : std::string();
   std::size_t done = 0;
-  int err = w.dir.fd < 0 ? errno : 0;
+  int err = w.dir.valid() ? 0 : errno;
   while (done < dirParts && !err) {
-    Fd next(::openat(w.dir.fd, parts[done].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (next.fd < 0) {
+    UniqueFd next(::openat(w.dir.get(), parts[done].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!next.valid()) {
       err = errno;
     } else {
       w.dir = std::move(next);
@@ -98,7 +87,7 @@ Walk walk(const std::string& cwd, const std::string& name) {
     for (std::size_t i = from; i < dirParts; ++i) t += (t.empty() ? "" : "/") + parts[i];
     return t;
   };
-  const std::string reached = done > 0 ? nameOf(w.dir.fd) : startName;
+  const std::string reached = done > 0 ? nameOf(w.dir.get()) : startName;
   if (!reached.empty())
     w.fullDir = joinUnder(reached, joined(done));
   else if (!startName.empty())
@@ -130,12 +119,15 @@ bool isDeviceFile(const std::string& cwd, const std::string& name) {
   Walk w = walk(cwd, name);
   if (w.failure.kind != OpenStatus::kOk) return false;
   struct stat st;
-  const int rc = w.last.empty() ? ::fstat(w.dir.fd, &st) : ::fstatat(w.dir.fd, w.last.c_str(), &st, 0);
+  const int rc = w.last.empty() ? ::fstat(w.dir.get(), &st) : ::fstatat(w.dir.get(), w.last.c_str(), &st, 0);
   return rc == 0 && !isFileOrDirectory(st.st_mode);
 }
 
 OpenStatus TextFile::open(const std::string& cwd, const std::string& name) {
   close();
+  TextDecodeOptions options;
+  options.maxLine = maxLine_;
+  decoder_ = TextDecoder(options);
   OpenStatus result;
   Walk w = walk(cwd, name);
   nameResult(result, w, name);
@@ -149,14 +141,14 @@ OpenStatus TextFile::open(const std::string& cwd, const std::string& name) {
   if (w.last.empty()) return fail(OpenStatus::kIsDirectory, EISDIR);
   // Looked at before it is opened: opening a FIFO would wait for a writer.
   struct stat st;
-  if (::fstatat(w.dir.fd, w.last.c_str(), &st, 0) != 0) {
+  if (::fstatat(w.dir.get(), w.last.c_str(), &st, 0) != 0) {
     const int err = errno;
     return fail(err == ENOENT ? OpenStatus::kFileNotFound : OpenStatus::kOther, err);
   }
   if (S_ISDIR(st.st_mode)) return fail(OpenStatus::kIsDirectory, EISDIR);
   if (!S_ISREG(st.st_mode)) return fail(OpenStatus::kNotAFile, ENODEV);
-  Fd fd(::openat(w.dir.fd, w.last.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.fd < 0) {
+  UniqueFd fd(::openat(w.dir.get(), w.last.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
     const int err = errno;
     if (err == ENOENT) return fail(OpenStatus::kFileNotFound, err);
     if (err == EISDIR) return fail(OpenStatus::kIsDirectory, err);
@@ -164,227 +156,29 @@ OpenStatus TextFile::open(const std::string& cwd, const std::string& name) {
     return fail(OpenStatus::kOther, err);
   }
   // The name may have changed meanwhile: what was opened decides.
-  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return fail(S_ISDIR(st.st_mode) ? OpenStatus::kIsDirectory : OpenStatus::kNotAFile, ENODEV);
-  ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd.fd;
-  fd.fd = -1;
-  buf_.clear();
-  pos_ = 0;
-  fileEnded_ = ended_ = false;
-  peeked_ = pendingRaw_ = -2;
-
-  // A byte-order mark decides the encoding at once; otherwise it is decided at the first byte
-  // above 127 (up to there CP437 and UTF-8 read the same), so a plain ASCII file, however large,
-  // is never looked at beyond what the loader reads.
-  enc_ = Encoding::kUndecided;
-  fill(3);
-  if (buf_.size() >= 3 && buf_[0] == 0xEF && buf_[1] == 0xBB && buf_[2] == 0xBF) {
-    enc_ = Encoding::kUtf8, pos_ = 3;
-  } else if (buf_.size() >= 2 && buf_[0] == 0xFF && buf_[1] == 0xFE) {
-    enc_ = Encoding::kUtf16Le, pos_ = 2;
-  } else if (buf_.size() >= 2 && buf_[0] == 0xFE && buf_[1] == 0xFF) {
-    enc_ = Encoding::kUtf16Be, pos_ = 2;
-  } else {
-    // UTF-16 without a byte-order mark: the first lines have a NUL in every second byte (the
-    // high byte of each Latin letter, blank and line end) and none in the others.
-    const std::size_t n = std::min<std::size_t>(buf_.size(), 512) & ~std::size_t{1};
-    std::size_t zeroEven = 0, zeroOdd = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (buf_[i] == 0) ++(i % 2 ? zeroOdd : zeroEven);
-    if (n >= 4 && zeroEven == 0 && zeroOdd * 4 >= n) enc_ = Encoding::kUtf16Le;
-    if (n >= 4 && zeroOdd == 0 && zeroEven * 4 >= n) enc_ = Encoding::kUtf16Be;
-  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  fd_ = std::move(fd);
   return result;
 }
 
-bool TextFile::fill(std::size_t want) {
-  while (buf_.size() - pos_ < want && !fileEnded_) {
+bool TextFile::lineReady() {
+  while (!decoder_.hasLine() && !decoder_.done()) {
     std::uint8_t chunk[kBufferBytes];
-    ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    const ssize_t n = fd_.valid() ? ::read(fd_.get(), chunk, sizeof chunk) : 0;
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fileEnded_ = true;
-      break;
-    }
-    buf_.insert(buf_.end(), chunk, chunk + n);
+    if (n <= 0)
+      decoder_.finish();
+    else
+      decoder_.feed(std::span(chunk, static_cast<std::size_t>(n)));
   }
-  return buf_.size() - pos_ >= want;
+  return decoder_.hasLine();
 }
 
-void TextFile::decideEncoding() {
-  // Valid UTF-8 from here on (as far as looked) with this byte starting a multi-byte character.
-  fill(kSniffBytes);
-  Utf8Decoder dec;
-  bool valid = true;
-  for (std::size_t i = pos_; i < buf_.size() && valid; ++i) {
-    char32_t cp;
-    valid = dec.feed(buf_[i], cp) != Utf8Decoder::Result::kInvalid;
-  }
-  // A sequence cut off by the end of what was looked at is fine when the file goes on.
-  if (dec.midSequence() && fileEnded_) valid = false;
-  enc_ = valid ? Encoding::kUtf8 : Encoding::kCp437;
-}
-
-void TextFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-int TextFile::rawByte() {
-  if (pos_ >= buf_.size()) {
-    buf_.clear();
-    pos_ = 0;
-    if (fd_ < 0 || !fill(1)) return -1;
-  }
-  return buf_[pos_++];
-}
-
-int TextFile::decodeChar() {
-  switch (enc_) {
-    case Encoding::kCp437:
-    case Encoding::kUndecided:
-      return rawByte();
-    case Encoding::kUtf8: {
-      Utf8Decoder dec;
-      for (;;) {
-        int b = rawByte();
-        if (b < 0) return dec.midSequence() ? '?' : -1;
-        char32_t cp;
-        auto r = dec.feed(static_cast<std::uint8_t>(b), cp);
-        if (r == Utf8Decoder::Result::kChar) return static_cast<int>(cp);
-        if (r == Utf8Decoder::Result::kInvalid) return '?';
-      }
-    }
-    case Encoding::kUtf16Le:
-    case Encoding::kUtf16Be: {
-      auto unit = [&]() -> int {
-        int a = rawByte();
-        if (a < 0) return -1;
-        int b = rawByte();
-        if (b < 0) return -1;
-        return enc_ == Encoding::kUtf16Le ? (a | b << 8) : (a << 8 | b);
-      };
-      int u = unit();
-      if (u < 0) return -1;
-      if (u >= 0xD800 && u <= 0xDBFF) {
-        int lo = unit();
-        if (lo >= 0xDC00 && lo <= 0xDFFF) return 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-        return '?';
-      }
-      if (u >= 0xDC00 && u <= 0xDFFF) return '?';
-      return u;
-    }
-  }
-  return -1;
-}
-
-int TextFile::nextChar() {
-  if (ended_) return -1;
-  if (enc_ == Encoding::kUndecided) {
-    if (pos_ >= buf_.size()) {
-      buf_.clear();
-      pos_ = 0;
-      fill(1);
-    }
-    if (pos_ < buf_.size() && buf_[pos_] >= 0x80) decideEncoding();
-  }
-  if (enc_ == Encoding::kCp437 || enc_ == Encoding::kUndecided) {
-    int c = rawByte();
-    if (c == 26) ended_ = true;
-    return c == 26 ? -1 : c;
-  }
-  int cp = pendingRaw_ != -2 ? pendingRaw_ : decodeChar();
-  pendingRaw_ = -2;
-  if (cp < 0 || cp == 26) {
-    if (cp == 26) ended_ = true;
-    return -1;
-  }
-  // Compose a following combining accent into the letter.
-  int next = decodeChar();
-  while (next >= 0 && isCombiningMark(static_cast<char32_t>(next))) {
-    char32_t c = composeAccent(static_cast<char32_t>(cp), static_cast<char32_t>(next));
-    if (!c) break;
-    cp = static_cast<int>(c);
-    next = decodeChar();
-  }
-  pendingRaw_ = next < 0 ? -2 : next;
-  int code = unicodeToCp437(static_cast<char32_t>(cp));
-  return code < 0 ? '?' : code;
-}
-
-int TextFile::peekChar() {
-  if (peeked_ == -2) peeked_ = nextChar();
-  return peeked_;
-}
-
-bool TextFile::singleBytePath() {
-  if (peeked_ != -2 || ended_ || (enc_ != Encoding::kCp437 && enc_ != Encoding::kUndecided)) return false;
-  if (pos_ >= buf_.size()) {
-    buf_.clear();
-    pos_ = 0;
-    if (fd_ >= 0) fill(1);
-  }
-  return true;
-}
-
-bool TextFile::atEnd() {
-  if (singleBytePath()) return pos_ >= buf_.size() || buf_[pos_] == 26;
-  return peekChar() < 0;
-}
-
-std::string TextFile::readLine(std::size_t max) {
-  std::string line;
-  // Single-byte text is scanned straight from the buffer.
-  while (singleBytePath()) {
-    if (pos_ >= buf_.size()) {
-      peeked_ = -1;
-      return line;
-    }
-    // The run of ordinary bytes up to the next line end, end mark or undecided high byte.
-    const bool undecided = enc_ == Encoding::kUndecided;
-    std::size_t end = pos_;
-    while (end < buf_.size()) {
-      const std::uint8_t c = buf_[end];
-      if (c == '\r' || c == '\n' || c == 26 || (undecided && c >= 0x80)) break;
-      ++end;
-    }
-    // A high byte that decides the encoding may be a combining accent of the letter before it:
-    // that letter is read again once the encoding is known.
-    const bool deciding = undecided && end < buf_.size() && buf_[end] >= 0x80;
-    if (deciding && end > pos_) --end;
-    if (line.size() < max)
-      line.append(reinterpret_cast<const char*>(&buf_[pos_]), std::min(end - pos_, max - line.size()));
-    pos_ = end;
-    if (deciding) {
-      decideEncoding();
-      continue;
-    }
-    if (pos_ >= buf_.size()) continue;
-    const std::uint8_t b = buf_[pos_];
-    ++pos_;
-    if (b == 26) {
-      ended_ = true;
-      return line;
-    }
-    if (b == '\n') return line;
-    if (b == '\r' && singleBytePath() && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
-    return line;
-  }
-  for (;;) {
-    int c = peekChar();
-    peeked_ = -2;
-    if (c < 0) {
-      peeked_ = -1;
-      return line;
-    }
-    if (c == '\r') {
-      if (peekChar() == '\n') peeked_ = -2;
-      return line;
-    }
-    if (c == '\n') return line;
-    if (line.size() < max) line += static_cast<char>(c);
-  }
+std::string TextFile::readLine() {
+  if (!lineReady()) return {};
+  return *decoder_.takeLine();
 }
 
 }  // namespace pc

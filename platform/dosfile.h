@@ -2,13 +2,14 @@
 // classification and the full name the system resolved it to, telling devices apart, and reading
 // text lines. Names here are the system's own bytes (as typed on the command line), not CP437:
 // the system resolves them ("..", links, any length), and the full name of a message is the one
-// it resolved. Text files may be CP437 (as written on the PC), UTF-8 or UTF-16, with or without a
-// byte-order mark; lines come out as CP437.
+// it resolved. Text files are read as lines of CP437 (see textdecode.h for the encodings).
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
-#include <vector>
+#include <utility>
+
+#include "platform/textdecode.h"
 
 namespace pc {
 
@@ -29,46 +30,50 @@ struct OpenStatus {
   std::string dirName;  // the directory part of fullName, with its closing "/"
 };
 
+// An owned file descriptor: closed when its owner goes.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  ~UniqueFd() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// A text file read line by line. The bytes are read as the lines are asked for (a large file is
+// read only as far as its lines are wanted) and decoded by TextDecoder (textdecode.h).
 class TextFile {
  public:
-  enum class Encoding { kUndecided, kCp437, kUtf8, kUtf16Le, kUtf16Be };
-  static constexpr std::size_t kBufferBytes = 2048;  // the read buffer
-  // Bytes looked at, from the first byte above 127, to tell UTF-8 from CP437.
-  static constexpr std::size_t kSniffBytes = 1 << 20;
+  static constexpr std::size_t kBufferBytes = 2048;  // bytes asked of the system at a time
 
-  TextFile() = default;
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
-  ~TextFile() { close(); }
+  // Lines keep at most maxLine characters; the rest of a longer line is passed over.
+  explicit TextFile(std::size_t maxLine = 255) : maxLine_(maxLine) {}
 
   // Opens the file `name` (relative to cwd unless it begins with "/") for reading.
   OpenStatus open(const std::string& cwd, const std::string& name);
-  // No character is left before the end of the file (or an end-of-file mark, code 26).
-  bool atEnd();
-  // Reads one line: ended by CR, LF or CR LF. At most `max` characters are kept; the rest of a
-  // longer line is passed over.
-  std::string readLine(std::size_t max = 255);
-  void close();
+  // No line is left before the end of the file (or an end-of-file mark).
+  bool atEnd() { return !lineReady(); }
+  // Reads one line: ended by CR, LF or CR LF; empty at the end.
+  std::string readLine();
+  void close() { fd_.reset(); }
 
  private:
-  bool fill(std::size_t want);  // reads until `want` bytes are buffered after pos_, or the end
-  void decideEncoding();
-  // The next characters are single bytes (CP437, or not yet known to be anything else) and
-  // nothing was peeked: refills the buffer if it is used up.
-  bool singleBytePath();
-  int rawByte();      // next byte of the file, -1 at its end
-  int decodeChar();   // next character as Unicode (CP437 files: as CP437 code), -1 at end
-  int nextChar();     // next CP437 code with accents composed, -1 at end
-  int peekChar();
+  bool lineReady();  // reads until the decoder has a line or the text is done
 
-  int fd_ = -1;
-  Encoding enc_ = Encoding::kCp437;
-  std::vector<std::uint8_t> buf_;
-  std::size_t pos_ = 0;
-  bool fileEnded_ = false;
-  bool ended_ = false;   // an end-of-file mark was met
-  int peeked_ = -2;      // -2: nothing peeked
-  int pendingRaw_ = -2;  // a decoded character held back while looking for a combining mark
+  std::size_t maxLine_;
+  UniqueFd fd_;
+  TextDecoder decoder_;
 };
 
 }  // namespace pc

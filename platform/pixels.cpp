@@ -48,4 +48,25 @@ void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on) {
     for (int x = 0; x < 8; ++x) cell[y * kTextPixelWidth + x] = fg;
 }
 
+
+int glyphAt(const Machine& m, int x, int y, int size) {
+  std::array<std::uint8_t, 8> rows{};
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      if (m.pixel(x + size * c, y + size * r) != 0) rows[r] = static_cast<std::uint8_t>(rows[r] | (0x80 >> c));
+  if (rows == std::array<std::uint8_t, 8>{}) return ' ';
+  for (int code = 1; code < 256; ++code)
+    if (code != ' ' && m.codePage().glyph8x8(static_cast<std::uint8_t>(code)) == rows) return code;
+  return -1;
+}
+
+std::string glyphText(const Machine& m, int x, int y, int n, int size) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    const int code = glyphAt(m, x + 8 * size * i, y, size);
+    s += static_cast<char>(code < 0 ? '?' : code);
+  }
+  return s;
+}
+
 }  // namespace pc

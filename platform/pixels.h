@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -24,5 +25,13 @@ void graphicsFrame(const Machine& m, std::uint32_t* out);
 // background). With cursor_on and the hardware cursor visible, the cursor's scan lines (0..7 of
 // an 8-line cell) are drawn two pixel rows each, in the cell's foreground colour.
 void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on);
+
+// Reading text back from the graphics picture through the 8x8 font: the code of the character
+// drawn with its top left corner at (x, y), each font pixel size x size screen pixels; any
+// non-zero pixel counts as drawn. A blank cell reads as 32, a picture that is no character's as -1.
+int glyphAt(const Machine& m, int x, int y, int size = 1);
+
+// n characters drawn side by side from (x, y), as glyphAt reads them; -1 becomes '?'.
+std::string glyphText(const Machine& m, int x, int y, int n, int size = 1);
 
 }  // namespace pc

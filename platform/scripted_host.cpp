@@ -21,6 +21,7 @@ ScriptedHost& ScriptedHost::ext(int scan) {
 }
 
 ScriptedHost& ScriptedHost::check(std::function<void(Machine&)> f) {
+  if (ended_) ++lateChecks_;
   script_.push_back({-1, std::move(f), {}});
   return *this;
 }
@@ -34,6 +35,33 @@ std::size_t ScriptedHost::keysLeft() const {
   std::size_t n = 0;
   for (const auto& item : script_) n += item.code >= 0;
   return n;
+}
+
+std::size_t ScriptedHost::checksLeft() const {
+  std::size_t n = 0;
+  for (const auto& item : script_) n += item.code == -1;
+  return n;
+}
+
+std::size_t ScriptedHost::reportsLeft() const { return script_.size() - keysLeft() - checksLeft(); }
+
+std::string ScriptedHost::leftOver() const {
+  std::string s;
+  auto add = [&](std::size_t n, const char* what) {
+    if (n) s += (s.empty() ? "" : ", ") + std::to_string(n) + what;
+  };
+  add(keysLeft(), " unread key code(s)");
+  if (keysLeft()) {  // the first few, to see where the program stopped
+    std::size_t shown = 0;
+    s += " (";
+    for (const auto& item : script_)
+      if (item.code >= 0 && shown++ < 8) s += (shown > 1 ? " " : "") + std::to_string(item.code);
+    s += keysLeft() > 8 ? " ...)" : ")";
+  }
+  add(checksLeft() - static_cast<std::size_t>(lateChecks_), " unrun check(s)");
+  add(static_cast<std::size_t>(lateChecks_), " check(s) added after the end");
+  add(reportsLeft(), " unmade report(s)");
+  return s;
 }
 
 Report ScriptedHost::waitForKey(Machine& m) {

@@ -1,7 +1,9 @@
 // The host for tests and tools: keys come from a script, time is virtual (a delay takes no real
 // time but moves the clock), sounds are only recorded by the machine, and a hook sees the machine
-// at every wait. A program that waits for a key the script does not have fails at once. A script
-// may also report a close, a hang-up or a failure at the next wait (see Host::waitForKey).
+// at every wait. A program that waits for a key the script does not have fails at once; one that
+// ends with keys, checks or reports of the script left, or a check added after its end, is
+// reported by leftOver(). A script may also report a close, a hang-up or a failure at the next
+// wait (see Host::waitForKey).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,13 @@ class ScriptedHost : public Host {
   // The next wait at this point of the script, for a key or a delay, reports r instead.
   ScriptedHost& report(Report r);
   std::size_t keysLeft() const;
+  std::size_t checksLeft() const;
+  std::size_t reportsLeft() const;
+
+  // Marks the end of the program. What a script holds after it is never read or run: leftOver()
+  // describes it, and checks added after the end ("" when the script was used up exactly).
+  void end() { ended_ = true; }
+  std::string leftOver() const;
 
   // Called with the machine at every wait for a key (before the key is taken).
   std::function<void(Machine&)> onKeyWait;
@@ -69,6 +78,8 @@ class ScriptedHost : public Host {
   };
   std::deque<Item> script_;
   std::int64_t clock_ms_ = 0;
+  bool ended_ = false;
+  int lateChecks_ = 0;  // checks added after the end
 };
 
 }  // namespace pc

@@ -17,6 +17,7 @@
 namespace {
 
 using lgtest::cp;
+using lgtest::Exit;
 using lgtest::Sim;
 using lgtest::TempDir;
 namespace key = pc::key;
@@ -50,10 +51,22 @@ struct ExamSim : Sim {
       f();
     };
   }
-  int run(std::vector<std::string> args) {
+  void run(std::vector<std::string> args, Exit expected) {
     args.push_back("v");
-    return Sim::run(exam::runLexidril, args);
+    Sim::run(exam::runLexidril, args, expected);
   }
+  // A region of the exam screen as it was at the last wait, a line each.
+  std::string region(int x1, int y1, int x2, int y2) const {
+    return lgtest::textRegion([this](int x, int y) { return snap[((y - 1) * 80 + x - 1) * 2]; }, x1, y1, x2, y2);
+  }
+  // Rows 3..25 of the exam screen (rows 1 and 2 are the banners).
+  std::string examScreen() const { return region(1, 3, 80, 25); }
+  // The asked words (window 3) and their translations (window 4), their first n lines.
+  std::string asked(int n) const { return region(2, 6, 38, 5 + n); }
+  std::string translations(int n) const { return region(41, 6, 77, 5 + n); }
+  // Window 5, the answer lines, and window 6, the count and the percentages.
+  std::string answers() const { return region(2, 22, 58, 24); }
+  std::string figures() const { return region(61, 22, 77, 24); }
   // Window 6 rows 2 and 3, the percentages.
   std::string right() const { return shot(61, 77, 23); }
   std::string wrong() const { return shot(61, 77, 24); }
@@ -72,19 +85,11 @@ struct ExamSim : Sim {
   }
 };
 
-std::string golden(const std::string& name) {
-  std::ifstream f(std::string(LG_SOURCE_DIR) + "/tests/golden/" + name);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 TEST(ExamScreen, FramesJunctionsTitlesAndColours) {
   ExamSim s({"English", "French", "dog", "chien", "cat", "chat", "house", "maison"});
   std::string shown;
   s.at([&] {
-    shown = s.screen();
-    shown = shown.substr(shown.find('\n', shown.find('\n') + 1) + 1);  // rows 3..25; 1 and 2: banners
+    shown = s.text(1, 3, 80, 25);  // rows 1 and 2: the banners
     for (int y = 1; y <= 25; ++y)
       for (int x = 1; x <= 80; ++x) ASSERT_EQ(s.m.attrAt(x, y), kStd) << x << "," << y;
     EXPECT_EQ(s.m.windowLeft(), 2);  // window 5 is current,
@@ -96,31 +101,33 @@ TEST(ExamScreen, FramesJunctionsTitlesAndColours) {
     EXPECT_FALSE(s.m.breakCheck());  // Ctrl-C and Ctrl-Break arrive as key code 3
   });
   s.host.press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
-  EXPECT_EQ(shown, golden("exam_screen.txt"));
+  s.run({}, Exit{0});
+  lgtest::expectGolden("exam_screen.txt", shown);
 }
 
 TEST(Exam, ThreeRightAnswersAndTheNormalEnd) {
   ExamSim s({"English", "French", "dog", "chien", "cat", "chat", "house", "maison"});
   s.host.type("chien").enter();
   s.at([&] {
-    EXPECT_EQ(s.right(), "Right:     33.3 %");
-    EXPECT_EQ(s.wrong(), "Wrong:      0.0 %");
-    EXPECT_EQ(s.w3(1), "dog");
-    EXPECT_EQ(s.w4(1), "chien");
-    EXPECT_EQ(s.w3(2), "cat");
-    EXPECT_EQ(s.w4(2), "");
+    EXPECT_EQ(s.figures(), "Total words:    3\n"
+                           "Right:     33.3 %\n"
+                           "Wrong:      0.0 %\n");
+    EXPECT_EQ(s.asked(3), "dog\ncat\n\n");
+    EXPECT_EQ(s.translations(3), "chien\n\n\n");
   });
   s.host.type("CHAT").enter().type(" mai-son ").enter();
   s.at([&] {
-    EXPECT_EQ(s.right(), "Right:    100.0 %");
-    EXPECT_EQ(s.w5(2), "Translate:  mai-son");
-    EXPECT_EQ(s.w5(3), "Finished, Press TAB to exit the program");
-    EXPECT_EQ(s.total(), "Total words:    3");
+    EXPECT_EQ(s.figures(), "Total words:    3\n"
+                           "Right:    100.0 %\n"
+                           "Wrong:      0.0 %\n");
+    EXPECT_EQ(s.answers(), "Translate: CHAT\n"
+                           "Translate:  mai-son\n"
+                           "Finished, Press TAB to exit the program\n");
+    lgtest::expectGolden("exam_finished.txt", s.examScreen());
     EXPECT_EQ(s.bells(), 0u);
   });
   s.host.press(key::kEnter).press(key::kEsc).type("a").ext(key::kF1).press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
+  s.run({}, Exit{0});
   EXPECT_EQ(s.bells(), 6u);  // Enter, Esc, a, F1 (two codes), Ctrl-C at the finishing prompt
   EXPECT_TRUE(s.m.tones().empty());
   // The user's screen and cursor are back.
@@ -154,7 +161,7 @@ TEST(Exam, WrongThenRightAndWrongTwice) {
   });
   s.host.type("chien").enter().type("cat").enter();
   s.at([&] {
-    EXPECT_EQ(s.w4(2), "* chat");
+    EXPECT_EQ(s.translations(3), "école, collège\n* chat\n\n");
     EXPECT_EQ(s.m.attrAt(41, 7), kWhite);
     EXPECT_EQ(s.m.attrAt(46, 7), kWhite);
     EXPECT_EQ(s.m.attrAt(47, 7), kStd);
@@ -162,7 +169,7 @@ TEST(Exam, WrongThenRightAndWrongTwice) {
     EXPECT_EQ(s.m.tones().size(), 9u);  // three two-tone sounds
   });
   s.host.press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
+  s.run({}, Exit{0});
 }
 
 TEST(Exam, QuietAndRecallWithUp) {
@@ -171,7 +178,7 @@ TEST(Exam, QuietAndRecallWithUp) {
   s.host.type("maisn").enter().ext(key::kUp).ext(key::kLeft).type("o").enter();
   s.at([&] { EXPECT_EQ(s.right(), "Right:     50.0 %"); });
   s.host.ext(key::kUp).press(key::kEnter).type("chien").enter().press(key::kTab);
-  EXPECT_EQ(s.run({"/q"}), 0);
+  s.run({"/q"}, Exit{0});
   EXPECT_TRUE(s.m.tones().empty());
   EXPECT_EQ(s.right(), "Right:    100.0 %");
 }
@@ -181,47 +188,46 @@ TEST(Exam, SixteenWordsScrollWithTranslationsBesideThem) {
   s.host.type("x").enter().type("y").enter();
   s.at([&] { EXPECT_EQ(s.wrong(), "Wrong:      6.3 %"); });
   for (int i = 2; i <= 15; ++i) s.host.type("t" + std::to_string(i)).enter();
-  s.at([&] {  // the sixteenth word is being asked
-    EXPECT_EQ(s.w3(15), "w16");
-    EXPECT_EQ(s.w4(15), "");
-    EXPECT_EQ(s.w3(14), "w15");
-    EXPECT_EQ(s.w4(14), "t15");
-    EXPECT_EQ(s.w3(1), "w2");
-    EXPECT_EQ(s.w4(1), "t2");
+  auto lines = [](const char* prefix, int from, int to) {
+    std::string out;
+    for (int i = from; i <= to; ++i) out += prefix + std::to_string(i) + "\n";
+    return out;
+  };
+  s.at([&] {  // the sixteenth word is being asked: the first has scrolled away
+    EXPECT_EQ(s.asked(15), lines("w", 2, 16));
+    EXPECT_EQ(s.translations(15), lines("t", 2, 15) + "\n");
   });
   s.host.type("t16").enter().press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
-  EXPECT_EQ(s.w3(15), "w16");
-  EXPECT_EQ(s.w4(15), "t16");
-  EXPECT_EQ(s.w4(14), "t15");
+  s.run({}, Exit{0});
+  EXPECT_EQ(s.asked(15), lines("w", 2, 16));
+  EXPECT_EQ(s.translations(15), lines("t", 2, 16));
   EXPECT_EQ(s.right(), "Right:     93.8 %");
 }
 
 TEST(Exam, CtrlCAtTheFirstPromptAndUnaskablePairs) {
   ExamSim s({"English", "French", std::string(65, 'x'), "long", "dog", "chien"});
   s.host.press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({}), 0);
-  EXPECT_EQ(s.w3(1), "dog");
-  EXPECT_EQ(s.w4(1), "");
-  EXPECT_EQ(s.total(), "Total words:    1");
-  EXPECT_EQ(s.right(), std::string(17, ' '));
-  EXPECT_EQ(s.w5(2), "Finished, Press TAB to exit the program");
+  s.run({}, Exit{0});
+  EXPECT_EQ(s.asked(2), "dog\n\n");
+  EXPECT_EQ(s.translations(1), "\n");
+  EXPECT_EQ(s.figures(), "Total words:    1\n\n\n");  // no percentages before an answer
+  EXPECT_EQ(s.answers(), "Translate:\nFinished, Press TAB to exit the program\n\n");
 }
 
 TEST(Exam, SwapSortAndShuffleOrders) {
   const std::vector<std::string> lines = {"Lang1", "Lang2",  "Zebra",  "z",    "apple",       "a",
                                           cp("Äiti"), "ae", cp("Åke"), "ao", cp("Öl"), "oe",
                                           cp("école"), "e"};
-  const std::vector<std::string> sorted = {"apple", "école", "Zebra", "Åke", "Äiti", "Öl"};
+  const std::string sorted = "apple\nécole\nZebra\nÅke\nÄiti\nÖl\n";
   for (std::vector<std::string> args : {std::vector<std::string>{"/d", "/a"}, {"/d", "/r", "/a"}, {"/a", "/d", "/R"}}) {
     ExamSim s(lines);
     s.host.press(key::kTab);
-    EXPECT_EQ(s.run(args), 0);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.w3(i + 1), sorted[i]) << i;
+    s.run(args, Exit{0});
+    EXPECT_EQ(s.asked(6), sorted) << args[0] << args[1];
   }
   ExamSim s(lines);
   s.host.type("Zebra").enter().press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({"/s"}), 0);
+  s.run({"/s"}, Exit{0});
   EXPECT_EQ(s.shot(2, 6, 4), "Lang2");
   EXPECT_EQ(s.w3(1), "z");
   EXPECT_EQ(s.right(), "Right:     16.7 %");
@@ -234,7 +240,7 @@ TEST(Exam, RandomOrderFollowsTheTimeOfDayToTheNanosecond) {
     ExamSim s(lgtest::numberedPairs(12));
     s.host.timeOfDay = timeOfDay_ns;
     s.host.press(key::kTab);
-    EXPECT_EQ(s.run({"/d", "/r"}), 0);
+    s.run({"/d", "/r"}, Exit{0});
     std::string words;
     for (int i = 1; i <= 12; ++i) words += s.w3(i) + " ";
     return words;
@@ -255,9 +261,8 @@ TEST(Exam, ExactMatching) {
   s.host.type(cp("collège")).enter().type(cp(" collège")).enter();
   s.host.type("B").enter().type(" b").enter();
   s.host.type("d").enter().press(key::kTab);
-  EXPECT_EQ(s.run({"/e"}), 0);
-  EXPECT_EQ(s.w4(1), "école, collège");
-  EXPECT_EQ(s.w4(2), "* b");
+  s.run({"/e"}, Exit{0});
+  EXPECT_EQ(s.translations(3), "école, collège\n* b\nd\n");
   EXPECT_EQ(s.right(), "Right:     66.7 %");
 }
 
@@ -278,7 +283,7 @@ TEST_P(Listing, PausesEveryFourteenPairs) {
   });
   for (int i = 0; i < c.pauses; ++i) s.host.type("ignored").enter();
   s.host.press(key::kTab);
-  EXPECT_EQ(s.run({"/d"}), 0);
+  s.run({"/d"}, Exit{0});
   EXPECT_EQ(prompts, c.pauses);
   EXPECT_EQ(s.total(), "Total words:" + shared::LPADFN(5, std::to_string(c.pairs)));
   const int last = std::min(c.pairs, 15);
@@ -296,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Listing, ::testing::Values(ListCase{13, 0}, List
 TEST(Listing, CtrlCAtTheFirstPauseAndUpBeeps) {
   ExamSim s(lgtest::numberedPairs(30));
   s.host.ext(key::kUp).press(key::kCtrlC).press(key::kTab);
-  EXPECT_EQ(s.run({"/d", "/q"}), 0);
+  s.run({"/d", "/q"}, Exit{0});
   EXPECT_EQ(s.bells(), 1u);  // the editor's beep ignores /q
   EXPECT_EQ(s.w3(14), "w14");
   EXPECT_EQ(s.w3(15), "");
@@ -332,11 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"", ",;", false, false}, MatchCase{"", "a, - ", false, true},
                       MatchCase{"", "a", true, false}, MatchCase{"school.", "school", false, false},
                       MatchCase{"a,b", "a,b", false, false}, MatchCase{"ÄÖÅ", "äöå", false, true},
+                      MatchCase{"JAZZ", "jazz", false, true},  // the last letter of A..Z folds too
                       MatchCase{"college", "school\u00A0college", false, true},  // U+00A0 is code 255
                       MatchCase{"college", "school,\u00A0college", false, false}));
 
 TEST(Sorting, KeysAndTheUnstablePartition) {
   EXPECT_EQ(exam::SORTKEYFN(cp("ÉÅÄÖäåöÇÑ")), std::string("e{|}") + "\x84\x86\x94" + "cn");
+  EXPECT_EQ(exam::SORTKEYFN("@AZ[az"), "@az[az");
   Sim s;
   exam::ExamRun run(s.m);
   auto& st = run.store;
@@ -353,12 +360,21 @@ TEST(Sorting, KeysAndTheUnstablePartition) {
     for (int i = 1; i <= n; ++i) out.push_back(pc::cp437ToUtf8(st.firstWords[i]));
     return out;
   };
-  int n = load({"house", "Dog", "dog", "House"});
-  exam::SORTPAIRS(run, 1, n);
-  EXPECT_EQ(order(n), (std::vector<std::string>{"dog", "Dog", "house", "House"}));
-  n = load({"b", "B", "b"});
-  exam::SORTPAIRS(run, 1, n);
-  EXPECT_EQ(order(n), (std::vector<std::string>{"b", "B", "b"}));
+  // Equal keys keep no order of their own: the partition leaves them as it meets them.
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> orders = {
+      {{"house", "Dog", "dog", "House"}, {"dog", "Dog", "house", "House"}},
+      {{"b", "B", "b"}, {"b", "B", "b"}},
+      {{"doghouse", "dog"}, {"dog", "doghouse"}},  // a word before the longer words it starts
+      {{"dog", "doghouse"}, {"dog", "doghouse"}},
+      {{"Dogs", "do", "dog", "d"}, {"d", "do", "dog", "Dogs"}},
+      {{"Zoo", "yak", "zeta"}, {"yak", "zeta", "Zoo"}},  // Z, the last letter, sorts as z
+  };
+  int n;
+  for (const auto& [words, sorted] : orders) {
+    n = load(words);
+    exam::SORTPAIRS(run, 1, n);
+    EXPECT_EQ(order(n), sorted);
+  }
   n = load({"äx", "Öx", "åx", "1", "a!"});
   st.askable[2] = false;
   exam::SORTPAIRS(run, 1, n);
@@ -403,6 +419,37 @@ TEST(Ordering, SwapAndShuffleMovePairsWhole) {
     moved += st.firstWords[i] != "s" + std::to_string(i);
   }
   EXPECT_GT(moved, 25);
+}
+
+TEST(Ordering, ShuffleSpreadsEachPairOverEveryPlace) {
+  // Where each of 8 pairs lands, over 4000 seeds, against the uniform spread (500 per pair and
+  // place): a chi-square over the 8x8 counts, 49 degrees of freedom. The shuffle swaps each place
+  // with any place, which leaves a small lean of its own (a pair's chance of a place is up to
+  // 27 % off 1/8): its statistic is expected near 49 + 4000 * 0.088 = 402. A shuffle that never
+  // draws the last place comes to about 930, one that skips the first or the last swap to about
+  // 3400; a truly uniform shuffle would give about 49.
+  constexpr int kPairs = 8, kSeeds = 4000;
+  Sim s;
+  exam::ExamRun run(s.m);
+  auto& st = run.store;
+  st.firstWords.assign(1002, "");
+  st.secondWords.assign(1002, "");
+  st.askable.assign(1002, true);
+  std::array<std::array<int, kPairs>, kPairs> count{};  // [pair][place]
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    for (int i = 1; i <= kPairs; ++i) st.firstWords[i] = std::string(1, static_cast<char>('0' + i));
+    s.m.seedRandom(static_cast<std::uint64_t>(seed));
+    exam::SHUFFLEPAIRS(run, kPairs);
+    for (int place = 1; place <= kPairs; ++place) ++count[st.firstWords[place][0] - '1'][place - 1];
+  }
+  const double expected = static_cast<double>(kSeeds) / kPairs;
+  double chi2 = 0;
+  for (const auto& places : count)
+    for (int c : places) chi2 += (c - expected) * (c - expected) / expected;
+  EXPECT_LT(chi2, 600.0);
+  EXPECT_GT(chi2, 49.0 / 2);  // not a spread too even to be chance (a rotation by the seed)
+  for (int pair = 0; pair < kPairs; ++pair)
+    for (int place = 0; place < kPairs; ++place) EXPECT_GT(count[pair][place], 0) << pair << " at " << place;
 }
 
 TEST(Percent, OneDecimalHalvesUp) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::Sim;
 using lgtest::TempDir;
 namespace fs = std::filesystem;
@@ -63,11 +64,11 @@ const Folder& folder() {
   return f;
 }
 
-// One stop: how it is brought about on a fresh machine (returning the status), and what a user
-// sees of it. "%D" in the texts stands for the folder the case runs in.
+// One stop: how it is brought about on a fresh machine (a run that must end with the status),
+// and what a user sees of it. "%D" in the texts stands for the folder the case runs in.
 struct StopCase {
   const char* what;
-  std::function<int(Sim&)> run;
+  std::function<void(Sim&, Exit)> run;
   int status;
   std::string console, out;
 };
@@ -78,26 +79,26 @@ std::string inFolder(std::string text) {
   return text;
 }
 
-std::function<int(Sim&)> lexidril(std::vector<std::string> args, std::int64_t heap = -1) {
-  return [args, heap](Sim& s) {
+std::function<void(Sim&, Exit)> lexidril(std::vector<std::string> args, std::int64_t heap = -1) {
+  return [args, heap](Sim& s, Exit status) {
     if (heap >= 0) s.m.setHeapFree(heap);
-    return s.run(exam::runLexidril, args);
+    s.run(exam::runLexidril, args, status);
   };
 }
-std::function<int(Sim&)> glyphron(std::vector<std::string> args, std::function<void(Sim&)> setUp = {}) {
-  return [args, setUp](Sim& s) {
+std::function<void(Sim&, Exit)> glyphron(std::vector<std::string> args, std::function<void(Sim&)> setUp = {}) {
+  return [args, setUp](Sim& s, Exit status) {
     if (setUp) setUp(s);
-    return s.run(game::runGlyphron, args);
+    s.run(game::runGlyphron, args, status);
   };
 }
 // A part of either program that stops it, run as the program runs it.
-std::function<int(Sim&)> part(std::function<void(exam::ExamRun&)> body) {
-  return [body](Sim& s) {
+std::function<void(Sim&, Exit)> part(std::function<void(exam::ExamRun&)> body) {
+  return [body](Sim& s, Exit status) {
     exam::ExamRun run(s.m);
-    return pc::runProgram(s.m, [&](pc::Machine&) {
+    s.run([&](pc::Machine&) {
       body(run);
       return 99;
-    });
+    }, {}, status);
   };
 }
 
@@ -107,7 +108,7 @@ TEST_P(Stops, MessageBellAndStatus) {
   const StopCase& c = GetParam();
   Sim s;
   s.m.currentDirectory = folder().dir;
-  EXPECT_EQ(c.run(s), c.status);
+  c.run(s, Exit{c.status});
   const std::string console = inFolder(c.console), out = inFolder(c.out);
   EXPECT_EQ(s.console(), console);
   EXPECT_EQ(s.out(), out);
@@ -173,16 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
                    bool aborted;
                    textwin::EDREADLN(r, std::string(10, 'p'), "", 10, answer, aborted);
                  }), 70, "Out of range error during EDREADLN, Prompt too long\n<BEL>", ""},
-        StopCase{"game's cell grid guard", [](Sim& s) {
+        StopCase{"game's cell grid guard", [](Sim& s, Exit status) {
                    game::GameRun g(s.m);
                    s.m.initGraph();
                    game::GWINSEL(g, 5);
-                   const int status = pc::runProgram(s.m, [&](pc::Machine&) {
+                   s.run([&](pc::Machine&) {
                      game::GPUTTEXT(g, 3, 0, "x");
                      return 9;
-                   });
+                   }, {}, status);
                    EXPECT_EQ(lgtest::readText(s.m, 5, 172, 16), "Row out of range");
-                   return status;
                  }, 70, "<BEL>", ""},
         // Too little memory at start-up: 71.
         StopCase{"LEXIDRIL's memory guard", lexidril({"words"}, 12194), 71,

@@ -15,6 +15,7 @@
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::Sim;
 using lgtest::readText;
 using lgtest::shownRow;
@@ -28,7 +29,7 @@ const std::string kGlyphronBanner = std::string("\nGLYPHRON by ") + std::string(
 TEST(GlyphronStart, UsageTextForALoneQuestionMark) {
   Sim s;
   s.host.adapter = pc::kNoGraphics;  // the usage text does not touch the display
-  EXPECT_EQ(s.run(game::runGlyphron, {"?"}), 0);
+  s.run(game::runGlyphron, {"?"}, Exit{0});
   EXPECT_EQ(s.out(), "\n\n\n" + kBannerLn + "\n" +
                          "GLYPHRON [/d] [/g] [/n] [/o] [/s]\n"
                          "           │    │    │    │    └─ sound off\n"
@@ -57,7 +58,7 @@ class GlyphronSwitches : public ::testing::TestWithParam<SwitchCase> {};
 TEST_P(GlyphronSwitches, RefusalsComeBeforeAnyDisplayCheck) {
   Sim s;
   s.host.adapter = pc::kNoGraphics;
-  EXPECT_EQ(s.run(game::runGlyphron, GetParam().args), 64);
+  s.run(game::runGlyphron, GetParam().args, Exit{64});
   EXPECT_EQ(s.console(), GetParam().console);
   EXPECT_EQ(s.out(), "");
 }
@@ -80,7 +81,7 @@ TEST(GlyphronStart, AdaptersByDetectionResult) {
   for (const auto& [result, name] : refused) {
     Sim s;
     s.host.adapter = result;
-    EXPECT_EQ(s.run(game::runGlyphron, {"d", "-d", "?", "?"}), 1);  // ignored arguments
+    s.run(game::runGlyphron, {"d", "-d", "?", "?"}, Exit{1});  // ignored arguments
     EXPECT_EQ(s.out(), kGlyphronBanner + "<BEL>\nProgram aborted: The graphics adapter on your computer is " +
                            name + ".\nThis program uses CGA graphics, and requires a compatible CGA, EGA or VGA\n"
                            "adapter.\n");
@@ -90,7 +91,7 @@ TEST(GlyphronStart, AdaptersByDetectionResult) {
     Sim s;
     s.host.adapter = accepted;
     s.host.press(key::kCtrlC).press(key::kEsc);
-    EXPECT_EQ(s.run(game::runGlyphron, {"/s"}), 0);
+    s.run(game::runGlyphron, {"/s"}, Exit{0});
     EXPECT_EQ(s.out(), "") << accepted;
   }
 }
@@ -114,7 +115,7 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
       s.m.upperFont.reset();
     else
       (*s.m.upperFont)[32 + alter] ^= 0x01;
-    EXPECT_EQ(s.run(game::runGlyphron, {}), 1);
+    s.run(game::runGlyphron, {}, Exit{1});
     EXPECT_EQ(s.console(), "\n\n\n\n\n\n");
     EXPECT_EQ(s.out(), notice);
     EXPECT_EQ(s.bells(), 0u);
@@ -122,19 +123,19 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
   Sim s;
   s.m.upperFont.reset();
   s.host.press(key::kCtrlC).press(key::kEsc);
-  EXPECT_EQ(s.run(game::runGlyphron, {"/G"}), 0);
+  s.run(game::runGlyphron, {"/G"}, Exit{0});
   EXPECT_EQ(s.out(), "");
 }
 
 TEST(GlyphronStart, DriverRegistrationAndGraphicsStartFailures) {
   Sim s;
   pc::MachineTestAccess::setDriverRegistrable(s.m, false);
-  EXPECT_EQ(s.run(game::runGlyphron, {}), 1);
+  s.run(game::runGlyphron, {}, Exit{1});
   EXPECT_EQ(s.console(), "CGA: Invalid device driver file\n");
 
   Sim t;
   t.host.displayOpens = false;
-  EXPECT_EQ(t.run(game::runGlyphron, {}), 1);
+  t.run(game::runGlyphron, {}, Exit{1});
   EXPECT_EQ(t.console(), kGlyphronBanner + "<BEL>\nGraphics init error: Graphics display could not be opened\n");
   EXPECT_EQ(t.out(), "");
 }
@@ -183,7 +184,7 @@ TEST(CodeGame, RowsFollowTheTimeOfDayToTheNanosecond) {
       else
         pl.host.type("1").enter().type("1").enter().press(key::kEsc);
     };
-    EXPECT_EQ(p.run(game::runGlyphron, {}), 0);
+    p.run(game::runGlyphron, {}, Exit{0});
     return p.rows;
   };
   const std::uint64_t t = (14 * 3600 + 2) * 1000000000ULL + 123456789;
@@ -199,11 +200,7 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
       pl.host.type("1").enter().type("1").enter();
       pl.host.check([&](pc::Machine& m) {
         EXPECT_EQ(readText(m, 17, 92, 5, 2), "WRONG");
-        int magenta = 0, white = 0;  // "WRONG" in light magenta
-        for (int y = 90; y <= 107; ++y)
-          for (int x = 15; x <= 304; ++x) magenta += m.pixel(x, y) == 2, white += m.pixel(x, y) == 3;
-        EXPECT_GT(magenta, 50);
-        EXPECT_EQ(white, 0);
+        EXPECT_EQ(lgtest::pixelValues(m, 15, 90, 304, 107), "02");  // "WRONG" in light magenta only
         EXPECT_EQ(shownRow(m), pl.row);                 // the row again, in white
         std::string listed;
         for (unsigned char c : pl.row) listed += std::to_string(c) + " ";
@@ -239,7 +236,7 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
     pl.host.type(Player::codes(pl.row)).enter();
     ++goes;
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {}), 0);
+  p.run(game::runGlyphron, {}, Exit{0});
   EXPECT_EQ(p.scores, (std::vector<std::string>{"    0", "    1", "    3", "    6", "   10", "   13", "   15", "   16"}));
   std::vector<std::size_t> lengths;
   for (const auto& r : p.rows) lengths.push_back(r.size());
@@ -286,7 +283,7 @@ TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
         break;
     }
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/n"}), 0);
+  p.run(game::runGlyphron, {"/n"}, Exit{0});
   EXPECT_EQ(p.showTimes[2], 1500 + 500 * 2 - 50 * 2);  // the second look at the same row
   EXPECT_EQ(p.rows[1], p.rows[2]);
   EXPECT_EQ(p.top(), "    1");
@@ -315,7 +312,7 @@ TEST(PlainGame, ScoresToSeventhRowCaseAndBlanks) {
       pl.host.press(key::kEsc);
     }
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/o", "/S"}), 0);
+  p.run(game::runGlyphron, {"/o", "/S"}, Exit{0});
   EXPECT_EQ(p.scores, (std::vector<std::string>{"    1", "    3", "    6", "   10", "   15", "   21", "   28", "   34"}));
   std::vector<std::size_t> lengths;
   for (const auto& r : p.rows) lengths.push_back(r.size());
@@ -330,13 +327,22 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
     pl.host.type(std::string(23, 'a'));
     pl.host.check([&](pc::Machine& m) {
       EXPECT_EQ(pl.bells(), 1u);
-      EXPECT_EQ(m.pixel(4 + 8 * 38, 172), 3);  // the cursor block in the last cell
+      // The last two cells: the 22nd "a" and the cursor block.
+      EXPECT_EQ(lgtest::pixelRows(m, 4 + 8 * 37, 171, 4 + 8 * 39 - 1, 178),
+                "0000000000000000\n"
+                "0000000033333333\n"
+                "0333300033333333\n"
+                "0000330033333333\n"
+                "0333330033333333\n"
+                "3300330033333333\n"
+                "0333033033333333\n"
+                "0000000000000000\n");
     });
     pl.host.press(8).type("b").press(key::kEsc).press(8).ext(key::kLeft).press(9).press(key::kEsc).enter();
     pl.host.check([&](pc::Machine&) { EXPECT_EQ(pl.bells(), 3u); });  // Left, Tab
     pl.host.press(key::kCtrlC).press(key::kEsc);
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
+  p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
 
 // Key presses as the window turns them into PC codes (the press's key, modifiers and text), at
@@ -394,7 +400,7 @@ TEST(WindowKeys, RefusedKeysBeepAndChangeNothing) {
     }
     pressInWindow(pl.host, {"Esc", SDLK_ESCAPE, 0, ""});
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/n"}), 0);
+  p.run(game::runGlyphron, {"/n"}, Exit{0});
   EXPECT_EQ(p.host.keysLeft(), 0u);
 }
 
@@ -408,7 +414,7 @@ TEST(WindowKeys, LetterAndCombiningAccentTypeTheAccentedLetter) {
       pl.host.press(key::kCtrlC).press(key::kEsc);
     }
   };
-  EXPECT_EQ(p.run(game::runGlyphron, {"/o"}), 0);
+  p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
 
 TEST(Sequences, CharacterSetsAndShowTimes) {
@@ -476,14 +482,12 @@ TEST(Parsecodes, Forms) {
     game::PARSECODES(g, text, codes, ok);
     return ok ? codes : std::string("FAIL");
   };
-  EXPECT_EQ(parse("87,91,57"), "W[9");
-  EXPECT_EQ(parse("87 91 57"), "W[9");
-  EXPECT_EQ(parse(",87, 91,,57,"), "W[9");
-  EXPECT_EQ(parse("$57"), "W");
-  EXPECT_EQ(parse("$5a"), "Z");
-  EXPECT_EQ(parse("+87"), "W");
-  EXPECT_EQ(parse("-0"), std::string(1, '\0'));
-  EXPECT_EQ(parse("0,255"), std::string("\0\xFF", 2));
+  const std::pair<const char*, std::string> read[] = {
+      {"87,91,57", "W[9"}, {"87 91 57", "W[9"}, {",87, 91,,57,", "W[9"},
+      {"$57", "W"},        {"$5a", "Z"},        {"$5f", "_"},  // the last hexadecimal digit,
+      {"$5F", "_"},        {"$aF", "\xAF"},     {"$A0", "\xA0"},  // in either case
+      {"+87", "W"},        {"-0", std::string(1, '\0')}, {"0,255", std::string("\0\xFF", 2)}};
+  for (const auto& [text, codes] : read) EXPECT_EQ(parse(text), codes) << text;
   for (const char* bad : {"", " , ", "256", "-1", "2147483648", "87;91", "$", "+", "8a", "$G"})
     EXPECT_EQ(parse(bad), "FAIL") << bad;
   EXPECT_EQ(s.bells(), 6u);  // only the parts that are not numbers beep

@@ -4,6 +4,7 @@
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::readText;
 using lgtest::Sim;
 
@@ -12,22 +13,25 @@ struct Gfx : ::testing::Test {
   game::GameRun g{s.m};
   void SetUp() override { ASSERT_EQ(s.m.initGraph(), 0); }
   // Rows of pixel digits for a screen region.
-  std::string region(int x1, int y1, int x2, int y2) const {
-    std::string out;
-    for (int y = y1; y <= y2; ++y) {
-      for (int x = x1; x <= x2; ++x) out += static_cast<char>('0' + s.m.pixel(x, y));
-      out += '\n';
-    }
-    return out;
-  }
+  std::string region(int x1, int y1, int x2, int y2) const { return lgtest::pixelRows(s.m, x1, y1, x2, y2); }
 };
 
 TEST_F(Gfx, FrameOfWindowOneRunsAlongTheScreenEdges) {
   s.m.setColour(1);
   s.m.setLineThickness(1);
   game::GWINFRAME(g, 1, 3, 3);
-  EXPECT_EQ(region(0, 0, 4, 4), "33333\n33333\n33000\n33000\n33000\n");
-  EXPECT_EQ(region(315, 195, 319, 199), "00033\n00033\n00033\n33333\n33333\n");
+  EXPECT_EQ(region(0, 0, 4, 4),
+            "33333\n"
+            "33333\n"
+            "33000\n"
+            "33000\n"
+            "33000\n");
+  EXPECT_EQ(region(315, 195, 319, 199),
+            "00033\n"
+            "00033\n"
+            "00033\n"
+            "33333\n"
+            "33333\n");
   // Colour, line settings and the current window are as after a plain selection.
   EXPECT_EQ(s.m.colour(), 1);
   EXPECT_EQ(s.m.lineSettings().thickness, 1);
@@ -49,7 +53,8 @@ TEST_F(Gfx, PlayScreenFramesTitleAndLabels) {
     EXPECT_EQ(s.m.pixel(r.x1, r.y1 + 1), 0) << w;
   }
   EXPECT_EQ(s.m.pixel(13, 55), 0);
-  for (int v : s.m.pixels()) ASSERT_TRUE(v == 0 || v == 3);
+  EXPECT_EQ(lgtest::pixelValues(s.m, 0, 0, 319, 199), "03");  // white on the background only
+  lgtest::expectGolden("play_screen.txt", region(0, 0, 319, 199));
 }
 
 TEST_F(Gfx, CellGridCursorAndNumbers) {
@@ -58,7 +63,12 @@ TEST_F(Gfx, CellGridCursorAndNumbers) {
   game::GCURSOR(g, 0, 18);
   EXPECT_EQ(region(147, 171, 156, 178),
             "0000000000\n"
-            "0333333330\n0333333330\n0333333330\n0333333330\n0333333330\n0333333330\n"
+            "0333333330\n"
+            "0333333330\n"
+            "0333333330\n"
+            "0333333330\n"
+            "0333333330\n"
+            "0333333330\n"
             "0000000000\n");
   game::GPUTTEXT(g, 2, 0, "Hi");
   EXPECT_EQ(readText(s.m, 4, 189, 2), "Hi");
@@ -82,11 +92,10 @@ TEST(GfxGuard, RowAndColumnOutOfRange) {
       g.SOUNDOFF = quiet;
       s.m.initGraph();
       game::GWINSEL(g, 5);
-      const int code = pc::runProgram(s.m, [&](pc::Machine&) {
+      s.run([&](pc::Machine&) {
         game::GPUTTEXT(g, c.row, c.col, "x");
         return 9;
-      });
-      EXPECT_EQ(code, 70);
+      }, {}, Exit{70});
       EXPECT_EQ(readText(s.m, 5, 172, static_cast<int>(std::string(c.message).size())), c.message);
       EXPECT_EQ(s.bells(), quiet ? 0u : 1u);
       EXPECT_TRUE(s.m.graphicsActive());  // the stop leaves graphics up
@@ -101,7 +110,23 @@ TEST_F(Gfx, BigTextIsDoubleSizeAndSettingsComeBack) {
   EXPECT_EQ(lgtest::shownRow(s.m), std::string("A\x07\x84", 3));  // control codes as glyphs
   EXPECT_EQ(s.m.textSettings().size, 1);
   EXPECT_EQ(s.m.colour(), 2);
-  EXPECT_EQ(s.m.pixel(17 + 2 * 2, 132), 2);  // A's top row: 0x38 -> pixels 2..4, doubled
+  EXPECT_EQ(region(17, 132, 32, 147),  // A, each font pixel 2x2, in the colour set before
+            "0000222222000000\n"
+            "0000222222000000\n"
+            "0022220022220000\n"
+            "0022220022220000\n"
+            "2222000000222200\n"
+            "2222000000222200\n"
+            "2222222222222200\n"
+            "2222222222222200\n"
+            "2222000000222200\n"
+            "2222000000222200\n"
+            "2222000000222200\n"
+            "2222000000222200\n"
+            "2222000000222200\n"
+            "2222000000222200\n"
+            "0000000000000000\n"
+            "0000000000000000\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Test helpers: a machine on the scripted host, whole-program runs, screen dumps, temporary
-// vocabulary files, and reading the game's rows back from the picture.
+// Test helpers: a machine on the scripted host, whole-program runs that must end with the exit
+// code the test names and with the script used up, screen regions as text and pixel pictures
+// (compared whole, so a failure shows the picture), golden files, temporary vocabulary files,
+// and reading the game's rows back from the picture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/pixels.h"
 #include "platform/scripted_host.h"
 
 namespace lgtest {
@@ -20,16 +25,51 @@ namespace lgtest {
 namespace fs = std::filesystem;
 using pc::key::kEnter;
 
+// The exit code a whole-program run must end with.
+struct Exit {
+  int code;
+};
+
+// Lines y1..y2 of a character grid, columns x1..x2 of each, as UTF-8 text with trailing blanks
+// dropped, every line ending in "\n".
+inline std::string textRegion(const std::function<std::uint8_t(int x, int y)>& charAt, int x1, int y1, int x2,
+                              int y2) {
+  std::string out;
+  for (int y = y1; y <= y2; ++y) {
+    std::string line;
+    for (int x = x1; x <= x2; ++x) line += static_cast<char>(charAt(x, y));
+    line = pc::cp437ToUtf8(line, true);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
 // A fresh machine with a scripted host and a plain 80x25 screen; relative file names start from
-// the process's current directory.
+// the process's current directory. When the test ends, every key of the script must have been
+// read and every check run.
 struct Sim {
   pc::ScriptedHost host;
   pc::Machine m{host};
+  Sim() = default;
+  Sim(const Sim&) = delete;
+  Sim& operator=(const Sim&) = delete;
+  ~Sim() {
+    const std::string left = host.leftOver();
+    if (left != reported_) ADD_FAILURE() << "the test ended with " << left;
+  }
+  // Runs a whole program (or a part of one, as a function of the machine returning its exit
+  // code), its arguments CP437; it must end with the exit code expected and
+  // with the script used up: a program that stops early leaves keys unread or checks unrun.
   template <typename Program>
-  int run(Program program, std::vector<std::string> args) {
+  void run(Program program, std::vector<std::string> args, Exit expected) {
     m.args = std::move(args);  // CP437; file names are made UTF-8 for the system
     m.hostArgs.clear();
-    return program(m);
+    const int code = pc::runProgram(m, program);  // a part of a program stops as a whole one does
+    host.end();
+    EXPECT_EQ(code, expected.code) << "exit code";
+    reported_ = host.leftOver();
+    EXPECT_EQ(reported_, "") << "the program ended before its script";
   }
   // The console text as a person reads it (UTF-8), bells shown as "<BEL>".
   std::string console() const { return readable(m.consoleLog()); }
@@ -49,10 +89,10 @@ struct Sim {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
-  std::string screen() const {
-    std::string s;
-    for (int r = 1; r <= pc::kRows; ++r) s += row(r) + "\n";
-    return s;
+  std::string screen() const { return text(1, 1, pc::kCols, pc::kRows); }
+  // The text of a screen region, columns x1..x2 of rows y1..y2, a line each.
+  std::string text(int x1, int y1, int x2, int y2) const {
+    return textRegion([this](int x, int y) { return m.charAt(x, y); }, x1, y1, x2, y2);
   }
   // Text of the interior row r (1-based) of a screen rectangle: columns x1..x2.
   std::string cells(int x1, int x2, int y) const {
@@ -60,6 +100,9 @@ struct Sim {
     for (int x = x1; x <= x2; ++x) s += static_cast<char>(m.charAt(x, y));
     return pc::cp437ToUtf8(s, true);
   }
+
+ private:
+  std::string reported_;  // what run() has already reported left of the script
 };
 
 // CP437 text from UTF-8 source literals.
@@ -98,21 +141,47 @@ inline std::vector<std::string> numberedPairs(int n) {
 }
 
 // n characters drawn from screen (x, y) at the given magnification, read back through the font;
-// a blank cell reads as ' '.
+// a blank cell reads as ' ', a picture that is no character's as '?'.
 inline std::string readText(const pc::Machine& m, int x, int y, int n, int size = 1) {
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    std::array<std::uint8_t, 8> rows{};
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c)
-        if (m.pixel(x + 8 * size * i + size * c, y + size * r) != 0)
-          rows[r] = static_cast<std::uint8_t>(rows[r] | (0x80 >> c));
-    int found = rows == std::array<std::uint8_t, 8>{} ? ' ' : '?';
-    for (int code = 1; code < 256 && found == '?'; ++code)
-      if (code != 32 && pc::kFont8x8[code] == rows) found = code;
-    s += static_cast<char>(found);
+  return pc::glyphText(m, x, y, n, size);
+}
+
+// The graphics pixels of a screen region as rows of digits 0..3, a line each.
+inline std::string pixelRows(const pc::Machine& m, int x1, int y1, int x2, int y2) {
+  std::string out;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) out += static_cast<char>('0' + m.pixel(x, y));
+    out += '\n';
   }
-  return s;
+  return out;
+}
+
+// The pixel values that occur in a screen region, as digits in order ("03": black and white).
+inline std::string pixelValues(const pc::Machine& m, int x1, int y1, int x2, int y2) {
+  bool seen[4] = {};
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) seen[m.pixel(x, y) & 3] = true;
+  std::string out;
+  for (int v = 0; v < 4; ++v)
+    if (seen[v]) out += static_cast<char>('0' + v);
+  return out;
+}
+
+// A golden file in tests/golden. With LG_UPDATE_GOLDEN set in the environment, expectGolden
+// writes what it was given instead of comparing (to record a screen that changed on purpose).
+inline std::string goldenPath(const std::string& name) { return std::string(LG_SOURCE_DIR) + "/tests/golden/" + name; }
+inline std::string golden(const std::string& name) {
+  std::ifstream f(goldenPath(name), std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+inline void expectGolden(const std::string& name, const std::string& actual) {
+  if (std::getenv("LG_UPDATE_GOLDEN")) {
+    std::ofstream(goldenPath(name), std::ios::binary) << actual;
+    return;
+  }
+  EXPECT_EQ(actual, golden(name)) << "golden file tests/golden/" << name;
 }
 
 // The row of a go as shown in window 4 (double size from screen (17, 132)), blanks dropped.

@@ -5,6 +5,7 @@
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::Sim;
 
 const std::string kUsage =
@@ -37,7 +38,7 @@ TEST(LexidrilHelp, GoesToStandardOutputWithoutAFinalLineEnd) {
   for (std::vector<std::string> args :
        {std::vector<std::string>{}, {"?"}, {"/a", "/Q"}, {"?", "/d"}}) {
     Sim s;
-    EXPECT_EQ(s.run(exam::runLexidril, args), 0);
+    s.run(exam::runLexidril, args, Exit{0});
     EXPECT_EQ(s.out(), kHelp);
     EXPECT_EQ(s.console(), "");
     EXPECT_EQ(s.bells(), 0u);
@@ -57,7 +58,7 @@ class LexidrilInvalid : public ::testing::TestWithParam<BadCase> {};
 TEST_P(LexidrilInvalid, ReportNamesTheParameterAsTyped) {
   const auto& c = GetParam();
   Sim s;
-  EXPECT_EQ(s.run(exam::runLexidril, c.args), 64);
+  s.run(exam::runLexidril, c.args, Exit{64});
   EXPECT_EQ(s.console(), "\nInvalid parameter " + c.named + "\n\n" + kUsage + (c.bell ? "<BEL>" : ""));
   EXPECT_EQ(s.out(), "");
 }
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LexidrilArgs, PathsWithSlashesAreFileNames) {
   Sim s;
-  EXPECT_EQ(s.run(exam::runLexidril, {"/nowhere/words.voc", "/A"}), 66);
+  s.run(exam::runLexidril, {"/nowhere/words.voc", "/A"}, Exit{66});
   EXPECT_EQ(s.console(), "\n\nPATH /nowhere/ NOT FOUND\n<BEL>");
 }
 

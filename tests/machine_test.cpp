@@ -1,19 +1,27 @@
-// The emulated PC's text console and the CP437 conversions.
+// The emulated PC's text console and the CP437 conversions, and the scripted host's account of
+// a script the program did not use up.
+#include <gtest/gtest-spi.h>
+
+#include <memory>
+
 #include "harness.h"
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::Sim;
 
 TEST(Console, WindowRelativeCursorWrapAndScroll) {
   Sim s;
   s.m.setWindow(11, 3, 14, 4);  // 4 columns, 2 rows
   s.m.write("abcdefghij");
-  EXPECT_EQ(s.cells(11, 14, 3), "efgh");  // "abcd" scrolled away
-  EXPECT_EQ(s.cells(11, 14, 4), "ij  ");
+  EXPECT_EQ(s.text(10, 2, 15, 5),  // "abcd" scrolled away; nothing outside the window
+            "\n"
+            " efgh\n"
+            " ij\n"
+            "\n");
   EXPECT_EQ(s.m.whereX(), 3);
   EXPECT_EQ(s.m.whereY(), 2);
-  EXPECT_EQ(s.cells(10, 10, 3), " ");  // nothing outside the window
   s.m.gotoXY(5, 1);                     // outside: ignored
   EXPECT_EQ(s.m.whereX(), 3);
 }
@@ -24,16 +32,9 @@ TEST(Console, InsertAndDeleteLineStayInsideTheWindow) {
   s.m.setWindow(1, 2, 80, 4);
   s.m.gotoXY(1, 1);
   s.m.deleteLine();
-  EXPECT_EQ(s.row(1), "1");
-  EXPECT_EQ(s.row(2), "3");
-  EXPECT_EQ(s.row(3), "4");
-  EXPECT_EQ(s.row(4), "");
-  EXPECT_EQ(s.row(5), "5");
+  EXPECT_EQ(s.text(1, 1, 1, 5), "1\n3\n4\n\n5\n");
   s.m.insertLine();
-  EXPECT_EQ(s.row(2), "");
-  EXPECT_EQ(s.row(3), "3");
-  EXPECT_EQ(s.row(4), "4");
-  EXPECT_EQ(s.row(5), "5");
+  EXPECT_EQ(s.text(1, 1, 1, 5), "1\n\n3\n4\n5\n");
 }
 
 TEST(Console, ControlCodesActAndBellsAreRecorded) {
@@ -66,6 +67,48 @@ TEST(Keyboard, FlushDropsTypeAheadAndExtendedKeysComeInTwoCodes) {
   EXPECT_TRUE(s.m.keyPressed());
   EXPECT_EQ(s.m.readKey(), 61);
   EXPECT_THROW(s.m.readKey(), pc::ScriptExhausted);
+}
+
+TEST(ScriptedHost, AProgramThatStopsEarlyFailsItsRun) {
+  // Reads one key, then stops as a range check does: exit code 0, the rest of the script unread.
+  auto stopsEarly = [](pc::Machine& m) {
+    return pc::runProgram(m, [](pc::Machine& mm) {
+      mm.readKey();
+      mm.halt(0);
+      return 5;
+    });
+  };
+  {
+    Sim s;
+    s.host.type("ab").check([](pc::Machine&) {}).enter();
+    EXPECT_NONFATAL_FAILURE(s.run(stopsEarly, {}, Exit{0}),
+                            "2 unread key code(s) (98 13), 1 unrun check(s)");
+  }
+  {
+    Sim s;
+    s.host.type("a").check([](pc::Machine&) {});
+    EXPECT_NONFATAL_FAILURE(s.run(stopsEarly, {}, Exit{0}), "1 unrun check(s)");
+  }
+  {
+    Sim s;  // the script used up, but the exit code is not the one named
+    s.host.type("a");
+    EXPECT_NONFATAL_FAILURE(s.run(stopsEarly, {}, Exit{5}), "exit code");
+  }
+  {
+    // A check added after the end would never run: the end of the test reports it.
+    auto s = std::make_unique<Sim>();
+    s->host.type("a");
+    s->run(stopsEarly, {}, Exit{0});
+    s->host.check([](pc::Machine&) {});
+    EXPECT_NONFATAL_FAILURE(s.reset(), "the test ended with 1 check(s) added after the end");
+  }
+  {
+    // Keys a routine left unread are reported at the end of the test too.
+    auto s = std::make_unique<Sim>();
+    s->host.type("xy");
+    EXPECT_EQ(s->m.readKey(), 'x');
+    EXPECT_NONFATAL_FAILURE(s.reset(), "the test ended with 1 unread key code(s) (121)");
+  }
 }
 
 TEST(Sound, ThePictureIsShownBeforeEachToneAndEachDelay) {

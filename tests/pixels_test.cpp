@@ -68,6 +68,23 @@ TEST(TextFrame, CellsInTheirColoursAndTheCursorOverItsScanLines) {
   EXPECT_EQ(at(cx + 3, cy + 15), 0x000000u);
 }
 
+TEST(GlyphReader, ReadsWhatWasDrawnAtEachSize) {
+  // The reader the tests and lg_picture share: text drawn in any colour comes back, blanks as
+  // blanks, and a picture that is no character's as unknown.
+  for (int size : {1, 2}) {
+    Sim s;
+    ASSERT_EQ(s.m.initGraph(), 0);
+    s.m.setColour(2);
+    s.m.setTextSize(size);
+    s.m.outTextXY(10, 20, std::string("A \x84\x01\xDB~", 6));
+    EXPECT_EQ(pc::glyphText(s.m, 10, 20, 7, size), std::string("A \x84\x01\xDB~ ", 7)) << size;
+    EXPECT_EQ(pc::glyphAt(s.m, 10 + 8 * size, 20, size), ' ');
+    s.m.putPixel(10 + 8 * size, 20, 3);  // one dot in the blank cell
+    EXPECT_EQ(pc::glyphAt(s.m, 10 + 8 * size, 20, size), -1);
+    EXPECT_EQ(pc::glyphText(s.m, 10, 20, 2, size), "A?");
+  }
+}
+
 TEST(GraphicsFrame, PixelValuesInThePalette) {
   Sim s;
   ASSERT_GE(s.m.registerDriver(), 0);

@@ -9,6 +9,7 @@
 
 namespace {
 
+using lgtest::Exit;
 using lgtest::Sim;
 
 const std::string kAuthor = std::string(LG_AUTHOR_NAME).substr(0, 10);
@@ -21,20 +22,20 @@ TEST(MemGuard, ThresholdAndMessagesOfBothPrograms) {
   {
     Sim s;
     s.m.setHeapFree(12194);
-    EXPECT_EQ(s.run(exam::runLexidril, {"words"}), 71);
+    s.run(exam::runLexidril, {"words"}, Exit{71});
     EXPECT_EQ(s.console(), examOut);
   }
   {
     Sim s;
     s.m.setHeapFree(12194);
-    EXPECT_EQ(s.run(game::runGlyphron, {"/s"}), 71);  // the guard's bell rings even with /s
+    s.run(game::runGlyphron, {"/s"}, Exit{71});  // the guard's bell rings even with /s
     EXPECT_EQ(s.console(), gameOut);
     EXPECT_EQ(s.bells(), 1u);
   }
   {
     Sim s;  // one byte more: the program goes on (to its help text) and took 4 002 bytes
     s.m.setHeapFree(12195);
-    EXPECT_EQ(s.run(exam::runLexidril, {}), 0);
+    s.run(exam::runLexidril, {}, Exit{0});
     EXPECT_EQ(s.m.largestFreeBlock(), 12195 - 4002);
     EXPECT_EQ(s.console(), "");
   }

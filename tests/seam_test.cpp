@@ -8,6 +8,7 @@
 namespace {
 
 using lgtest::cp;
+using lgtest::Exit;
 using lgtest::Sim;
 using lgtest::TempDir;
 namespace key = pc::key;
@@ -19,6 +20,7 @@ struct ConsoleCase {
   const char* name;
   std::function<void(pc::Machine&)> steps;
   std::string before, after;
+  std::string keys = {};  // the script
 };
 
 TEST(ConsoleText, HeldUnderTheScreenShownAfterAnErrorStopSplitAtBells) {
@@ -49,7 +51,7 @@ TEST(ConsoleText, HeldUnderTheScreenShownAfterAnErrorStopSplitAtBells) {
          m.writeLn("still lines");
          m.readKey();
        },
-       "", ""},
+       "", "", "k"},
       {"text before the picture stays above it; on the picture only bells",
        [](pc::Machine& m) {
          m.write("before\a");
@@ -69,12 +71,14 @@ TEST(ConsoleText, HeldUnderTheScreenShownAfterAnErrorStopSplitAtBells) {
   };
   for (const auto& c : cases) {
     Sim s;
-    s.host.press('k');
-    pc::runProgram(s.m, [&](pc::Machine& m) {
-      c.steps(m);
-      EXPECT_EQ(s.host.shownConsole, c.before) << c.name;
-      return 0;
-    });
+    s.host.type(c.keys);
+    s.run(
+        [&](pc::Machine& m) {
+          c.steps(m);
+          EXPECT_EQ(s.host.shownConsole, c.before) << c.name;
+          return 0;
+        },
+        {}, Exit{0});
     EXPECT_EQ(s.host.shownConsole, c.after) << c.name;
   }
   Sim s;
@@ -105,18 +109,19 @@ TEST(HostReports, StopThroughTheHaltWithTheFinalSilence) {
   for (const auto& c : cases) {
     Sim s;
     s.host.report(c.report);
-    const int code = pc::runProgram(s.m, [&](pc::Machine& m) {
-      m.setTextMode80x25();
-      m.writeLn("held");
-      m.sound(440);
-      if (c.inDelay)
-        m.delay(100);
-      else
-        m.readKey();
-      ADD_FAILURE() << c.name << ": the program went on";
-      return 7;
-    });
-    EXPECT_EQ(code, c.code) << c.name;
+    s.run(
+        [&](pc::Machine& m) {
+          m.setTextMode80x25();
+          m.writeLn("held");
+          m.sound(440);
+          if (c.inDelay)
+            m.delay(100);
+          else
+            m.readKey();
+          ADD_FAILURE() << c.name << ": the program went on";
+          return 7;
+        },
+        {}, Exit{c.code});
     const auto& t = s.m.tones();
     ASSERT_EQ(t.size(), 2u) << c.name;
     EXPECT_EQ(t[0].freq_hz, 440) << c.name;
@@ -129,7 +134,13 @@ TEST(HostReports, StopThroughTheHaltWithTheFinalSilence) {
 TEST(HostReports, AKeyWaitingIsTakenBeforeTheWaitThatReports) {
   Sim s;
   s.host.press('a').report(pc::Report::close());
-  EXPECT_EQ(pc::runProgram(s.m, [](pc::Machine& m) { return m.readKey(); }), 'a');
+  s.run(
+      [](pc::Machine& m) {
+        EXPECT_EQ(m.readKey(), 'a');
+        m.readKey();
+        return 7;
+      },
+      {}, Exit{0});
 }
 
 // The lost-game sound of the first row: two wrong answers.
@@ -140,7 +151,7 @@ TEST(GameClosed, EndsAsEscAtTheEndOfGamePromptWithTheFinalSilence) {
     Sim s;
     loseFirstRow(s.host);
     s.host.report(pc::Report::close());  // during the first burst of the lost-game sound
-    EXPECT_EQ(s.run(game::runGlyphron, {}), 0);
+    s.run(game::runGlyphron, {}, Exit{0});
     const auto& t = s.m.tones();
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[t.size() - 2].freq_hz, 300);
@@ -153,8 +164,8 @@ TEST(GameClosed, EndsAsEscAtTheEndOfGamePromptWithTheFinalSilence) {
   Sim esc, closed;
   esc.host.press(key::kCtrlC).press(key::kEsc);
   closed.host.press(key::kCtrlC).report(pc::Report::close());
-  EXPECT_EQ(esc.run(game::runGlyphron, {}), 0);
-  EXPECT_EQ(closed.run(game::runGlyphron, {}), 0);
+  esc.run(game::runGlyphron, {}, Exit{0});
+  closed.run(game::runGlyphron, {}, Exit{0});
   for (const Sim* s : {&esc, &closed}) {
     EXPECT_FALSE(s->m.graphicsActive());
     EXPECT_EQ(s->m.videoMode(), pc::kModeColourText);
@@ -172,7 +183,7 @@ TEST(ExamStopped, ACloseEndsAtOnceAHangUpWithExitCodeOne) {
     dir.write("v.voc", lgtest::vocText({"English", "French", "school", cp("école")}));
     s.m.currentDirectory = dir.path.string();
     s.host.type("ecole").enter().report(report);  // during the wrong-answer sound
-    EXPECT_EQ(s.run(exam::runLexidril, {"v"}), code);
+    s.run(exam::runLexidril, {"v"}, Exit{code});
     const auto& t = s.m.tones();
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].freq_hz, 300);

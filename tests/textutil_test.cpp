@@ -8,6 +8,7 @@
 namespace {
 
 using namespace shared;
+using lgtest::Exit;
 using lgtest::Sim;
 
 struct PartCase {
@@ -49,14 +50,13 @@ TEST(Parts, TooLongTextStopsFromBothFunctions) {
   for (bool fromPart : {false, true}) {
     Sim s;
     exam::ExamRun run(s.m);
-    const int code = pc::runProgram(s.m, [&](pc::Machine&) {
+    s.run([&](pc::Machine&) {
       if (fromPart)
         SPARTFN(run, std::string(254, 'x'), ",", 1);
       else
         STRCNTFN(run, std::string(255, 'x'), ",");
       return 99;
-    });
-    EXPECT_EQ(code, 70);
+    }, {}, Exit{70});
     EXPECT_EQ(s.console(), "STRCNTFN out of range<BEL>\n");
   }
 }
@@ -64,8 +64,7 @@ TEST(Parts, TooLongTextStopsFromBothFunctions) {
 TEST(Parts, ScanPastTheEndMarkerIsAFailureReport) {
   Sim s;
   exam::ExamRun run(s.m);
-  const int code = pc::runProgram(s.m, [&](pc::Machine&) { return STRCNTFN(run, "a,", "," + k255); });
-  EXPECT_EQ(code, 70);
+  s.run([&](pc::Machine&) { return STRCNTFN(run, "a,", "," + k255); }, {}, Exit{70});
   EXPECT_EQ(s.console(),
             "PROGRAM FAILURE IN MODULE STRCNTFN\n"
             "PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR, #7\n");
@@ -81,7 +80,8 @@ TEST(TextFunctions, TrimsBlanksAndLetters) {
   EXPECT_EQ(RTRIMFN("a\xFF"), "a\xFF");  // 255 is no blank
   EXPECT_EQ(NOBLANKFN(" a b\tc "), "abc");
   EXPECT_EQ(NOBLANKFN(""), "");
-  EXPECT_EQ(LOWERFN("ABC[^\x8E"), "abc[^\x8E");
+  EXPECT_EQ(LOWERFN("@ABC[^\x8E"), "@abc[^\x8E");
+  EXPECT_EQ(LOWERFN("XYZ"), "xyz");  // the end of the range
 }
 
 TEST(TextFunctions, DeviceNames) {

@@ -7,6 +7,7 @@
 namespace {
 
 using namespace textwin;
+using lgtest::Exit;
 using lgtest::Sim;
 namespace key = pc::key;
 
@@ -21,8 +22,7 @@ TEST_F(WinFixture, LinesAreShortenedToOneLessThanTheWidth) {
   write(3, true, std::string(37, 'a'));
   write(3, true, std::string(34, 'b') + "cdef");
   write(6, true, std::string(18, 'x'));
-  EXPECT_EQ(s.cells(2, 39, 6), std::string(37, 'a') + " ");
-  EXPECT_EQ(s.cells(2, 39, 7), std::string(34, 'b') + "... ");
+  EXPECT_EQ(s.text(2, 6, 39, 7), std::string(37, 'a') + "\n" + std::string(34, 'b') + "...\n");
   EXPECT_EQ(s.cells(61, 78, 22), std::string(14, 'x') + "... ");
   EXPECT_EQ(w.WINTABLE[3].used, 2);
 }
@@ -33,16 +33,14 @@ TEST_F(WinFixture, ScrollingFillsThenScrollsAndInsertingPushesDown) {
   write(5, true, "three");
   EXPECT_EQ(w.WINTABLE[5].used, 3);
   write(5, true, "four");
-  EXPECT_EQ(s.cells(2, 8, 22), "       ");
-  EXPECT_EQ(s.cells(2, 8, 23), "three  ");
-  EXPECT_EQ(s.cells(2, 8, 24), "four   ");
+  EXPECT_EQ(s.text(2, 22, 8, 24), "\nthree\nfour\n");
   EXPECT_EQ(w.WINTABLE[5].used, 3);
 
   for (int i = 1; i <= 15; ++i) write(4, true, "line" + std::to_string(i));
   write(4, false, "top");
-  EXPECT_EQ(s.cells(41, 46, 6), "top   ");
-  EXPECT_EQ(s.cells(41, 46, 7), "line1 ");
-  EXPECT_EQ(s.cells(41, 46, 20), "line14");
+  std::string window4 = "top\n";
+  for (int i = 1; i <= 14; ++i) window4 += "line" + std::to_string(i) + "\n";
+  EXPECT_EQ(s.text(41, 6, 46, 20), window4);
   EXPECT_EQ(w.WINTABLE[4].used, 15);
 
   write(1, true, "English");
@@ -52,9 +50,10 @@ TEST_F(WinFixture, ScrollingFillsThenScrollsAndInsertingPushesDown) {
 
 TEST_F(WinFixture, FrameAndItsCursor) {
   FRAMEWIN(run, w, 3);
-  EXPECT_EQ(s.row(5), "╔══════════════════════════════════════╗");
-  EXPECT_EQ(s.cells(1, 1, 6) + s.cells(40, 40, 6), "║║");
-  EXPECT_EQ(s.row(21), "╚══════════════════════════════════════╝");
+  std::string frame = "╔══════════════════════════════════════╗\n";
+  for (int i = 0; i < 15; ++i) frame += "║" + std::string(38, ' ') + "║\n";
+  frame += "╚══════════════════════════════════════╝\n";
+  EXPECT_EQ(s.text(1, 5, 41, 21), frame);  // and nothing beside it
   EXPECT_EQ(s.m.whereX(), 2);
   EXPECT_EQ(s.m.whereY(), 6);
   EXPECT_EQ(s.m.windowWidth(), 80);
@@ -77,12 +76,11 @@ TEST_P(WindowBounds, SelectTestsTheInteriorAndFrameTheRectangle) {
     Sim s;
     exam::ExamRun run(s.m);
     run.win.WINTABLE[2] = c.rect;
-    const int code = pc::runProgram(s.m, [&](pc::Machine&) {
+    const bool ok = frame ? c.frameOk : c.selectOk;
+    s.run([&](pc::Machine&) {
       frame ? FRAMEWIN(run, run.win, 2) : SELECTWIN(run, run.win, 2);
       return 7;
-    });
-    const bool ok = frame ? c.frameOk : c.selectOk;
-    EXPECT_EQ(code, ok ? 7 : 70);
+    }, {}, Exit{ok ? 7 : 70});
     EXPECT_EQ(s.console(), ok ? "" : frame ? "Program error: Window frame 2out of bounds\n"
                                            : "Program error: Window 2 out of bounds\n");
   }
@@ -149,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"FullBeeps", "", typed("abcdefgh") + kEnterKey, "abcdefg", 11, 1},
         EditCase{"FullBeepsInOverwrite", "", typed("abcdefg") + ext(key::kHome) + ext(key::kIns) + typed("x") + kEnterKey, "abcdefg", 4, 1},
         EditCase{"RightStopsAtLastCol", "", typed("abcdefg") + ext(key::kHome) + ext(key::kRight, 9) + kEnterKey, "abcdefg", 10, 0},
+        EditCase{"RightStopsAtEndOfText", "", typed("ab") + ext(key::kRight) + typed("c") + kEnterKey, "abc", 7, 0},
         EditCase{"EndAfterFullText", "", typed("abcdefg") + ext(key::kHome) + ext(key::kEnd) + kEnterKey, "abcdefg", 11, 0},
         EditCase{"BackspaceAtStartSilent", "", typed("ab") + ext(key::kHome) + std::vector<int>{8} + kEnterKey, "ab", 4, 0},
         EditCase{"Backspace", "", typed("abc") + std::vector<int>{8} + kEnterKey, "ab", 6, 0},
@@ -200,11 +199,10 @@ TEST(LineEditorEdges, ALoneZeroIsIgnoredAndPromptLimits) {
 
   Sim t;
   exam::ExamRun run2(t.m);
-  const int code = pc::runProgram(t.m, [&](pc::Machine&) {
+  t.run([&](pc::Machine&) {
     EDREADLN(run2, std::string(10, 'p'), "", 10, answer, aborted);
     return 5;
-  });
-  EXPECT_EQ(code, 70);
+  }, {}, Exit{70});
   EXPECT_EQ(t.console(), "Out of range error during EDREADLN, Prompt too long\n<BEL>");
 }
 
@@ -218,8 +216,7 @@ TEST(EditWin, FourthLineScrollsWindowFive) {
     EDITWIN(run, run.win, 5, "Translate: ", "", answer, aborted);
   }
   EXPECT_EQ(run.win.WINTABLE[5].used, 3);
-  EXPECT_EQ(s.cells(2, 18, 22), "Translate: two   ");
-  EXPECT_EQ(s.cells(2, 18, 24), "Translate: four  ");
+  EXPECT_EQ(s.text(2, 22, 18, 24), "Translate: two\nTranslate: three\nTranslate: four\n");
 }
 
 }  // namespace

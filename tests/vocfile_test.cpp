@@ -11,10 +11,12 @@
 
 #include "exam/exam.h"
 #include "harness.h"
+#include "platform/exitstatus.h"
 
 namespace {
 
 using lgtest::cp;
+using lgtest::Exit;
 using lgtest::Sim;
 using lgtest::TempDir;
 using lgtest::vocText;
@@ -144,15 +146,21 @@ TEST(VocEncoding, Utf8Utf16AndCp437ReadTheSame) {
 
 TEST(VocEncoding, Utf16WithoutByteOrderMarkAndAFirstDecomposedAccent) {
   TempDir d;
-  std::u16string u16 = u"English\r\nFrench\r\nschool\r\nécole\r\n";
-  std::string le, be;
-  for (char16_t c : u16) le += static_cast<char>(c & 0xFF), le += static_cast<char>(c >> 8);
-  for (char16_t c : u16) be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xFF);
-  for (const std::string* text : {&le, &be}) {
-    Loaded l(d.write("u.voc", *text));
-    EXPECT_EQ(l.n, 1);
-    EXPECT_EQ(l.first(0), "English");
-    EXPECT_EQ(l.second(1), cp("école"));
+  // Latin letters, and Greek ones whose high bytes are not NUL.
+  const std::pair<std::u16string, std::string> texts[] = {
+      {u"English\r\nFrench\r\nschool\r\nécole\r\n", cp("école")},
+      {u"English\r\nGreek\r\nto the\r\n\u03C3\u03C4\u03B1\r\n", cp("\u03C3\u03C4\u03B1")},
+  };
+  for (const auto& [u16, word] : texts) {
+    std::string le, be;
+    for (char16_t c : u16) le += static_cast<char>(c & 0xFF), le += static_cast<char>(c >> 8);
+    for (char16_t c : u16) be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xFF);
+    for (const std::string* text : {&le, &be}) {
+      Loaded l(d.write("u.voc", *text));
+      EXPECT_EQ(l.n, 1);
+      EXPECT_EQ(l.first(0), "English");
+      EXPECT_EQ(l.second(1), word);
+    }
   }
   // UTF-8 without a byte-order mark whose first non-ASCII character is a combining cedilla.
   Loaded c(d.write("c.voc", "English\nFrench\nFrench\nfranc\xCC\xA7" "ais\nboy\ngar\xC3\xA7on\n"));
@@ -160,13 +168,26 @@ TEST(VocEncoding, Utf16WithoutByteOrderMarkAndAFirstDecomposedAccent) {
   EXPECT_EQ(c.second(2), cp("garçon"));
 }
 
-// Runs the whole program on a name and returns its console text.
-std::string refusal(const std::string& cwd, const std::string& name, int* code = nullptr) {
+TEST(VocEncoding, AnAccentRightAfterTheFirstRead) {
+  // The file's first byte above 127 is a combining accent that starts the second 2048-byte read:
+  // it still goes onto the letter at the end of the first.
+  TempDir d;
+  const std::string text = "A\nB\n* " + std::string(2038, 'x') + "\nw\ne" "\xCC\x81" "cole\n";
+  ASSERT_EQ(text.substr(2047, 3), "e\xCC\x81");
+  Loaded l(d.write("w.voc", text));
+  EXPECT_EQ(l.first(1), "w");
+  EXPECT_EQ(l.second(1), cp("école"));
+}
+
+// Runs the whole program on a name (as the system passes it), which it refuses with the exit
+// status expected, and returns its console text.
+std::string refusal(const std::string& cwd, const std::string& name, Exit expected) {
   Sim s;
   s.m.currentDirectory = cwd;
-  s.m.setCommandLine({name});
-  const int rc = exam::runLexidril(s.m);
-  if (code) *code = rc;
+  s.run([&](pc::Machine& m) {
+    m.setCommandLine({name});
+    return exam::runLexidril(m);
+  }, {}, expected);
   EXPECT_EQ(s.m.videoMode(), 3);
   return s.console();
 }
@@ -178,20 +199,18 @@ TEST(VocOpen, NamesAndTheirErrors) {
   fs::create_directory(d.path / "sub.d");
   fs::create_directory(d.path / "x");
   fs::create_symlink("loop.voc", d.path / "loop.voc");
-  int code = -1;
-  EXPECT_EQ(refusal(dir, "words", &code), "\n\nFile " + dir + "/words.voc (nearly) empty\n<BEL>");
-  EXPECT_EQ(code, 65);
-  EXPECT_EQ(refusal(dir, "Words"), "\n\nFILE " + dir + "/Words.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "words."), "\n\nFILE " + dir + "/words. NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "./x/../words.txt"), "\n\nFILE " + dir + "/words.txt NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "nodir/w"), "\n\nPATH " + dir + "/nodir/ NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "words.voc/w"), "\n\nPATH " + dir + "/words.voc/ NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "x/../sub.d"), "\n\n" + dir + "/sub.d IS A DIRECTORY\n<BEL>");
-  EXPECT_EQ(refusal(dir, "gone/../words"), "\n\nPATH " + dir + "/gone/../ NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "loop.voc"), "\n\nFILE " + dir + "/loop.voc IS NOT AVAILABLE\n"
+  EXPECT_EQ(refusal(dir, "words", Exit{pc::kExitDataError}), "\n\nFile " + dir + "/words.voc (nearly) empty\n<BEL>");
+  EXPECT_EQ(refusal(dir, "Words", Exit{pc::kExitNoInput}), "\n\nFILE " + dir + "/Words.voc NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "words.", Exit{pc::kExitNoInput}), "\n\nFILE " + dir + "/words. NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "./x/../words.txt", Exit{pc::kExitNoInput}), "\n\nFILE " + dir + "/words.txt NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "nodir/w", Exit{pc::kExitNoInput}), "\n\nPATH " + dir + "/nodir/ NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "words.voc/w", Exit{pc::kExitNoInput}), "\n\nPATH " + dir + "/words.voc/ NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "x/../sub.d", Exit{pc::kExitNoInput}), "\n\n" + dir + "/sub.d IS A DIRECTORY\n<BEL>");
+  EXPECT_EQ(refusal(dir, "gone/../words", Exit{pc::kExitNoInput}), "\n\nPATH " + dir + "/gone/../ NOT FOUND\n<BEL>");
+  EXPECT_EQ(refusal(dir, "loop.voc", Exit{pc::kExitNoInput}), "\n\nFILE " + dir + "/loop.voc IS NOT AVAILABLE\n"
                                       "MERIDIAN 5.0 RUN-TIME ERROR NUMBER 40\n<BEL>");
   for (const char* dev : {"con", "CLOCK$", "/dev/zero", "/dev/null", "../../../../dev/zero"})
-    EXPECT_EQ(refusal(dir, dev), std::string("\n\nFILE NAME ") + dev + " NOT ACCEPTABLE\n<BEL>") << dev;
+    EXPECT_EQ(refusal(dir, dev, Exit{pc::kExitNoInput}), std::string("\n\nFILE NAME ") + dev + " NOT ACCEPTABLE\n<BEL>") << dev;
 }
 
 // A chain of directories `levels` deep, each named by `part`, under dir; returns its relative path.
@@ -261,6 +280,7 @@ TEST(VocOpen, TheSystemResolvesEveryName) {
 
   struct Case {
     std::string name, console;
+    int status = pc::kExitNoInput;
   } cases[] = {
       {"", "\n\nFILE  NOT FOUND\n<BEL>"},
       {".", "\n\n" + dir + " IS A DIRECTORY\n<BEL>"},
@@ -270,15 +290,15 @@ TEST(VocOpen, TheSystemResolvesEveryName) {
       {"none/", "\n\nPATH " + dir + "/none/ NOT FOUND\n<BEL>"},
       {"words.voc/", "\n\nPATH " + dir + "/words.voc/ NOT FOUND\n<BEL>"},
       // ".." after a link leaves the directory the link leads to, as it does for every program.
-      {"link/../words", "\n\nFile " + dir + "/deep/words.voc (nearly) empty\n<BEL>"},
-      {"./link/../words.voc", "\n\nFile " + dir + "/deep/words.voc (nearly) empty\n<BEL>"},
+      {"link/../words", "\n\nFile " + dir + "/deep/words.voc (nearly) empty\n<BEL>", pc::kExitDataError},
+      {"./link/../words.voc", "\n\nFile " + dir + "/deep/words.voc (nearly) empty\n<BEL>", pc::kExitDataError},
       {"fifo", "\n\nFILE NAME fifo NOT ACCEPTABLE\n<BEL>"},
       {"pipe", "\n\nFILE NAME pipe NOT ACCEPTABLE\n<BEL>"},
       {"sock", "\n\nFILE NAME sock NOT ACCEPTABLE\n<BEL>"},
-      {longRel + "words", "\n\nFile " + dir + "/" + longRel + "words.voc (nearly) empty\n<BEL>"},
-      {hugeRel + "words", "\n\nFile " + dir + "/" + hugeRel + "words.voc (nearly) empty\n<BEL>"},
+      {longRel + "words", "\n\nFile " + dir + "/" + longRel + "words.voc (nearly) empty\n<BEL>", pc::kExitDataError},
+      {hugeRel + "words", "\n\nFile " + dir + "/" + hugeRel + "words.voc (nearly) empty\n<BEL>", pc::kExitDataError},
   };
-  for (const Case& c : cases) EXPECT_EQ(refusal(dir, c.name), c.console) << c.name.substr(0, 40);
+  for (const Case& c : cases) EXPECT_EQ(refusal(dir, c.name, Exit{c.status}), c.console) << c.name.substr(0, 40);
   close(sock);
   const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   removeDeep(dfd, part);
@@ -293,14 +313,23 @@ TEST(VocOpen, NamesOutsideCodePage437AreOpenedByTheirBytes) {
   d.write("??.voc", vocText({"A", "B", "w", "t"}));  // what a lossy name would open
   fs::create_directory(d.path / "\u76EE\u5F55");     // 目录
   d.write("\u76EE\u5F55/words.voc", "");
-  EXPECT_EQ(refusal(dir, "\u4E2D\u6587"), "\n\nFile " + dir + "/??.voc (nearly) empty\n<BEL>");
-  EXPECT_EQ(refusal(dir, "\u65E5\u672C.voc"), "\n\nFILE " + dir + "/??.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "caf\u00E9"), "\n\nFILE " + dir + "/caf\u00E9.voc NOT FOUND\n<BEL>");
-  // Bytes that are not UTF-8 each show as one "?", and the character after them stays.
-  EXPECT_EQ(refusal(dir, "caf\xE9"), "\n\nFILE " + dir + "/caf?.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "a\xE4\xB8.b"), "\n\nFILE " + dir + "/a?.b NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir, "a\xE4\xB8"), "\n\nFILE " + dir + "/a?.voc NOT FOUND\n<BEL>");
-  EXPECT_EQ(refusal(dir + "/\u76EE\u5F55", "words"), "\n\nFile " + dir + "/?" "?/words.voc (nearly) empty\n<BEL>");
+  struct Case {
+    std::string cwd, name, console;
+    int status;
+  };
+  const Case cases[] = {
+      {dir, "\u4E2D\u6587", "\n\nFile " + dir + "/??.voc (nearly) empty\n<BEL>", pc::kExitDataError},
+      {dir, "\u65E5\u672C.voc", "\n\nFILE " + dir + "/??.voc NOT FOUND\n<BEL>", pc::kExitNoInput},
+      {dir, "caf\u00E9", "\n\nFILE " + dir + "/caf\u00E9.voc NOT FOUND\n<BEL>", pc::kExitNoInput},
+      // Bytes that are not UTF-8 each show as one "?", and the character after them stays.
+      {dir, "caf\xE9", "\n\nFILE " + dir + "/caf?.voc NOT FOUND\n<BEL>", pc::kExitNoInput},
+      {dir, "a\xE4\xB8.b", "\n\nFILE " + dir + "/a?.b NOT FOUND\n<BEL>", pc::kExitNoInput},
+      {dir, "a\xE4\xB8", "\n\nFILE " + dir + "/a?.voc NOT FOUND\n<BEL>", pc::kExitNoInput},
+      // A character cut off by the end of the name.
+      {dir, "a.\xE4\xB8", "\n\nFILE " + dir + "/a.? NOT FOUND\n<BEL>", pc::kExitNoInput},
+      {dir + "/\u76EE\u5F55", "words", "\n\nFile " + dir + "/?" "?/words.voc (nearly) empty\n<BEL>", pc::kExitDataError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refusal(c.cwd, c.name, Exit{c.status}), c.console) << c.name;
 }
 
 // The process's current directory, changed for a test and put back after it.
@@ -322,8 +351,8 @@ TEST(VocOpen, ACurrentDirectoryWithoutAName) {
     InDirectory in(dir + "/gone");
     fs::remove(d.path / "gone");
     // Relative names start from the deleted directory, not from "/"; ".." still leads out.
-    EXPECT_EQ(refusal("", "words"), "\n\nFILE words.voc NOT FOUND\n<BEL>");
-    EXPECT_EQ(refusal("", "../words"), "\n\nFile " + dir + "/words.voc (nearly) empty\n<BEL>");
+    EXPECT_EQ(refusal("", "words", Exit{pc::kExitNoInput}), "\n\nFILE words.voc NOT FOUND\n<BEL>");
+    EXPECT_EQ(refusal("", "../words", Exit{pc::kExitDataError}), "\n\nFile " + dir + "/words.voc (nearly) empty\n<BEL>");
   }
   // A current directory deeper than PATH_MAX: the name is shown as given.
   const std::string part(200, 'r');
@@ -337,7 +366,7 @@ TEST(VocOpen, ACurrentDirectoryWithoutAName) {
     const std::string text = vocText({"A", "B", "w", "t"});
     ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     close(fd);
-    EXPECT_EQ(refusal("", "words"), "\n\nFile words.voc (nearly) empty\n<BEL>");
+    EXPECT_EQ(refusal("", "words", Exit{pc::kExitDataError}), "\n\nFile words.voc (nearly) empty\n<BEL>");
     Loaded l("w");
     EXPECT_EQ(l.n, 1);
     EXPECT_EQ(l.second(1), "t");
@@ -353,7 +382,7 @@ TEST(VocOpen, UnreadableFileIsNotAvailable) {
   TempDir d;
   auto p = d.write("secret.voc", "A\nB\nc\nd\n");
   chmod(p.c_str(), 0);
-  EXPECT_EQ(refusal(d.path.string(), "secret"),
+  EXPECT_EQ(refusal(d.path.string(), "secret", Exit{pc::kExitNoInput}),
             "\n\nFILE " + p + " IS NOT AVAILABLE\nMERIDIAN 5.0 RUN-TIME ERROR NUMBER 13\n<BEL>");
 }
 
@@ -362,12 +391,12 @@ TEST(VocOpen, NearlyEmptyFiles) {
   for (const std::string& text : {std::string(), vocText({"* only a comment"}), vocText({"A"}),
                                    vocText({"A", "B"}), vocText({"A", "B", "w"})}) {
     auto p = d.write("e.voc", text);
-    EXPECT_EQ(refusal(d.path.string(), "e"), "\n\nFile " + p + " (nearly) empty\n<BEL>");
+    EXPECT_EQ(refusal(d.path.string(), "e", Exit{pc::kExitDataError}), "\n\nFile " + p + " (nearly) empty\n<BEL>");
   }
   auto p = d.write("q.voc", "");
   Sim s;
   s.m.currentDirectory = d.path.string();
-  s.run(exam::runLexidril, {"/q", "q"});
+  s.run(exam::runLexidril, {"/q", "q"}, Exit{pc::kExitDataError});
   EXPECT_EQ(s.bells(), 0u);
 }
 
@@ -381,7 +410,7 @@ TEST(VocBadInput, HugeLinesAndBinaryGarbageEndWithTheirMessage) {
     Sim s;
     s.m.currentDirectory = d.path.string();
     try {
-      EXPECT_EQ(s.run(exam::runLexidril, {"bad"}), 65);  // (nearly) empty
+      s.run(exam::runLexidril, {"bad"}, Exit{pc::kExitDataError});  // (nearly) empty
     } catch (const pc::ScriptExhausted&) {
       EXPECT_EQ(s.m.videoMode(), 3);  // the garbage happened to hold pairs: the exam screen came up and asked
     }
@@ -394,7 +423,7 @@ TEST(ReserveWords, ThresholdAndItsMessage) {
     s.m.setHeapFree(4002 + exam::kReserveNeed + extra);
     TempDir d;
     s.m.currentDirectory = d.path.string();
-    s.run(exam::runLexidril, {"none"});
+    s.run(exam::runLexidril, {"none"}, Exit{extra == 0 ? pc::kExitNoMemory : pc::kExitNoInput});
     if (extra == 0)
       EXPECT_EQ(s.console(), "\n<BEL>OUT OF MEMORY\n");
     else

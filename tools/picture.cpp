@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,15 +46,9 @@ Image textPicture(const pc::Machine& m) {
 std::string rowCodes(const pc::Machine& m) {
   std::string codes;
   for (int i = 0; i < 9; ++i) {
-    std::array<std::uint8_t, 8> rows{};
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c)
-        if (m.pixel(17 + 16 * i + 2 * c, 132 + 2 * r) != 0) rows[r] = static_cast<std::uint8_t>(rows[r] | (0x80 >> c));
-    if (rows == std::array<std::uint8_t, 8>{}) break;
-    int found = -1;
-    for (int code = 1; code < 256 && found < 0; ++code)
-      if (code != 32 && pc::kFont8x8[code] == rows) found = code;
-    codes += (codes.empty() ? "" : ",") + std::to_string(found);
+    const int code = pc::glyphAt(m, 17 + 16 * i, 132, 2);
+    if (code == ' ') break;
+    codes += (codes.empty() ? "" : ",") + std::to_string(code);
   }
   return codes;
 }

@@ -1,0 +1,145 @@
+// The text decoder over bytes: encodings and how they are told apart, line ends, the end-of-file
+// mark, accents, bad bytes, cut lines; the same lines however the bytes arrive.
+#include "platform/textdecode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string cp(const std::string& utf8) { return pc::utf8ToCp437(utf8); }
+std::string bytes(std::initializer_list<int> list) {
+  std::string s;
+  for (int b : list) s += static_cast<char>(b);
+  return s;
+}
+std::string u16le(const std::u16string& text) {
+  std::string s;
+  for (char16_t c : text) s += static_cast<char>(c & 0xFF), s += static_cast<char>(c >> 8);
+  return s;
+}
+std::string u16be(const std::u16string& text) {
+  std::string s;
+  for (char16_t c : text) s += static_cast<char>(c >> 8), s += static_cast<char>(c & 0xFF);
+  return s;
+}
+std::u16string repeat(const std::u16string& s, int n) {
+  std::u16string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct DecodeCase {
+  const char* what;
+  std::string text;
+  Lines lines;
+  std::size_t maxLine = 255;
+  std::size_t sniffBytes = std::size_t{1} << 20;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.what; }
+
+// Feeds the text in pieces of `piece` bytes, taking lines as soon as they are ready.
+Lines decodeInPieces(const std::string& text, std::size_t piece, const pc::TextDecodeOptions& options) {
+  pc::TextDecoder dec(options);
+  Lines lines;
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    dec.feed(std::string_view(text).substr(at, piece));
+    while (auto line = dec.takeLine()) lines.push_back(*line);
+  }
+  dec.finish();
+  while (auto line = dec.takeLine()) lines.push_back(*line);
+  return lines;
+}
+
+class DecodeText : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeText, LinesWholeAndInPieces) {
+  const DecodeCase& c = GetParam();
+  pc::TextDecodeOptions options;
+  options.maxLine = c.maxLine;
+  options.sniffBytes = c.sniffBytes;
+  EXPECT_EQ(pc::decodeText(c.text, options), c.lines);
+  for (std::size_t piece : {1, 2, 3, 7, 512})
+    EXPECT_EQ(decodeInPieces(c.text, piece, options), c.lines) << "pieces of " << piece;
+}
+
+const std::u16string kGreek = u"Greek\r\nEnglish\r\n\u03A3\u03C4\u03B1\r\nto the\r\n\u03C0\u03B1\u03B4\u03B5\r\nchild\r\n";
+const Lines kGreekLines = {"Greek", "English", cp("\u03A3\u03C4\u03B1"), "to the", cp("\u03C0\u03B1\u03B4\u03B5"), "child"};
+const std::u16string kCyrillic = u"Russian\r\nEnglish\r\n\u0432\u043E\u0434\u0430\r\nwater\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeText,
+    ::testing::Values(
+        // Lines and their ends, in the single-byte code page.
+        DecodeCase{"nothing", "", {}},
+        DecodeCase{"a lone line end", "\n", {""}},
+        DecodeCase{"a last line without a line end", "A\nB", {"A", "B"}},
+        DecodeCase{"CR LF, LF and CR, a blank CR LF", "A\r\nB\n\r\nw\rt\n", {"A", "B", "", "w", "t"}},
+        DecodeCase{"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        DecodeCase{"CR LF CR LF", "a\r\n\r\n", {"a", ""}},
+        DecodeCase{"a long line is cut", "abcdef\nxy", {"abc", "xy"}, 3},
+        DecodeCase{"NUL and 255 are characters", std::string("w\0x\r\nt\xFF", 7), {std::string("w\0x", 3), "t\xFF"}},
+        DecodeCase{"code page bytes", "\x82" "cole\r\n", {"\x82" "cole"}},
+        // The end-of-file mark.
+        DecodeCase{"the mark ends the text", "A\r\nv\x1A" "more\r\nlost\r\n", {"A", "v"}},
+        DecodeCase{"a mark at a line start leaves no line", "A\r\n\x1A" "B", {"A"}},
+        DecodeCase{"a mark after CR", "A\r\x1A\n", {"A"}},
+        DecodeCase{"a mark in UTF-8", "\xC3\xA9\x1A" "x\n", {"\x82"}},
+        DecodeCase{"a mark in UTF-16", bytes({0xFF, 0xFE, 'A', 0, 26, 0, 'B', 0}), {"A"}},
+        DecodeCase{"a mark before the first byte above 127", "a\x1A\xC3\xA9", {"a"}},
+        // UTF-8 or the single-byte code page, told apart from the first byte above 127.
+        DecodeCase{"UTF-8 without a byte-order mark", "\xC3\xA9" "cole\ns\xC5\x93ur\n", {cp("école"), "s?ur"}},
+        DecodeCase{"a byte-order mark is passed over", "\xEF\xBB\xBF" "A\n\xC3\xA9", {"A", "\x82"}},
+        DecodeCase{"not UTF-8: single bytes", "caf\xE9\xC3\xA9\n", {"caf\xE9\xC3\xA9"}},
+        DecodeCase{"a character cut by the end of the text: single bytes", "ab\xC3\xA9\xC3", {"ab\xC3\xA9\xC3"}},
+        DecodeCase{"a character cut by the end of the window: UTF-8", "\xC3\xA9\xC3\xA9", {"\x82\x82"}, 255, 3},
+        DecodeCase{"a bad byte past the window", "\xC3\xA9\xC3" "A\xFF" "b", {"\x82??b"}, 255, 2},
+        DecodeCase{"a bad byte just inside the window", "\xC3\xA9\xC3" "A\xFF" "b", {"\xC3\xA9\xC3" "A\xFF" "b"}, 255, 4},
+        DecodeCase{"a character cut at the end after a byte-order mark", "\xEF\xBB\xBF" "a\xC3", {"a?"}},
+        DecodeCase{"UTF-8 lines are cut by characters", "\xC3\xA9\xC3\xA9\xC3\xA9\nx", {"\x82\x82", "x"}, 2},
+        // Combining accents.
+        DecodeCase{"an accent after a letter", "\xEF\xBB\xBF" "e\xCC\x81" "cole", {cp("école")}},
+        DecodeCase{"an accent as the first byte above 127", "franc\xCC\xA7" "ais\ngar\xC3\xA7on", {cp("français"), cp("garçon")}},
+        DecodeCase{"a second accent without a composed form", "e\xCC\x81\xCC\x81", {"\x82?"}},
+        DecodeCase{"an accent with nothing before it", "\xCC\x81" "a", {"?a"}},
+        DecodeCase{"an accent after a line end", "e\n\xCC\x81", {"e", "?"}},
+        // UTF-16.
+        DecodeCase{"UTF-16 LE with a byte-order mark", "\xFF\xFE" + u16le(u"\u00E9cole\r\nA"), {cp("école"), "A"}},
+        DecodeCase{"UTF-16 BE with a byte-order mark", "\xFE\xFF" + u16be(u"\u00E9cole\r\nA"), {cp("école"), "A"}},
+        DecodeCase{"UTF-16 LE without one", u16le(u"English\r\n\u00E9cole\r\n"), {"English", cp("école")}},
+        DecodeCase{"UTF-16 BE without one", u16be(u"English\r\n\u00E9cole\r\n"), {"English", cp("école")}},
+        DecodeCase{"UTF-16 LE without one, Greek", u16le(kGreek), kGreekLines},
+        DecodeCase{"UTF-16 BE without one, Greek", u16be(kGreek), kGreekLines},
+        DecodeCase{"UTF-16 LE without one, Cyrillic", u16le(kCyrillic), {"Russian", "English", "????", "water"}},
+        DecodeCase{"UTF-16 BE without one, Cyrillic", u16be(kCyrillic), {"Russian", "English", "????", "water"}},
+        DecodeCase{"UTF-16 longer than the head", u16le(repeat(u"English\r\n", 40)), Lines(40, "English")},
+        DecodeCase{"UTF-16 decomposed accent", "\xFF\xFE" + u16le(u"e\u0301"), {"\x82"}},
+        DecodeCase{"surrogates: a pair, a high half before a letter, a lone low half, a last odd byte",
+                   bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, 0x3D, 0xD8, 'A', 0, 0x00, 0xDC, 'B', 0, 'C'}),
+                   {"???B"}},
+        DecodeCase{"a high half at the end", bytes({0xFF, 0xFE, 'A', 0, 0x3D, 0xD8}), {"A?"}},
+        // How many NULs make UTF-16 without a byte-order mark.
+        DecodeCase{"NULs in a quarter of the bytes", std::string("A\0B\0CDEF", 8), {"AB??"}},
+        DecodeCase{"NULs in fewer", std::string("A\0B\0CDEFGHIJ", 12), {std::string("A\0B\0CDEFGHIJ", 12)}},
+        DecodeCase{"NULs in both halves", std::string("A\0\0B", 4), {std::string("A\0\0B", 4)}},
+        DecodeCase{"fewer than four bytes", std::string("A\0", 2), {std::string("A\0", 2)}}));
+
+// Every decoded character becomes a code through the one conversion given; bytes of the
+// single-byte code page are codes already.
+int eOnly(char32_t c) { return c == U'\u00E9' ? 'E' : c < 128 ? static_cast<int>(c) : -1; }
+
+TEST(DecodeTextCodes, CharactersBecomeCodesThroughOneConversion) {
+  pc::TextDecodeOptions options;
+  options.codeOf = eOnly;
+  EXPECT_EQ(pc::decodeText("\xC3\xA9\n\xC3\xBC", options), (Lines{"E", "?"}));
+  EXPECT_EQ(pc::decodeText("\xEF\xBB\xBF" "e\xCC\x81", options), (Lines{"E"}));
+  EXPECT_EQ(pc::decodeText("\xFF\xFE" + u16le(u"\u00E9\u00FC"), options), (Lines{"E?"}));
+  EXPECT_EQ(pc::decodeText("\x82\x81", options), (Lines{"\x82\x81"}));
+}
+
+}  // namespace
