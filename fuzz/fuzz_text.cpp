@@ -1,11 +1,13 @@
-// libFuzzer target: the part functions, answer matching, the UTF-8 conversions and the terminal's
-// key decoder over arbitrary texts. The first byte chooses the separator set; the rest is split
-// into two texts at the first NUL.
+// libFuzzer target: the part functions, answer matching, the UTF-8 conversions, the terminal's
+// key decoder and typed text over arbitrary texts. The first byte chooses the separator set; the
+// rest is split into two texts at the first NUL.
 #include <cstdint>
 #include <string>
 
 #include "exam/exam.h"
+#include "platform/codepage.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/scripted_host.h"
 #include "platform/term/keymap.h"
 #include "shared/textutil.h"
@@ -38,15 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The key decoder, fed in pieces (their length from the first byte) a few milliseconds apart:
   // every code is a byte, and nothing stays held once the delay has passed.
   pc::term::KeyDecoder decoder;
-  std::vector<int> codes;
+  pc::key::KeyQueue queue;
   const std::size_t piece = data[0] % 7 + 1;
   std::int64_t t_ms = 0;
   for (std::size_t at = 0; at < rest.size(); at += piece, t_ms += data[0] % 40)
-    decoder.feed(std::string_view(rest).substr(at, piece), t_ms, codes);
-  decoder.expire(codes);
+    decoder.feed(std::string_view(rest).substr(at, piece), t_ms, pc::CodePage::cp437(), queue);
+  decoder.expire(pc::CodePage::cp437(), queue);
   if (decoder.deadline_ms() != -1) __builtin_trap();
+  const std::vector<int> codes = queue.take();
+  if (!queue.empty()) __builtin_trap();
   if (!rest.empty() && codes.empty()) __builtin_trap();
   for (int c : codes)
+    if (c < 0 || c > 255) __builtin_trap();
+
+  // The same bytes as typed text arriving in pieces (the window's and the page's text events).
+  pc::key::KeyQueue typed;
+  for (std::size_t at = 0; at < rest.size(); at += piece)
+    typed.text(std::string_view(rest).substr(at, piece), pc::CodePage::cp437());
+  const std::vector<int> typedCodes = typed.take();
+  if (!rest.empty() && typedCodes.empty()) __builtin_trap();
+  for (int c : typedCodes)
     if (c < 0 || c > 255) __builtin_trap();
   return 0;
 }

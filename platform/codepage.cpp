@@ -6,28 +6,39 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/codepages.h"
 #include "platform/cp437.h"
 
 namespace pc {
 
 CodePage::CodePage(int number, const std::array<char32_t, 256>& unicode,
-                   const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16)
-    : number_(number), unicode_(&unicode), font8x8_(&font8x8), font8x16_(&font8x16) {
-  std::size_t i = 0;
-  for (int code = 1; code < 32; ++code) reverse_[i++] = {unicode[code], static_cast<std::uint8_t>(code)};
-  for (int code = 127; code < 256; ++code) reverse_[i++] = {unicode[code], static_cast<std::uint8_t>(code)};
-  std::sort(reverse_.begin(), reverse_.end());
+                   const std::array<Glyph8x8, 256>& font8x8,
+                   const std::array<Glyph8x16, 256>& font8x16,
+                   const std::array<std::uint8_t, 256>& fold,
+                   const std::array<std::uint8_t, 256>& sortKey)
+    : number_(number), unicode_(&unicode), font8x8_(&font8x8), font8x16_(&font8x16), fold_(&fold),
+      sortKey_(&sortKey) {
+  const auto upper = unicode.begin() + 128;
+  for (int code = 1; code < 256; ++code) {
+    if (code >= 32 && code < 127) continue;
+    const char32_t c = unicode[code];
+    if (c == kUndefinedCode) continue;
+    if (code < 128 && std::find(upper, unicode.end(), c) != unicode.end()) continue;
+    reverse_[reverseSize_++] = {c, static_cast<std::uint8_t>(code)};
+  }
+  std::sort(reverse_.begin(), reverse_.begin() + reverseSize_);
 }
 
 const CodePage& CodePage::cp437() {
-  static const CodePage page(437, kCp437ToUnicode, kFont8x8, kFont8x16);
+  static const CodePage page(437, kCp437ToUnicode, kFont8x8, kFont8x16, kCp437Fold, kCp437SortKey);
   return page;
 }
 
 int CodePage::fromUnicode(char32_t cp) const {
   if (cp < 128) return static_cast<int>(cp);
-  auto it = std::lower_bound(reverse_.begin(), reverse_.end(), std::make_pair(cp, std::uint8_t{0}));
-  if (it != reverse_.end() && it->first == cp) return it->second;
+  const auto end = reverse_.begin() + reverseSize_;
+  auto it = std::lower_bound(reverse_.begin(), end, std::make_pair(cp, std::uint8_t{0}));
+  if (it != end && it->first == cp) return it->second;
   return -1;
 }
 
@@ -65,7 +76,7 @@ std::string CodePage::fromUtf8(std::string_view utf8) const {
       case Utf8Decoder::Result::kChar:
         if (isCombiningMark(cp) && !out.empty()) {
           const char32_t base = toUnicode(static_cast<unsigned char>(out.back()));
-          if (const char32_t c = composeAccent(base, cp); c && fromUnicode(c) >= 0) {
+          if (const char32_t c = composeLetter(base, cp); c && fromUnicode(c) >= 0) {
             out.back() = static_cast<char>(fromUnicode(c));
             break;
           }

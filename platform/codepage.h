@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pc {
 
@@ -18,6 +20,12 @@ class CodePage {
  public:
   // Code page 437, the PC's own: the page every machine starts with.
   static const CodePage& cp437();
+
+  // The pages a machine can load, in the order a vocabulary tries them: 437, 850, 852, 857, 775,
+  // 866, 737 (codepages.h).
+  static const std::array<const CodePage*, 7>& pages();
+  // The page of that number, or null when it is not one of pages().
+  static const CodePage* byNumber(int number);
 
   // The page's number as DOS names it (437, 850, ...).
   int number() const { return number_; }
@@ -31,7 +39,7 @@ class CodePage {
   int fromUnicode(char32_t cp) const;
 
   // The page's glyphs: the 8x8 font of the graphics screen and the 8x16 font of the text screen
-  // drawn as pixels.
+  // drawn as pixels. The graphics screen shows code page 437 only: every page's 8x8 font is 437's.
   const Glyph8x8& glyph8x8(std::uint8_t code) const { return (*font8x8_)[code]; }
   const Glyph8x16& glyph8x16(std::uint8_t code) const { return (*font8x16_)[code]; }
 
@@ -48,16 +56,40 @@ class CodePage {
   // locale in force, where the C and POSIX locales count as UTF-8; '?' as in fromUtf8.
   std::string fromSystem(std::string_view text) const;
 
+  // Relaxed matching's case folding: each code's folded code (every capital of the page becomes
+  // its small letter; nothing else changes, accents stay).
+  const std::array<std::uint8_t, 256>& foldTable() const { return *fold_; }
+  // The sort key of each code: words sort by their codes' keys, compared as unsigned bytes from
+  // the left, a prefix first. Letters follow the alphabets of the page's languages, capitals with
+  // their small letters; digits and punctuation come before them.
+  const std::array<std::uint8_t, 256>& sortKeyTable() const { return *sortKey_; }
+
+  // Whether the page can write the character: it has a form for it, or for every character of
+  // its plain equivalent (codepages.h).
+  bool holds(char32_t cp) const;
+
+  // Unicode text as codes: a letter followed by combining accents is the composed letter; a
+  // character the page has is its code; U+00A0 is a blank; a character it lacks takes its plain
+  // equivalent where the page has every character of that; anything else is '?'.
+  std::string encode(std::u32string_view text) const;
+
   CodePage(int number, const std::array<char32_t, 256>& unicode,
-           const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16);
+           const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16,
+           const std::array<std::uint8_t, 256>& fold,
+           const std::array<std::uint8_t, 256>& sortKey);
 
  private:
   int number_;
   const std::array<char32_t, 256>* unicode_;
   const std::array<Glyph8x8, 256>* font8x8_;
   const std::array<Glyph8x16, 256>* font8x16_;
-  // (Unicode character, code) for codes 1..31 and 127..255, sorted by character.
+  const std::array<std::uint8_t, 256>* fold_;
+  const std::array<std::uint8_t, 256>* sortKey_;
+  // (Unicode character, code) for codes 1..31 and 127..255, sorted by character; a character that
+  // is both a control code's picture and one of codes 128..255 is found at the latter, and codes
+  // the page leaves undefined are left out. The first reverseSize_ entries are used.
   std::array<std::pair<char32_t, std::uint8_t>, 160> reverse_{};
+  std::size_t reverseSize_ = 0;
 };
 
 }  // namespace pc

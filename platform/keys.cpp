@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "platform/codepage.h"
+#include "platform/cp437.h"
+
 namespace pc::key {
 
 namespace {
@@ -25,14 +28,15 @@ constexpr Scans kExtended[] = {
 std::vector<int> pcCodes(PcKey k, bool shift, bool ctrl, bool alt) {
   switch (k) {
     case PcKey::Enter:
-      return alt ? std::vector<int>{0, 28} : ctrl ? std::vector<int>{10} : std::vector<int>{kEnter};
+      return alt ? std::vector<int>{0, 28} : ctrl ? std::vector<int>{kCtrlEnter} : std::vector<int>{kEnter};
     case PcKey::Backspace:
-      return alt ? std::vector<int>{0, 14} : ctrl ? std::vector<int>{127} : std::vector<int>{kBackspace};
+      return alt ? std::vector<int>{0, 14}
+             : ctrl ? std::vector<int>{kCtrlBackspace} : std::vector<int>{kBackspace};
     case PcKey::Esc:
       return alt ? std::vector<int>{0, 1} : std::vector<int>{kEsc};
     case PcKey::Tab:
       return alt ? std::vector<int>{0, 165} : ctrl ? std::vector<int>{0, 148}
-             : shift ? std::vector<int>{0, 15} : std::vector<int>{kTab};
+             : shift ? std::vector<int>{0, kShiftTab} : std::vector<int>{kTab};
     default: {
       const Scans& s = kExtended[static_cast<int>(k)];
       return {0, alt ? s.alt : ctrl ? s.ctrl : shift ? s.shift : s.plain};
@@ -52,6 +56,87 @@ int altScanCode(char32_t ch) {
   if (ch == '-') return 130;
   if (ch == '=') return 131;
   return kNoScan;
+}
+
+int ctrlCode(char32_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<int>(ch - 'a' + 1);
+  if (ch >= 'A' && ch <= ']') return static_cast<int>(ch - 'A' + 1);  // also [ \ ]: 27, 28, 29
+  return 0;
+}
+
+void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out) {
+  const int code = ch < 32 || ch == 127 ? -1 : page.fromUnicode(ch);
+  if (code < 32) {  // no form in the page, or a control code: a key without a character
+    out.push_back(0);
+    out.push_back(kNoScan);
+    return;
+  }
+  out.push_back(code);
+}
+
+void KeyQueue::key(const std::vector<int>& codes) {
+  if (codes.empty()) return;
+  codes_.insert(codes_.end(), codes.begin(), codes.end());
+  last_ = 0;
+  afterCr_ = false;
+}
+
+void KeyQueue::character(char32_t ch, const CodePage& page) {
+  afterCr_ = false;
+  if (isCombiningMark(ch) && last_) {
+    const char32_t both = composeAccent(last_, ch);
+    const int code = both ? page.fromUnicode(both) : -1;
+    if (code >= 32) {
+      codes_.back() = code;
+      last_ = both;
+      return;
+    }
+  }
+  const std::size_t before = codes_.size();
+  characterCodes(ch, page, codes_);
+  last_ = codes_.size() == before + 1 ? ch : 0;
+}
+
+void KeyQueue::text(std::string_view utf8, const CodePage& page) {
+  Utf8Decoder dec;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(utf8[i]);
+    const bool mid = dec.midSequence();
+    char32_t ch;
+    switch (dec.feed(b, ch)) {
+      case Utf8Decoder::Result::kNeedMore:
+        break;
+      case Utf8Decoder::Result::kInvalid:
+        key({0, kNoScan});
+        if (mid && (b & 0xC0) != 0x80) --i;  // a sequence cut short: the byte starts afresh
+        break;
+      case Utf8Decoder::Result::kChar:
+        if (ch == '\n' && afterCr_) {  // the LF of CR LF
+          afterCr_ = false;
+        } else if (ch == '\r' || ch == '\n' || ch == '\t') {
+          key({ch == '\t' ? kTab : kEnter});
+          afterCr_ = ch == '\r';
+        } else {
+          character(ch, page);
+        }
+    }
+  }
+  if (dec.midSequence()) key({0, kNoScan});
+}
+
+std::vector<int> KeyQueue::take() {
+  last_ = 0;
+  afterCr_ = false;
+  std::vector<int> codes;
+  codes.swap(codes_);
+  return codes;
+}
+
+void textCodes(std::string_view utf8, const CodePage& page, std::vector<int>& out) {
+  KeyQueue q;
+  q.text(utf8, page);
+  const std::vector<int> codes = q.take();
+  out.insert(out.end(), codes.begin(), codes.end());
 }
 
 }  // namespace pc::key

@@ -5,10 +5,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 
 #include "game/game.h"
 #include "harness.h"
+#include "platform/codepage.h"
+#include "platform/keys.h"
 #include "platform/machine_testing.h"
 #include "platform/sdl/keymap.h"
 #include "shared/buildtexts.h"
@@ -356,7 +359,7 @@ struct WindowPress {
 
 void pressInWindow(pc::ScriptedHost& host, const WindowPress& p) {
   std::vector<int> codes;
-  if (!pc::sdl::keyCodes(p.sym, p.mod, p.text, codes)) pc::sdl::textCodes(p.text, codes);
+  if (!pc::sdl::keyCodes(p.sym, p.mod, p.text, codes)) pc::key::textCodes(p.text, pc::CodePage::cp437(), codes);
   for (int c : codes) host.press(c);
 }
 
@@ -365,8 +368,8 @@ TEST(WindowKeys, RefusedKeysBeepAndChangeNothing) {
       {"typed heart (3)", SDLK_UNKNOWN, 0, "\u2665"},    {"typed note (13)", SDLK_UNKNOWN, 0, "\u266a"},
       {"AltGr+Z left arrow (27)", SDLK_z, KMOD_RALT, "\u2190"}, {"typed inverse bullet (8)", SDLK_UNKNOWN, 0, "\u25d8"},
       {"Alt+A", SDLK_a, KMOD_LALT, "a"},                 {"Alt+1", SDLK_1, KMOD_LALT, "1"},
-      {"Alt+Backspace", SDLK_BACKSPACE, KMOD_LALT, ""},  {"Ctrl+H", SDLK_h, KMOD_LCTRL, ""},
-      {"Ctrl+M", SDLK_m, KMOD_LCTRL, ""},                {"keypad 4, Num Lock off", SDLK_KP_4, 0, ""},
+      {"Alt+Backspace", SDLK_BACKSPACE, KMOD_LALT, ""},  {"Ctrl+A (1)", SDLK_a, KMOD_LCTRL, ""},
+      {"Ctrl+] (29)", SDLK_RIGHTBRACKET, KMOD_LCTRL, ""}, {"keypad 4, Num Lock off", SDLK_KP_4, 0, ""},
       {"Menu", SDLK_APPLICATION, 0, ""},                 {"Shift+F3", SDLK_F3, KMOD_LSHIFT, ""}};
   const std::vector<WindowPress> atAgain = {
       {"Shift+F3", SDLK_F3, KMOD_LSHIFT, ""}, {"Ctrl+F3", SDLK_F3, KMOD_LCTRL, ""},
@@ -389,6 +392,16 @@ TEST(WindowKeys, RefusedKeysBeepAndChangeNothing) {
     pressInWindow(pl.host, {"Ctrl+Backspace", SDLK_BACKSPACE, KMOD_LCTRL, ""});
     pl.host.check([&](pc::Machine& m) { EXPECT_EQ(readText(m, 4, 171, 20), "Give ascii codes: 1\x7F"); });
     pressInWindow(pl.host, {"Backspace", SDLK_BACKSPACE, 0, ""});
+    // Ctrl+H is Backspace's code, 8, as on the PC: it takes a typed 2 away.
+    auto line = std::make_shared<std::string>();
+    pl.host.check([&, line](pc::Machine& m) { *line = readText(m, 4, 171, 24); });
+    pressInWindow(pl.host, {"2", SDLK_2, 0, "2"});
+    pl.host.check([&, line](pc::Machine& m) { EXPECT_NE(readText(m, 4, 171, 24), *line); });
+    pressInWindow(pl.host, {"Ctrl+H", SDLK_h, KMOD_LCTRL, ""});
+    pl.host.check([&, line, want = bells](pc::Machine& m) {
+      EXPECT_EQ(pl.bells(), want);
+      EXPECT_EQ(readText(m, 4, 171, 24), *line);
+    });
     pressInWindow(pl.host, {"Ctrl-C", SDLK_c, KMOD_LCTRL, ""});
     for (const auto& press : atAgain) {
       pressInWindow(pl.host, press);
@@ -398,7 +411,7 @@ TEST(WindowKeys, RefusedKeysBeepAndChangeNothing) {
         EXPECT_EQ(pl.rows.size(), 1u) << what;  // no new game
       });
     }
-    pressInWindow(pl.host, {"Esc", SDLK_ESCAPE, 0, ""});
+    pressInWindow(pl.host, {"Ctrl+[, Esc's code", SDLK_LEFTBRACKET, KMOD_LCTRL, ""});
   };
   p.run(game::runGlyphron, {"/n"}, Exit{0});
   EXPECT_EQ(p.host.keysLeft(), 0u);

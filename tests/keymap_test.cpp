@@ -7,19 +7,21 @@
 #include <clocale>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/sdl/keymap.h"
 
 namespace {
 
 using pc::term::KeyDecoder;
+const pc::CodePage& kPage = pc::CodePage::cp437();
 
 // Bytes that arrive together, then nothing more.
 std::vector<int> decode(const std::string& bytes) {
   KeyDecoder d;
-  std::vector<int> out;
-  d.feed(bytes, 0, out);
-  d.expire(out);
-  return out;
+  pc::key::KeyQueue out;
+  d.feed(bytes, 0, kPage, out);
+  d.expire(kPage, out);
+  return out.take();
 }
 
 struct KeyCase {
@@ -45,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"a ring", "\xc3\xa5", {134}}, KeyCase{"O diaeresis", "\xc3\x96", {153}},
                       KeyCase{"euro sign", "\xe2\x82\xac", kNoChar},
                       KeyCase{"CJK", "\xe4\xbd\xa0", kNoChar},
-                      KeyCase{"A grave (not in CP437)", "\xc3\x80", kNoChar}));
+                      KeyCase{"A grave (not in CP437)", "\xc3\x80", kNoChar},
+                      // Control characters are Ctrl with a key; a picture of a control code is typed.
+                      KeyCase{"Ctrl-A", "\x01", {1}}, KeyCase{"Ctrl-\\ and Ctrl-]", "\x1c\x1d", {28, 29}},
+                      KeyCase{"heart, the picture of code 3", "\xe2\x99\xa5", kNoChar},
+                      KeyCase{"note, the picture of code 13", "\xe2\x99\xaa", kNoChar}));
 
 // A byte that is not UTF-8 is one key without a character at once; the next byte starts afresh.
 INSTANTIATE_TEST_SUITE_P(
@@ -92,32 +98,51 @@ TEST(TerminalKeyTiming, EscFollowedWithinTheDelayIsAlt) {
   };
   for (const Step& s : {Step{pc::term::kEscDelay_ms - 1, {0, 45}}, Step{pc::term::kEscDelay_ms, {27, 'x'}}}) {
     KeyDecoder d;
-    std::vector<int> out;
-    d.feed("\x1b", 0, out);
+    pc::key::KeyQueue out;
+    d.feed("\x1b", 0, kPage, out);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(d.deadline_ms(), pc::term::kEscDelay_ms);
-    d.feed("x", s.second_ms, out);
-    EXPECT_EQ(out, s.codes) << "x after " << s.second_ms << " ms";
+    d.feed("x", s.second_ms, kPage, out);
+    EXPECT_EQ(out.codes(), s.codes) << "x after " << s.second_ms << " ms";
     EXPECT_EQ(d.deadline_ms(), -1);
   }
 }
 
 TEST(TerminalKeyTiming, KeysSplitAcrossReadsAreJoined) {
   KeyDecoder d;
-  std::vector<int> out;
-  d.feed("\x1b[", 0, out);
-  d.feed("A", 10, out);
-  d.feed("\xc3", 20, out);
+  pc::key::KeyQueue out;
+  d.feed("\x1b[", 0, kPage, out);
+  d.feed("A", 10, kPage, out);
+  d.feed("\xc3", 20, kPage, out);
   EXPECT_EQ(d.deadline_ms(), 20 + pc::term::kEscDelay_ms);
-  d.feed("\xa9", 30, out);
-  EXPECT_EQ(out, (std::vector<int>{0, 72, 130}));
+  d.feed("\xa9", 30, kPage, out);
+  EXPECT_EQ(out.codes(), (std::vector<int>{0, 72, 130}));
+}
+
+// A letter and a combining accent are the accented letter, in one read or two, as long as the
+// letter has not yet gone to the machine.
+TEST(TerminalKeys, CombiningAccentComposesWithTheLetterBeforeIt) {
+  EXPECT_EQ(decode("e\xcc\x81"), (std::vector<int>{130}));
+  EXPECT_EQ(decode("xA\xcc\x8a" "b"), (std::vector<int>{'x', 143, 'b'}));
+  EXPECT_EQ(decode("q\xcc\x81"), (std::vector<int>{'q', 0, 0}));
+  EXPECT_EQ(decode("\x1b[A\xcc\x81"), (std::vector<int>{0, 72, 0, 0}));  // after a key: no letter
+  KeyDecoder d;
+  pc::key::KeyQueue out;
+  d.feed("ole", 0, kPage, out);
+  d.feed("\xcc", 1, kPage, out);
+  d.feed("\x81", 2, kPage, out);
+  EXPECT_EQ(out.take(), (std::vector<int>{'o', 'l', 130}));
+  d.feed("e", 3, kPage, out);
+  EXPECT_EQ(out.take(), (std::vector<int>{'e'}));
+  d.feed("\xcc\x81", 4, kPage, out);  // the e has gone to the machine
+  EXPECT_EQ(out.take(), (std::vector<int>{0, 0}));
 }
 
 TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
   KeyDecoder d(true, {{"\x1b[A", {0, 80}}, {"\x1b[G", {0, 76}}, {"\x7f", {0, 1}}});
-  std::vector<int> out;
-  d.feed("\x1b[A\x1b[G\x7f", 0, out);
-  EXPECT_EQ(out, (std::vector<int>{0, 80, 0, 76, 8}));  // only escape sequences are taken
+  pc::key::KeyQueue out;
+  d.feed("\x1b[A\x1b[G\x7f", 0, kPage, out);
+  EXPECT_EQ(out.codes(), (std::vector<int>{0, 80, 0, 76, 8}));  // only escape sequences are taken
 }
 
 TEST(TerminalKeys, LocaleCharacterSet) {
@@ -125,11 +150,11 @@ TEST(TerminalKeys, LocaleCharacterSet) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   KeyDecoder d(false);
-  std::vector<int> out;
-  d.feed("\xc3\xa9\xe9" "a\x1bx\xe2\x82", 0, out);
-  d.expire(out);
+  pc::key::KeyQueue out;
+  d.feed("\xc3\xa9\xe9" "a\x1bx\xe2\x82", 0, kPage, out);
+  d.expire(kPage, out);
   std::setlocale(LC_CTYPE, saved.c_str());
-  EXPECT_EQ(out, (std::vector<int>{130, 0, 0, 'a', 0, 45, 0, 0}));
+  EXPECT_EQ(out.codes(), (std::vector<int>{130, 0, 0, 'a', 0, 45, 0, 0}));
 }
 
 }  // namespace
@@ -176,11 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
         WindowKeyCase{SDLK_TAB, kShift, "", {0, 15}}, WindowKeyCase{SDLK_c, kCtrl, "", {3}},
         WindowKeyCase{SDLK_c, kCtrl | kShift, "", {3}}, WindowKeyCase{SDLK_PAUSE, kCtrl, "", {3}},
         WindowKeyCase{SDLK_PAUSE, kNone, "", {}},
-        // Ctrl with a key: a control code only where no key of its own has it.
+        // Ctrl with a letter or [ \ ]: the PC's control code, Backspace's, Tab's, Enter's and Esc's too.
         WindowKeyCase{SDLK_a, kCtrl, "", {1}}, WindowKeyCase{SDLK_z, kCtrl, "", {26}},
-        WindowKeyCase{SDLK_h, kCtrl, "", {0, 0}}, WindowKeyCase{SDLK_m, kCtrl, "", {0, 0}},
-        WindowKeyCase{SDLK_i, kCtrl, "", {0, 0}}, WindowKeyCase{SDLK_LEFTBRACKET, kCtrl, "", {0, 0}},
-        WindowKeyCase{SDLK_1, kCtrl, "1", {0, 0}},
+        WindowKeyCase{SDLK_h, kCtrl, "", {8}}, WindowKeyCase{SDLK_m, kCtrl, "", {13}},
+        WindowKeyCase{SDLK_i, kCtrl, "", {9}}, WindowKeyCase{SDLK_LEFTBRACKET, kCtrl, "", {27}},
+        WindowKeyCase{SDLK_BACKSLASH, kCtrl, "", {28}}, WindowKeyCase{SDLK_RIGHTBRACKET, kCtrl, "", {29}},
+        WindowKeyCase{SDLK_1, kCtrl, "1", {0, 0}}, WindowKeyCase{SDLK_SLASH, kCtrl, "", {0, 0}},
         // Function and cursor keys, alone and with Shift, Ctrl, Alt; only plain F3 is 0, 61.
         WindowKeyCase{SDLK_F3, kNone, "", {0, 61}}, WindowKeyCase{SDLK_F3, kShift, "", {0, 86}},
         WindowKeyCase{SDLK_F3, kCtrl, "", {0, 96}}, WindowKeyCase{SDLK_F3, kAlt, "", {0, 106}},
@@ -211,31 +237,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowKeyCase{SDLK_a, kNone, "a", {}, false}, WindowKeyCase{SDLK_a, kShift, "A", {}, false},
         WindowKeyCase{SDLK_SPACE, kNone, " ", {}, false}, WindowKeyCase{0xE9, kNone, "\u00e9", {}, false},
         WindowKeyCase{0xB4, kNone, "", {}, false}));  // a dead accent: the text comes with the next key
-
-struct TextCase {
-  const char* utf8;
-  std::vector<int> codes;
-};
-void PrintTo(const TextCase& c, std::ostream* os) { *os << "\"" << c.utf8 << "\""; }
-
-class WindowText : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(WindowText, Codes) {
-  std::vector<int> out{99};
-  pc::sdl::textCodes(GetParam().utf8, out);
-  EXPECT_EQ(out, GetParam().codes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, WindowText,
-    ::testing::Values(TextCase{"a", {'a'}}, TextCase{"87,9", {'8', '7', ',', '9'}}, TextCase{"\u00e9", {130}},
-                      TextCase{"\u00e5", {134}}, TextCase{"\u2302", {127}}, TextCase{"\u00a0", {255}},
-                      // a letter and a combining accent: composed first
-                      TextCase{"e\u0301", {130}}, TextCase{"A\u030a", {143}}, TextCase{"o\u0308x", {148, 'x'}},
-                      // control-code pictures and characters the code page lacks: keys without a character
-                      TextCase{"\u2665", {0, 0}}, TextCase{"\u266a", {0, 0}}, TextCase{"\u2190", {0, 0}},
-                      TextCase{"\u25d8", {0, 0}}, TextCase{"\u263a", {0, 0}}, TextCase{"\u20ac", {0, 0}},
-                      TextCase{"x\u0302", {'x', 0, 0}}, TextCase{"\u0301", {0, 0}}, TextCase{"a\u2665b", {'a', 0, 0, 'b'}}));
 
 TEST(WindowPicture, LetterboxKeepsFourToThree) {
   auto r = pc::sdl::letterbox(960, 720);

@@ -1,10 +1,12 @@
-// The page's keys and typed text as PC key codes, and the command line of a start.
+// The page's keys as PC key codes, and the command line of a start.
 #include "platform/web/keymap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/codepage.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST_P(PageKeys, AsThePcKeyboardGivesThem) {
   const pc::web::Modifiers mods{m.find('c') != std::string::npos, m.find('a') != std::string::npos,
                                 m.find('s') != std::string::npos, m.find('g') != std::string::npos};
   std::vector<int> out;
-  EXPECT_EQ(pc::web::keyCodes(c.key, c.code, mods, out), c.program);
+  EXPECT_EQ(pc::web::keyCodes(c.key, c.code, mods, pc::CodePage::cp437(), out), c.program);
   EXPECT_EQ(out, c.codes);
 }
 
@@ -43,8 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"Escape", "Escape", "a", {0, 1}},
         PageKeyCase{"c", "KeyC", "c", {3}}, PageKeyCase{"C", "KeyC", "c", {3}},  // Caps Lock
         PageKeyCase{"с", "KeyC", "c", {3}},                                      // a Cyrillic layout
-        PageKeyCase{"a", "KeyA", "c", {1}}, PageKeyCase{"h", "KeyH", "c", {0, kNoScan}},
-        PageKeyCase{"m", "KeyM", "c", {0, kNoScan}}, PageKeyCase{"Pause", "Pause", "c", {3}},
+        PageKeyCase{"a", "KeyA", "c", {1}}, PageKeyCase{"h", "KeyH", "c", {8}},
+        PageKeyCase{"m", "KeyM", "c", {13}}, PageKeyCase{"i", "KeyI", "c", {9}},
+        PageKeyCase{"[", "BracketLeft", "c", {27}}, PageKeyCase{"\\", "Backslash", "c", {28}},
+        PageKeyCase{"]", "BracketRight", "c", {29}},
+        PageKeyCase{"ü", "BracketLeft", "c", {27}},  // by its place, as the PC's keyboard
+        PageKeyCase{"Pause", "Pause", "c", {3}},
         PageKeyCase{"Cancel", "Pause", "c", {3}}, PageKeyCase{"Pause", "Pause", "", {}},
         PageKeyCase{"F3", "F3", "", {0, 61}}, PageKeyCase{"F3", "F3", "s", {0, 86}},
         PageKeyCase{"F3", "F3", "c", {0, 96}}, PageKeyCase{"F3", "F3", "a", {0, 106}},
@@ -71,18 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"Enter", "Enter", "a", {}, false}, PageKeyCase{"V", "KeyV", "cs", {}, false},
         PageKeyCase{"AudioVolumeUp", "AudioVolumeUp", "", {}, false},
         PageKeyCase{"BrowserBack", "BrowserBack", "", {}, false}));
-
-TEST(PageText, ComposedAccentsAndCharactersWithoutACodePage437Form) {
-  using V = std::vector<int>;
-  EXPECT_EQ(pc::web::textCodes("é"), (V{130}));
-  EXPECT_EQ(pc::web::textCodes("e\xCC\x81"), (V{130}));           // e + combining acute
-  EXPECT_EQ(pc::web::textCodes("a\xCC\x8A" "b"), (V{134, 'b'}));  // a + combining ring
-  EXPECT_EQ(pc::web::textCodes("q\xCC\x81"), (V{'q', 0, kNoScan}));
-  EXPECT_EQ(pc::web::textCodes("\xCC\x81x"), (V{0, kNoScan, 'x'}));
-  EXPECT_EQ(pc::web::textCodes("1€2♪"), (V{'1', 0, kNoScan, '2', 0, kNoScan}));
-  EXPECT_EQ(pc::web::textCodes("ab\r\ncd\n\t"), (V{'a', 'b', 13, 'c', 'd', 13, 9}));
-  EXPECT_EQ(pc::web::textCodes("\x01\xFF"), (V{0, kNoScan, 0, kNoScan}));
-}
 
 TEST(PageCommandLine, SplitAsTyped) {
   using V = std::vector<std::string>;

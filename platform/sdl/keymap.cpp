@@ -87,7 +87,7 @@ bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::v
   if (const std::int32_t cursor = keypadCursor(sym)) {
     if ((mod & KMOD_NUM) && !shift) {  // a digit or the decimal point
       if (!alt && !ctrl) return false;
-      out = {0, 0};
+      out = {0, key::kNoScan};
       return true;
     }
     sym = cursor;
@@ -100,7 +100,7 @@ bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::v
   const bool character = (sym >= 32 && sym < 127) || (sym > 127 && !(sym & SDLK_SCANCODE_MASK)) ||
                          !text.empty();
   if (!character) {  // a key the PC does not have
-    out = {0, 0};
+    out = {0, key::kNoScan};
     return true;
   }
   if (alt) {
@@ -108,37 +108,13 @@ bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::v
     return true;
   }
   if (ctrl) {
-    if (sym >= 'a' && sym <= 'z' && sym != 'h' && sym != 'i' && sym != 'm')
-      out = {static_cast<int>(sym - 'a' + 1)};
+    if (const int c = key::ctrlCode(static_cast<char32_t>(sym)))
+      out = {c};
     else
-      out = {0, 0};
+      out = {0, key::kNoScan};
     return true;
   }
   return false;
-}
-
-void textCodes(std::string_view utf8, std::vector<int>& out) {
-  out.clear();
-  std::u32string chars;
-  Utf8Decoder dec;
-  for (unsigned char b : utf8) {
-    char32_t cp;
-    if (dec.feed(b, cp) != Utf8Decoder::Result::kChar) continue;
-    if (isCombiningMark(cp) && !chars.empty()) {
-      if (const char32_t composed = composeAccent(chars.back(), cp)) {
-        chars.back() = composed;
-        continue;
-      }
-    }
-    chars.push_back(cp);
-  }
-  for (char32_t ch : chars) {
-    const int code = unicodeToCp437(ch);
-    if (code < 32)
-      out.insert(out.end(), {0, 0});
-    else
-      out.push_back(code);
-  }
 }
 
 Rect letterbox(int ww, int wh) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/keys.h"
 #include "platform/sdl/keymap.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
@@ -161,15 +162,12 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
       std::vector<int> codes;
       if (!keyCodes(k.sym, k.mod, typed ? next.text.text : "", codes)) return false;
       if (typed) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-      for (int c : codes) m.pushKey(c);
-      return !codes.empty();
+      keys_.key(codes);
+      return !keys_.empty();
     }
-    case SDL_TEXTINPUT: {
-      std::vector<int> codes;
-      textCodes(e.text.text, codes);
-      for (int c : codes) m.pushKey(c);
-      return !codes.empty();
-    }
+    case SDL_TEXTINPUT:
+      keys_.text(e.text.text, m.codePage());
+      return !keys_.empty();
     default:
       return false;
   }
@@ -203,7 +201,12 @@ Report WindowHost::waitForKey(Machine& m) {
 Report WindowHost::pollKeys(Machine& m) {
   SDL_Event e;
   while (!closing_ && nextEvent(e, 0)) handle(m, e);
+  handOver(m);
   return closing_ ? Report::close() : Report::ok();
+}
+
+void WindowHost::handOver(Machine& m) {
+  for (int c : keys_.take()) m.pushKey(c);
 }
 
 Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
@@ -214,6 +217,7 @@ Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
   SDL_Event e;
   for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0 && !closing_; left_us = end_us - monotonic_us())
     if (nextEvent(e, left_us)) handle(m, e);
+  handOver(m);
   return closing_ ? Report::close() : Report::ok();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/hostutil.h"
+#include "platform/keys.h"
 #include "platform/audio/speaker.h"
 
 struct SDL_Window;
@@ -48,8 +49,11 @@ class WindowHost : public Host {
   // Takes the next event, waiting up to timeout_us (negative: as long as it takes); false when
   // none came.
   bool nextEvent(SDL_Event& e, std::int64_t timeout_us);
-  // Handles one event; returns true when it queued a key. Closing the window sets closing_.
+  // Handles one event; returns true when keys are waiting in keys_. Closing the window sets
+  // closing_.
   bool handle(Machine& m, const SDL_Event& e);
+  // Moves the keys waiting in keys_ into the machine's queue.
+  void handOver(Machine& m);
   void draw();
 
   bool videoUp_ = false;
@@ -62,6 +66,7 @@ class WindowHost : public Host {
   std::int64_t presentedAt_us_ = 0;     // when the last present() had the picture on screen
   std::FILE* toneLog_ = nullptr;
   audio::Speaker speaker_;
+  key::KeyQueue keys_;  // translated, not yet handed to the machine: an accent may follow
 };
 
 }  // namespace pc::sdl

@@ -2,7 +2,6 @@
 // sequences of cursor, editing and function keys.
 #include "platform/term/keymap.h"
 
-
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
@@ -23,16 +22,18 @@ std::vector<KeyDecoder::Sequence> builtInSequences() {
       {"\x1b[H", ext(kHome)},  {"\x1b[F", ext(kEnd)},   {"\x1bOH", ext(kHome)},  {"\x1bOF", ext(kEnd)},
       {"\x1b[1~", ext(kHome)}, {"\x1b[4~", ext(kEnd)},  {"\x1b[7~", ext(kHome)}, {"\x1b[8~", ext(kEnd)},
       {"\x1b[2~", ext(kIns)},  {"\x1b[3~", ext(kDel)},  {"\x1b[5~", ext(kPgUp)}, {"\x1b[6~", ext(kPgDn)},
-      {"\x1bOP", ext(kF1)},    {"\x1bOQ", ext(kF2)},    {"\x1bOR", ext(kF3)},    {"\x1bOS", ext(kF1 + 3)},
-      {"\x1b[[A", ext(kF1)},   {"\x1b[[B", ext(kF2)},   {"\x1b[[C", ext(kF3)},   {"\x1b[[D", ext(kF1 + 3)},
-      {"\x1b[[E", ext(kF1 + 4)}, {"\x1b[23~", ext(kF11)}, {"\x1b[24~", ext(kF12)},
-      {"\x1b[Z", ext(15)},  // Shift-Tab
+      {"\x1bOP", ext(kF1)},    {"\x1bOQ", ext(kF2)},    {"\x1bOR", ext(kF3)},    {"\x1bOS", ext(kF4)},
+      {"\x1b[[A", ext(kF1)},   {"\x1b[[B", ext(kF2)},   {"\x1b[[C", ext(kF3)},   {"\x1b[[D", ext(kF4)},
+      {"\x1b[[E", ext(kF5)}, {"\x1b[23~", ext(kF11)}, {"\x1b[24~", ext(kF12)},
+      {"\x1b[Z", ext(kShiftTab)},
       {"\x1bOM", {kEnter}},  // the keypad's Enter in application mode
   };
   // F1..F10 as vt220 numbers them: 11..15, 17..21.
-  static constexpr int kFkeyNumbers[10] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
-  for (int i = 0; i < 10; ++i)
-    t.push_back({"\x1b[" + std::to_string(kFkeyNumbers[i]) + "~", ext(kF1 + i)});
+  static constexpr std::pair<int, int> kFkeyNumbers[10] = {{11, kF1}, {12, kF2}, {13, kF3}, {14, kF4},
+                                                           {15, kF5}, {17, kF6}, {18, kF7}, {19, kF8},
+                                                           {20, kF9}, {21, kF10}};
+  for (const auto& [number, scan] : kFkeyNumbers)
+    t.push_back({"\x1b[" + std::to_string(number) + "~", ext(scan)});
   // The keypad's characters in application mode.
   const std::string keypadFinals = "pqrstuvwxyjklmnoX", keypadChars = "0123456789*+,-./=";
   for (std::size_t i = 0; i < keypadFinals.size(); ++i)
@@ -47,13 +48,17 @@ std::vector<int> altKey(long ch) {
 
 }  // namespace
 
-std::vector<int> characterKey(char32_t ch) {
-  if (ch == 127 || ch == 8) return {key::kBackspace};
-  if (ch == '\n' || ch == '\r') return {key::kEnter};
-  if (ch == 0) return ext(3);  // Ctrl-@, as the PC reports it
-  const int code = unicodeToCp437(ch);
-  if (code < 0) return ext(key::kNoScan);
-  return {code};
+void characterKey(char32_t ch, const CodePage& page, key::KeyQueue& out) {
+  if (ch == 127 || ch == 8)
+    out.key({key::kBackspace});
+  else if (ch == '\n' || ch == '\r')
+    out.key({key::kEnter});
+  else if (ch == 0)
+    out.key(ext(key::kCtrlAt));  // as the PC reports Ctrl-@
+  else if (ch < 32)
+    out.key({static_cast<int>(ch)});  // Ctrl with a key: Tab, Ctrl-C, Ctrl-A...
+  else
+    out.character(ch, page);
 }
 
 KeyDecoder::KeyDecoder(bool utf8, std::vector<Sequence> extra) : utf8_(utf8) {
@@ -62,16 +67,20 @@ KeyDecoder::KeyDecoder(bool utf8, std::vector<Sequence> extra) : utf8_(utf8) {
   for (auto& s : builtInSequences()) sequences_.push_back(std::move(s));
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::int64_t t_ms, std::vector<int>& out) {
-  if (!held_.empty() && t_ms >= deadline_ms()) expire(out);
+void KeyDecoder::feed(std::string_view bytes, std::int64_t t_ms, const CodePage& page, key::KeyQueue& out) {
+  if (!held_.empty() && t_ms >= deadline_ms()) expire(page, out);
+  page_ = &page;
   held_.append(bytes);
   drain(false, out);
   if (!held_.empty()) heldSince_ms_ = t_ms;
 }
 
-void KeyDecoder::expire(std::vector<int>& out) { drain(true, out); }
+void KeyDecoder::expire(const CodePage& page, key::KeyQueue& out) {
+  page_ = &page;
+  drain(true, out);
+}
 
-void KeyDecoder::drain(bool final, std::vector<int>& out) {
+void KeyDecoder::drain(bool final, key::KeyQueue& out) {
   while (!held_.empty()) {
     const std::size_t n = decodeOne(final, out);
     if (n == 0) break;
@@ -90,42 +99,43 @@ std::size_t KeyDecoder::decodeChar(std::string_view p, bool final, long& ch) {
     ch = static_cast<long>(wc);
     return r == 0 ? 1 : r;
   }
-  const auto b = static_cast<unsigned char>(p[0]);
-  if (b < 0x80) {
-    ch = b;
-    return 1;
+  Utf8Decoder dec;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(p[i]);
+    char32_t c;
+    switch (dec.feed(b, c)) {
+      case Utf8Decoder::Result::kNeedMore:
+        break;
+      case Utf8Decoder::Result::kChar:
+        ch = static_cast<long>(c);
+        return i + 1;
+      case Utf8Decoder::Result::kInvalid:
+        // A byte that starts no character is one key; a sequence cut short by a byte that is no
+        // continuation ends before it (the byte starts afresh); a whole sequence with no
+        // character's value is one key.
+        return i == 0 || (b & 0xC0) == 0x80 ? i + 1 : i;
+    }
   }
-  std::size_t need;
-  long value, min;
-  if (b >= 0xC2 && b <= 0xDF) need = 1, value = b & 0x1F, min = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF) need = 2, value = b & 0x0F, min = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4) need = 3, value = b & 0x07, min = 0x10000;
-  else return 1;  // never the first byte of a character
-  for (std::size_t i = 1; i <= need; ++i) {
-    if (i >= p.size()) return final ? p.size() : 0;
-    const auto c = static_cast<unsigned char>(p[i]);
-    if ((c & 0xC0) != 0x80) return i;  // cut short: the next byte starts afresh
-    value = (value << 6) | (c & 0x3F);
-  }
-  if (value >= min && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) ch = value;
-  return need + 1;
+  return final ? p.size() : 0;
 }
 
-std::size_t KeyDecoder::decodeOne(bool final, std::vector<int>& out) {
+std::size_t KeyDecoder::decodeOne(bool final, key::KeyQueue& out) {
   if (held_[0] == kEsc) return decodeEscape(final, out);
   long ch;
   const std::size_t n = decodeChar(held_, final, ch);
   if (n == 0) return 0;
-  const auto codes = ch < 0 ? ext(key::kNoScan) : characterKey(static_cast<char32_t>(ch));
-  out.insert(out.end(), codes.begin(), codes.end());
+  if (ch < 0)
+    out.key(ext(key::kNoScan));
+  else
+    characterKey(static_cast<char32_t>(ch), *page_, out);
   return n;
 }
 
-std::size_t KeyDecoder::decodeEscape(bool final, std::vector<int>& out) {
+std::size_t KeyDecoder::decodeEscape(bool final, key::KeyQueue& out) {
   const std::size_t size = held_.size();
   if (size == 1) {
     if (!final) return 0;
-    out.push_back(key::kEsc);
+    out.key({key::kEsc});
     return 1;
   }
   const char c1 = held_[1];
@@ -142,8 +152,7 @@ std::size_t KeyDecoder::decodeEscape(bool final, std::vector<int>& out) {
       if (i >= size) {
         if (!final) return 0;
         if (size == 2) {  // Alt with '[' or 'O'
-          const auto codes = altKey(c1);
-          out.insert(out.end(), codes.begin(), codes.end());
+          out.key(altKey(c1));
           return 2;
         }
         n = size;
@@ -160,27 +169,25 @@ std::size_t KeyDecoder::decodeEscape(bool final, std::vector<int>& out) {
         codes = s.second;
         break;
       }
-    out.insert(out.end(), codes.begin(), codes.end());
+    out.key(codes);
     return n;
   }
   if (c1 == kEsc) {
     // Alt with a key that is itself an escape sequence, or Alt with Esc.
     const std::string whole = held_;
     held_.erase(0, 1);
-    std::vector<int> ignored;
+    key::KeyQueue ignored;
     const std::size_t n = decodeEscape(final, ignored);
     held_ = whole;
     if (n == 0) return 0;
-    out.push_back(0);
-    out.push_back(key::kNoScan);
+    out.key(ext(key::kNoScan));
     return n + 1;
   }
   // Alt with a character: the PC gives an extended key, never the character.
   long ch;
   const std::size_t n = decodeChar(std::string_view(held_).substr(1), final, ch);
   if (n == 0) return 0;
-  const auto codes = altKey(ch);
-  out.insert(out.end(), codes.begin(), codes.end());
+  out.key(altKey(ch));
   return n + 1;
 }
 

@@ -94,10 +94,10 @@ std::vector<KeyDecoder::Sequence> terminalKeySequences() {
   static constexpr Cap kCaps[] = {
       {"kcuu1", kUp},      {"kcud1", kDown},    {"kcub1", kLeft},    {"kcuf1", kRight},
       {"khome", kHome},    {"kend", kEnd},      {"kich1", kIns},     {"kdch1", kDel},
-      {"kpp", kPgUp},      {"knp", kPgDn},      {"kf1", kF1},        {"kf2", kF1 + 1},
-      {"kf3", kF1 + 2},    {"kf4", kF1 + 3},    {"kf5", kF1 + 4},    {"kf6", kF1 + 5},
-      {"kf7", kF1 + 6},    {"kf8", kF1 + 7},    {"kf9", kF1 + 8},    {"kf10", kF1 + 9},
-      {"kf11", kF11},      {"kf12", kF12},      {"kcbt", 15},
+      {"kpp", kPgUp},      {"knp", kPgDn},      {"kf1", kF1},        {"kf2", kF2},
+      {"kf3", kF3},        {"kf4", kF4},        {"kf5", kF5},        {"kf6", kF6},
+      {"kf7", kF7},        {"kf8", kF8},        {"kf9", kF9},        {"kf10", kF10},
+      {"kf11", kF11},      {"kf12", kF12},      {"kcbt", kShiftTab},
   };
   std::vector<KeyDecoder::Sequence> seqs;
   for (const Cap& c : kCaps) {
@@ -453,14 +453,13 @@ Report TerminalHost::readKeys(Machine& m, int timeout_ms, bool& got) {
     std::int64_t wait;
     if (deadline >= 0)
       wait = std::max<std::int64_t>(0, deadline - now);  // the rest of a key is due by then
-    else if (got)
+    else if (!keys_.empty())
       wait = 0;
     else
       wait = until < 0 ? -1 : std::max<std::int64_t>(0, until - now);
     struct pollfd fds[2] = {{ttyFd(), POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(wait));
     if (ready < 0 && errno != EINTR) return Report::failed();
-    std::vector<int> codes;
     if (ready > 0 && fds[1].revents) resized(m);
     if (ready > 0 && fds[0].revents) {
       char buf[256];
@@ -472,14 +471,18 @@ Report TerminalHost::readKeys(Machine& m, int timeout_ms, bool& got) {
         hungUp_ = true;
         return Report::hangUp();
       }
-      if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), codes);
+      if (n > 0)
+        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), m.codePage(), keys_);
     }
-    if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms()) decoder_.expire(codes);
-    deliver(m, codes, got);
+    if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms())
+      decoder_.expire(m.codePage(), keys_);
     if (decoder_.deadline_ms() >= 0) continue;  // the rest of a key is due within the delay
-    if (got) {
-      if (ready == 0) return Report::ok();
-      continue;  // take whatever else has arrived, then return
+    if (!keys_.empty()) {
+      // Whatever else has arrived is taken first (an accent may follow its letter); then the
+      // keys go to the machine.
+      if (ready != 0) continue;
+      deliver(m, keys_.take(), got);
+      if (got) return Report::ok();
     }
     if (until >= 0 && now_ms() >= until) return Report::ok();
   }

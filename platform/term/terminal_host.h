@@ -90,6 +90,7 @@ class TerminalHost : public Host {
   std::FILE* tty_ = nullptr;
   bool hungUp_ = false;  // the terminal has hung up: nothing more is shown
   KeyDecoder decoder_;
+  key::KeyQueue keys_;  // decoded, not yet handed to the machine
   bool altScreen_ = false;         // the terminal has an alternate screen
   std::string cursorRestore_;      // puts back the cursor saved at entry (empty: none)
   std::string blockCursor_, defaultCursor_;  // empty: the terminal cannot set the cursor's shape

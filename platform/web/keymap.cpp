@@ -1,8 +1,10 @@
 // The page's keys as PC key codes; the command line of a start.
 #include "platform/web/keymap.h"
 
+#include <cstdint>
 #include <utility>
 
+#include "platform/codepage.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
@@ -47,50 +49,41 @@ char32_t usCharacter(std::string_view code) {
   return 0;
 }
 
-// The letter a..z of a key, by its place (KeyboardEvent.code) or its character; 0 for others.
-char letterOf(std::string_view code, char32_t ch) {
+// The character that gives Ctrl with a key its control code (a letter a..z, '[', '\\' or ']'),
+// by the key's place on the US layout (KeyboardEvent.code) or, for a letter, its character; 0
+// for other keys.
+char32_t ctrlCharacter(std::string_view code, char32_t ch) {
   if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
-    return static_cast<char>(code[3] - 'A' + 'a');
-  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch);
-  if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch - 'A' + 'a');
+    return static_cast<char32_t>(code[3] - 'A' + 'a');
+  if (code == "BracketLeft") return '[';
+  if (code == "Backslash") return '\\';
+  if (code == "BracketRight") return ']';
+  if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) return ch;
   return 0;
 }
 
-// The characters of UTF-8 text; an invalid sequence gives U+FFFD.
-std::vector<char32_t> decode(std::string_view utf8) {
-  std::vector<char32_t> out;
+// The character of a key name that is one character (UTF-8), or 0.
+char32_t singleCharacter(std::string_view name) {
   Utf8Decoder dec;
-  for (unsigned char b : utf8) {
-    char32_t ch;
-    const auto r = dec.feed(b, ch);
-    if (r == Utf8Decoder::Result::kChar) out.push_back(ch);
-    if (r == Utf8Decoder::Result::kInvalid) out.push_back(0xFFFD);
+  char32_t ch = 0, got = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (dec.feed(static_cast<std::uint8_t>(name[i]), ch) != Utf8Decoder::Result::kChar) continue;
+    if (got || i + 1 != name.size()) return 0;
+    got = ch;
   }
-  if (dec.midSequence()) out.push_back(0xFFFD);
-  return out;
-}
-
-void pushChar(char32_t ch, std::vector<int>& out) {
-  if (ch == '\n' || ch == '\r') return out.push_back(key::kEnter);
-  if (ch == '\t') return out.push_back(key::kTab);
-  const int code = unicodeToCp437(ch);
-  if (code < 32) {  // no code page 437 form, or a control code: a key without a character
-    out.push_back(0);
-    out.push_back(key::kNoScan);
-    return;
-  }
-  out.push_back(code);
+  return got;
 }
 
 }  // namespace
 
-bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, std::vector<int>& out) {
+bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, const CodePage& page,
+              std::vector<int>& out) {
   out.clear();
   if (browsersKey(key)) return false;
-  const std::vector<char32_t> chars = decode(key);
-  const bool character = chars.size() == 1 && !isCombiningMark(chars[0]);
+  const char32_t ch = singleCharacter(key);
+  const bool character = ch != 0 && !isCombiningMark(ch);
   // AltGr: the layout's own characters, whatever else is held.
-  if (mods.altGraph && character) return pushChar(chars[0], out), true;
+  if (mods.altGraph && character) return key::characterCodes(ch, page, out), true;
   const bool alt = mods.alt, ctrl = !alt && mods.ctrl, shift = mods.shift;
 
   if (key == "Pause" || key == "Cancel") {  // Ctrl+Pause is Ctrl-Break
@@ -113,44 +106,13 @@ bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, std::
     return true;
   }
   if (ctrl) {
-    const char letter = letterOf(code, chars[0]);
-    if (!letter || shift) return false;  // zoom (Ctrl with + or -), Ctrl+Shift+V and the like
-    if (letter == 'h' || letter == 'i' || letter == 'm')
-      out = {0, key::kNoScan};
-    else
-      out = {letter - 'a' + 1};
+    const char32_t c = ctrlCharacter(code, ch);
+    if (!c || shift) return false;  // zoom (Ctrl with + or -), Ctrl+Shift+V and the like
+    out = {key::ctrlCode(c)};
     return true;
   }
-  pushChar(chars[0], out);
+  key::characterCodes(ch, page, out);
   return true;
-}
-
-std::vector<int> textCodes(std::string_view utf8) {
-  std::vector<int> out;
-  const std::vector<char32_t> chars = decode(utf8);
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    char32_t ch = chars[i];
-    if (isCombiningMark(ch)) {
-      out.push_back(0);
-      out.push_back(key::kNoScan);
-      continue;
-    }
-    while (i + 1 < chars.size() && isCombiningMark(chars[i + 1])) {
-      const char32_t both = composeAccent(ch, chars[i + 1]);
-      if (!both) break;
-      ch = both;
-      ++i;
-    }
-    if (ch == '\r' && i + 1 < chars.size() && chars[i + 1] == '\n') ++i;
-    pushChar(ch, out);
-    // An accent that did not combine: a character of its own that code page 437 lacks.
-    while (i + 1 < chars.size() && isCombiningMark(chars[i + 1])) {
-      out.push_back(0);
-      out.push_back(key::kNoScan);
-      ++i;
-    }
-  }
-  return out;
 }
 
 std::vector<std::string> splitCommandLine(std::string_view line) {

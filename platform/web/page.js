@@ -84,7 +84,6 @@ function loadModule(program) {
 
 // What the web host calls (Module.lg).
 const pageSide = {
-  keys: [],
   draw(rgba, w, h) {
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
     ctx2d.putImageData(new ImageData(rgba, w, h), 0, 0);  // rgba: a view of the module's memory
@@ -103,8 +102,8 @@ const pageSide = {
   },
   tone(freq_hz) { sound.tone(freq_hz); },
   bell() { sound.bell(); },
-  keyArrived() {
-    if (this.keys.length || (run && run.stop)) return Promise.resolve();
+  keyArrived() {  // the module waits only when it has no key queued
+    if (run && run.stop) return Promise.resolve();
     return new Promise((resolve) => { run.wake = resolve; });
   },
   sleep(delay_ms) {
@@ -117,34 +116,31 @@ const pageSide = {
   stopRequested() { return !!(run && run.stop); },
 };
 
-function queueCodes(codes) {
-  if (!run || !codes.length) return;
-  pageSide.keys.push(...codes);
+// Keys were queued in the module (lgKeyCodes, lgTextCodes): a program waiting for one goes on.
+function keysQueued(any) {
+  if (!run || !any) return;
   const wake = run.wake;
   run.wake = null;
   if (wake) wake();
 }
 
 // ---- keys ----
-function keyCodes(e) {  // see platform/web/keymap.h; the exchange is key[64], code[32], codes[32]
+function keyCodes(e) {  // see platform/web/keymap.h; the exchange is key[64], code[32]
   const M = run.module, ex = M._lgKeyExchange();
   M.stringToUTF8(e.key || "", ex, 64);
   M.stringToUTF8(e.code || "", ex + 64, 32);
   const altGraph = e.getModifierState && e.getModifierState("AltGraph");
   const n = M._lgKeyCodes(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0, altGraph ? 1 : 0);
-  if (n < 0) return null;
-  return Array.from(M.HEAP32.subarray((ex + 96) >> 2, ((ex + 96) >> 2) + n));
+  return n < 0 ? null : n;  // the number of codes queued; null: the browser's key
 }
 
-function textCodes(text) {
+function textCodes(text) {  // queues the codes of text; whether any key waits
   const M = run.module, len = M.lengthBytesUTF8(text) + 1;
-  const p = M._malloc(len), out = M._malloc(8 * len);  // at most two codes a byte
+  const p = M._malloc(len);
   M.stringToUTF8(text, p, len);
-  const n = M._lgTextCodes(p, out, 2 * len);
-  const codes = Array.from(M.HEAP32.subarray(out >> 2, (out >> 2) + n));
+  const any = M._lgTextCodes(p);
   M._free(p);
-  M._free(out);
-  return codes;
+  return any;
 }
 
 document.addEventListener("keydown", (e) => {
@@ -162,17 +158,17 @@ document.addEventListener("keydown", (e) => {
     sink.focus();
     return;
   }
-  const codes = keyCodes(e);
-  if (codes === null) return;  // a modifier or a browser shortcut: the browser's
+  const n = keyCodes(e);
+  if (n === null) return;  // a modifier or a browser shortcut: the browser's
   e.preventDefault();
-  queueCodes(codes);
+  keysQueued(n > 0);
 }, true);
 
 // Characters that come as text: a dead key's or an input method's composition.
 function takeTyped() {
   const text = sink.value;
   sink.value = "";
-  if (run && run.module && text) queueCodes(textCodes(text));
+  if (run && run.module && text) keysQueued(textCodes(text));
   if (run) screenBox.focus();
 }
 sink.addEventListener("input", (e) => { if (!e.isComposing) takeTyped(); });
@@ -180,7 +176,7 @@ sink.addEventListener("compositionend", () => setTimeout(takeTyped, 0));
 document.addEventListener("paste", (e) => {
   if (!run || !run.module) return;
   e.preventDefault();
-  queueCodes(textCodes(e.clipboardData.getData("text")));
+  keysQueued(textCodes(e.clipboardData.getData("text")));
 });
 document.addEventListener("copy", (e) => { if (run) e.preventDefault(); });
 screenBox.addEventListener("mousedown", (e) => { if (run) { e.preventDefault(); screenBox.focus(); } });
@@ -318,7 +314,6 @@ async function launch(program, args) {
   run = { program, module: null, args, keys: null, wake: null, stop: false, sleeps: new Map(),
           done: new Promise((r) => { finished = r; }) };
   const me = run;
-  pageSide.keys.length = 0;
   let code = null;
   try {
     // GLYPHRON opens no file; LEXIDRIL's files load beside its module.
@@ -340,7 +335,6 @@ async function launch(program, args) {
   }
   sound.tone(0);
   run = null;
-  pageSide.keys.length = 0;
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
   $("state").textContent = code === null ? "Stopped."

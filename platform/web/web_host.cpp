@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "platform/codepage.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
 #include "platform/web/keymap.h"
@@ -23,11 +24,10 @@ EM_JS(void, lgText, (const char* utf8, int len, int isStdout), {
 });
 EM_JS(void, lgTone, (int freq_hz), { Module.lg.tone(freq_hz); });
 EM_JS(void, lgBell, (), { Module.lg.bell(); });
-EM_JS(int, lgTakeKey, (), { return Module.lg.keys.length ? Module.lg.keys.shift() : -1; });
 EM_JS(int, lgStopRequested, (), { return Module.lg.stopRequested() ? 1 : 0; });
 // The time of day (UTC) in milliseconds since midnight: the page's clock counts no finer.
 EM_JS(double, lgMillisecondsSinceMidnight, (), { return Date.now() % 86400000; });
-// Resolves when a key code is queued; nothing runs meanwhile.
+// Resolves when the page has translated a key (lgKeyCodes, lgTextCodes); nothing runs meanwhile.
 EM_ASYNC_JS(void, lgWaitKey, (), { await Module.lg.keyArrived(); });
 // Resolves after the delay, or at once when the person stops the program.
 EM_ASYNC_JS(void, lgSleep, (double delay_ms), { await Module.lg.sleep(delay_ms); });
@@ -36,40 +36,44 @@ EM_ASYNC_JS(void, lgSleep, (double delay_ms), { await Module.lg.sleep(delay_ms);
 namespace {
 
 // What the key handler of the page hands over: a key's name (KeyboardEvent.key) and place
-// (KeyboardEvent.code), and room for its codes.
+// (KeyboardEvent.code).
 struct KeyExchange {
   char key[64];
   char code[32];
-  int codes[32];
 };
 KeyExchange g_exchange;
 
+// The codes of the keys and text the page has translated, until the program asks for keys: an
+// accent that arrives on its own meanwhile composes with the letter before it.
+pc::key::KeyQueue g_keys;
+
+// The machine of the run, whose code page the keys are translated in; none between runs.
+const pc::Machine* g_machine = nullptr;
+const pc::CodePage& keyPage() { return g_machine ? g_machine->codePage() : pc::CodePage::cp437(); }
+
 }  // namespace
 
-// The page's key handler calls these synchronously (they never wait) to translate an event.
+// The page's key handler calls these synchronously (they never wait) to translate an event; the
+// codes wait in g_keys.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE KeyExchange* lgKeyExchange() { return &g_exchange; }
 
-// The codes of a key press in g_exchange.codes; -1: not the program's key.
+// A key press (g_exchange) queued: the number of codes it gave; -1: not the program's key.
 EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) {
   std::vector<int> codes;
   g_exchange.key[sizeof g_exchange.key - 1] = 0;
   g_exchange.code[sizeof g_exchange.code - 1] = 0;
   const pc::web::Modifiers mods{ctrl != 0, alt != 0, shift != 0, altGraph != 0};
-  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, codes)) return -1;
-  int n = 0;
-  for (int c : codes)
-    if (n < 32) g_exchange.codes[n++] = c;
-  return n;
+  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, keyPage(), codes)) return -1;
+  g_keys.key(codes);
+  return static_cast<int>(codes.size());
 }
 
-// The codes of text (UTF-8, NUL-ended, as long as it is) in out (room for max codes).
-EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8, int* out, int max) {
-  int n = 0;
-  for (int c : pc::web::textCodes(utf8))
-    if (n < max) out[n++] = c;
-  return n;
+// Text (UTF-8, NUL-ended) queued: whether any key waits now.
+EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8) {
+  g_keys.text(utf8, keyPage());
+  return g_keys.empty() ? 0 : 1;
 }
 
 }  // extern "C"
@@ -154,16 +158,13 @@ void WebHost::present(Machine& m) {
 
 Report WebHost::pollKeys(Machine& m) {
   if (lgStopRequested()) return Report::close();
-  for (int k = lgTakeKey(); k >= 0; k = lgTakeKey()) m.pushKey(k);
+  for (int c : g_keys.take()) m.pushKey(c);
   return Report::ok();
 }
 
 Report WebHost::waitForKey(Machine& m) {
   for (;;) {
-    int k = lgTakeKey();
-    if (k >= 0) {
-      m.pushKey(k);
-      return pollKeys(m);
+    if (!g_keys.empty()) return pollKeys(m);
     }
     lgWaitKey();
     if (lgStopRequested()) return Report::close();
@@ -182,6 +183,7 @@ Report WebHost::sleep(Machine& m, std::int64_t delay_ms) {
 int runOnPage(int (*program)(Machine&), const char* commandLine) {
   WebHost host;
   Machine machine(host);
+  g_keys.take();  // nothing typed before this run
   // The page's text (command line, file names) is UTF-8.
   std::setlocale(LC_ALL, "C.UTF-8");
   machine.setCommandLine(splitCommandLine(commandLine));
@@ -189,7 +191,10 @@ int runOnPage(int (*program)(Machine&), const char* commandLine) {
   // What the module's memory can still grow by.
   const std::int64_t used = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(sbrk(0)));
   machine.setHeapFree(static_cast<std::int64_t>(emscripten_get_heap_max()) - used);
-  return program(machine);
+  g_machine = &machine;
+  const int code = program(machine);
+  g_machine = nullptr;
+  return code;
 }
 
 }  // namespace pc::web
