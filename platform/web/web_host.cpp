@@ -165,7 +165,6 @@ Report WebHost::pollKeys(Machine& m) {
 Report WebHost::waitForKey(Machine& m) {
   for (;;) {
     if (!g_keys.empty()) return pollKeys(m);
-    }
     lgWaitKey();
     if (lgStopRequested()) return Report::close();
   }
