@@ -7,6 +7,7 @@
 #include "exam/exam.h"
 #include "game/game.h"
 #include "harness.h"
+#include "platform/machine_testing.h"
 #include "shared/buildtexts.h"
 #include "shared/textutil.h"
 
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kAdapterRefusal},
         StopCase{"no font for codes 128-255", glyphron({}, [](Sim& s) { s.m.upperFont.reset(); }), 1,
                  "\n\n\n\n\n\n", kGraftablNotice},
-        StopCase{"driver registration", glyphron({}, [](Sim& s) { s.m.driverRegistrable = false; }), 1,
+        StopCase{"driver registration", glyphron({}, [](Sim& s) { pc::MachineTestAccess::setDriverRegistrable(s.m, false); }), 1,
                  "CGA: Invalid device driver file\n", ""},
         StopCase{"graphics start", glyphron({}, [](Sim& s) { s.host.displayOpens = false; }), 1,
                  kGlyphronBanner + "<BEL>\nGraphics init error: Graphics display could not be opened\n", ""},

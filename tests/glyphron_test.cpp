@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "platform/codepage.h"
 #include "platform/keys.h"
+#include "platform/machine_testing.h"
 #if LG_WINDOW_KEYS
 #include "platform/sdl/keymap.h"
 #endif
@@ -135,7 +136,7 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
 
 TEST(GlyphronStart, DriverRegistrationAndGraphicsStartFailures) {
   Sim s;
-  s.m.driverRegistrable = false;
+  pc::MachineTestAccess::setDriverRegistrable(s.m, false);
   s.run(game::runGlyphron, {}, Exit{1});
   EXPECT_EQ(s.console(), "CGA: Invalid device driver file\n");
 
