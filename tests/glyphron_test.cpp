@@ -12,6 +12,7 @@
 
 #include "game/game.h"
 #include "harness.h"
+#include "texts.h"
 #include "platform/codepage.h"
 #include "platform/keys.h"
 #include "platform/machine_testing.h"
@@ -28,8 +29,7 @@ using lgtest::readText;
 using lgtest::shownRow;
 namespace key = pc::key;
 
-const std::string kBannerLn = std::string("\nMnemoglyph by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
-                              ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_GAME + "\n";
+const std::string& kBannerLn = lgtest::kGameBanner;
 const std::string kGlyphronBanner = std::string("\nGLYPHRON by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
                                     ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_GAME + "\n";
 
@@ -104,18 +104,7 @@ TEST(GlyphronStart, AdaptersByDetectionResult) {
 }
 
 TEST(GlyphronStart, GraftablCheckAndItsBypass) {
-  const std::string notice =
-      kBannerLn + "\n"
-      "┌────────────────────────────────────────┐\n"
-      "│ MsDos graftabl.com has not been loaded.│\n"
-      "└────────────────────────────────────────┘\n\n"
-      "In order to be able to display the entire ascii character set in a graphics\n"
-      "mode, you must first load the standard MsDos graftabl utility. There are some\n"
-      "device drivers that may replace this need, and therefore you have a /g option\n"
-      "available to bypass graftabl checking.\n\n"
-      "┌───────────────────────────────────────────────┐\n"
-      "│ Apply GLYPHRON ? for the general instructions │\n"
-      "└───────────────────────────────────────────────┘\n";
+  const std::string& notice = lgtest::kGraftablNotice;
   for (int alter : {-1, 0, 7}) {  // -1: no font loaded; else one pixel row of ä changed
     Sim s;
     if (alter < 0)

@@ -221,6 +221,23 @@ def find_window(env, pid, timeout_s=30):
 LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
 
 
+def under_load(runs, at_once):
+    """Calls each (function, arguments) of runs, at_once of them at a time in threads, while
+    BUSY_LOOPS processes keep the machine's cores busy."""
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
+    try:
+        for first in range(0, len(runs), at_once):
+            lanes = [threading.Thread(target=f, args=a) for f, a in runs[first:first + at_once]]
+            for t in lanes:
+                t.start()
+            for t in lanes:
+                t.join()
+    finally:
+        for b in busy:
+            b.kill()
+            b.wait()
+
+
 def leaving_runs(env, work):
     """Leaves the game in the ways a player does, many times, LANES games at once beside busy loops.
 
@@ -274,19 +291,8 @@ def leaving_runs(env, work):
         with lock:
             results.append((name, rc, took, err))
 
-    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
-    try:
-        names = [sequence for _ in range(ROUNDS) for sequence in sequences][:LANES * ROUNDS]
-        for k in range(0, len(names), LANES):
-            lanes = [threading.Thread(target=run, args=(n, sequences[n])) for n in names[k:k + LANES]]
-            for t in lanes:
-                t.start()
-            for t in lanes:
-                t.join()
-    finally:
-        for b in busy:
-            b.kill()
-            b.wait()
+    names = [sequence for _ in range(ROUNDS) for sequence in sequences][:LANES * ROUNDS]
+    under_load([(run, (n, sequences[n])) for n in names], LANES)
     for name in sequences:
         mine = [r for r in results if r[0] == name]
         bad = [r for r in mine if r[1] != 0 or r[3] or r[2] is None or r[2] > LEAVE_S]
@@ -345,18 +351,9 @@ def random_moments(env, work, manager=None):
         with lock:
             results.append((k, plan, rc, took, err + refused))
 
-    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
     try:
-        for first in range(0, RUNS, AT_ONCE):
-            lanes = [threading.Thread(target=run, args=(k,)) for k in range(first, first + AT_ONCE)]
-            for t in lanes:
-                t.start()
-            for t in lanes:
-                t.join()
+        under_load([(run, (k,)) for k in range(RUNS)], AT_ONCE)
     finally:
-        for b in busy:
-            b.kill()
-            b.wait()
         if wm:
             wm.kill()
             wm.wait()
