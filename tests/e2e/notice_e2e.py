@@ -3,30 +3,24 @@
 for 80x25 says how to leave; keys other than Ctrl-C are refused with the bell; Ctrl-C leaves at once
 with exit status 1, the terminal put back (its modes as before, the alternate screen left, the
 cursor shown). Also in the middle of an exam, when the terminal is made smaller.
-Usage: notice_e2e.py LEXIDRIL SAMPLE.VOC
+Usage: notice_e2e.py [--list] [--case NAME]... LEXIDRIL SAMPLE.VOC
 """
 import fcntl
 import os
 import select
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import time
 
 import pyte
 
-BIN, VOC = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-failures, passes = [], []
+import e2e_common
+from e2e_common import check
+
+BIN, VOC = (os.path.abspath(a) for a in e2e_common.args(2, "LEXIDRIL SAMPLE.VOC"))
 NOTICE = "Please make the terminal at least 80x25 to continue."
-
-
-def check(cond, what, context=None):
-    print(("ok   " if cond else "FAIL ") + what)
-    (passes if cond else failures).append(what)
-    if not cond and context:
-        print("\n".join("     | " + line for line in context))
 
 
 class Run:
@@ -103,38 +97,40 @@ def leave_by_ctrl_c(run, label):
           "%s: the alternate screen is left and the cursor shown (%r)" % (label, tail[:200]))
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="lgnotice-")
-    # Started in 80x24.
-    run = Run(24, work)
-    try:
-        shown = run.until(lambda: NOTICE in run.rows()[0])
-        check(shown and run.rows()[1] == "Ctrl-C leaves." and not any(run.rows()[2:]),
-              "80x24: the notice and how to leave it, nothing else", run.rows()[:4])
-        bells = run.raw.count(b"\x07")
-        for key in (b"q", b"\x1b", b"\t", b"\x04", b"\x1c", b"\x1a"):
-            os.write(run.master, key)
-            time.sleep(0.15)
-        run.read(0.6)  # Esc waits a moment for the rest of a key
-        check(run.proc.poll() is None and run.raw.count(b"\x07") - bells == 6,
-              "80x24: q, Esc, Tab, Ctrl-D, Ctrl-\\ and Ctrl-Z ring the bell and the program stays (%d bells)"
-              % (run.raw.count(b"\x07") - bells))
-        leave_by_ctrl_c(run, "80x24")
-    finally:
-        run.close()
-    # Made smaller in the middle of an exam.
-    run = Run(25, work)
-    try:
-        asked = run.until(lambda: any("Translate:" in r for r in run.rows()))
-        run.resize(24)
-        noticed = run.until(lambda: NOTICE in run.rows()[0] and run.rows()[1] == "Ctrl-C leaves.")
-        check(asked and noticed, "an exam in 80x25 made 80x24: the notice and how to leave it", run.rows()[:3])
-        leave_by_ctrl_c(run, "during an exam")
-    finally:
-        run.close()
-    print("%d passed, %d failed" % (len(passes), len(failures)))
-    sys.exit(1 if failures else 0)
+def started_in_80x24():
+    with tempfile.TemporaryDirectory(prefix="lgnotice-") as work:
+        run = Run(24, work)
+        try:
+            shown = run.until(lambda: NOTICE in run.rows()[0])
+            check(shown and run.rows()[1] == "Ctrl-C leaves." and not any(run.rows()[2:]),
+                  "80x24: the notice and how to leave it, nothing else", run.rows()[:4])
+            bells = run.raw.count(b"\x07")
+            for key in (b"q", b"\x1b", b"\t", b"\x04", b"\x1c", b"\x1a"):
+                os.write(run.master, key)
+                time.sleep(0.15)
+            run.read(0.6)  # Esc waits a moment for the rest of a key
+            check(run.proc.poll() is None and run.raw.count(b"\x07") - bells == 6,
+                  "80x24: q, Esc, Tab, Ctrl-D, Ctrl-\\ and Ctrl-Z ring the bell and the program stays (%d bells)"
+                  % (run.raw.count(b"\x07") - bells))
+            leave_by_ctrl_c(run, "80x24")
+        finally:
+            run.close()
 
+
+def made_smaller_during_an_exam():
+    with tempfile.TemporaryDirectory(prefix="lgnotice-") as work:
+        run = Run(25, work)
+        try:
+            asked = run.until(lambda: any("Translate:" in r for r in run.rows()))
+            run.resize(24)
+            noticed = run.until(lambda: NOTICE in run.rows()[0] and run.rows()[1] == "Ctrl-C leaves.")
+            check(asked and noticed, "an exam in 80x25 made 80x24: the notice and how to leave it", run.rows()[:3])
+            leave_by_ctrl_c(run, "during an exam")
+        finally:
+            run.close()
+
+
+CASES = {"started_in_80x24": started_in_80x24, "made_smaller_during_an_exam": made_smaller_during_an_exam}
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main(CASES)

@@ -9,23 +9,19 @@ screen with the picture at 4:3, and a second Alt+Enter gives back the window as 
 of the 320 columns and 200 rows: at the middle of the window pixels each source pixel covers,
 the screenshot has the emulated pixel's colour. The window's class is the desktop entry's
 StartupWMClass. Drivers that show nothing (dummy, offscreen) are refused as NO GRAPHICS.
-Usage: window_fit_e2e.py GLYPHRON LG_PICTURE DESKTOP_ENTRY
+One case a screen, with or without the window manager, and the drivers that show nothing.
+Usage: window_fit_e2e.py [--list] [--case NAME]... GLYPHRON LG_PICTURE DESKTOP_ENTRY
 """
 import os
-import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 
-BIN, PICTURE, DESKTOP = (os.path.abspath(a) for a in sys.argv[1:4])
-failures, passes = [], []
+import e2e_common
+from e2e_common import check
 
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what)
-    (passes if cond else failures).append(what)
+BIN, PICTURE, DESKTOP = (os.path.abspath(a) for a in e2e_common.args(3, "GLYPHRON LG_PICTURE DESKTOP_ENTRY"))
 
 
 def read_ppm(path):
@@ -111,14 +107,15 @@ def settle(env, win, want=None, timeout=3.0):
     return geometry(env, win)
 
 
-def start_display(display, w, h):
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (w, h), "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
-            break
-        time.sleep(0.05)
-    return xvfb
+def start_display(w, h):
+    """An Xvfb of w x h on a display number the server picks: (process, display)."""
+    rd, wr = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "%dx%dx24" % (w, h), "-nolisten", "tcp"],
+                            pass_fds=(wr,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(wr)
+    with os.fdopen(rd) as ready:  # the display's number once the server accepts clients
+        number = ready.readline().strip()
+    return xvfb, ":" + number
 
 
 def start_wm(env):
@@ -140,8 +137,7 @@ SCREENS = [((800, 600), (640, 480)), ((1280, 720), (640, 480)), ((1920, 1080), (
 def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
     sw, sh = screen
     label = "%dx%d %s" % (sw, sh, "with openbox" if with_wm else "without a window manager")
-    display = ":%d" % (150 + os.getpid() % 50)
-    xvfb = start_display(display, sw, sh)
+    xvfb, display = start_display(sw, sh)
     env = dict(base_env, DISPLAY=display)
     wm = start_wm(env) if with_wm else None
     game = None
@@ -154,10 +150,9 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
             return
         win = found[0]
         time.sleep(2.6)  # the first row is shown for 2 seconds; then the prompt waits
-        if wm_class:
-            out = subprocess.run(["xprop", "-id", win, "WM_CLASS"], env=env, capture_output=True, text=True).stdout
-            check('"%s"' % wm_class in out, label + ": the window's class is the desktop entry's %s (%s)"
-                  % (wm_class, out.strip()))
+        out = subprocess.run(["xprop", "-id", win, "WM_CLASS"], env=env, capture_output=True, text=True).stdout
+        check('"%s"' % wm_class in out, label + ": the window's class is the desktop entry's %s (%s)"
+              % (wm_class, out.strip()))
 
         def on_screen(what, want_size):
             x, y, w, h = g = settle(env, win, want_size)
@@ -203,39 +198,46 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
         xvfb.wait()
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="lgfit-")
-    base_env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    base_env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null")
-    try:
-        for driver in ("dummy", "offscreen"):
-            for display in (None, ":0"):
-                env = dict(base_env, SDL_VIDEODRIVER=driver)
-                if display:
-                    env["DISPLAY"] = display
+BASE_ENV = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+BASE_ENV.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null")
+
+
+def drivers_that_show_nothing():
+    for driver in ("dummy", "offscreen"):
+        for display in (None, ":0"):
+            env = dict(BASE_ENV, SDL_VIDEODRIVER=driver)
+            if display:
+                env["DISPLAY"] = display
+            with tempfile.TemporaryDirectory(prefix="lgfit-") as work:
                 try:
-                    r = subprocess.run([BIN], env=env, capture_output=True, text=True, timeout=10)
+                    r = subprocess.run([BIN], cwd=work, env=env, capture_output=True, text=True, timeout=10)
                     rc, out = r.returncode, r.stdout
                 except subprocess.TimeoutExpired:
                     rc, out = "still running", ""
-                check(rc == 1 and "adapter on your computer is NO GRAPHICS." in out,
-                      "SDL_VIDEODRIVER=%s%s: NO GRAPHICS, exit code 1 (%r)"
-                      % (driver, " with DISPLAY set" if display else "", rc))
-        subprocess.run([PICTURE, "game-prompt", os.path.join(work, "want.ppm")], check=True)
-        pic = read_ppm(os.path.join(work, "want.ppm"))
+            check(rc == 1 and "adapter on your computer is NO GRAPHICS." in out,
+                  "SDL_VIDEODRIVER=%s%s: NO GRAPHICS, exit code 1 (%r)"
+                  % (driver, " with DISPLAY set" if display else "", rc))
+
+
+def screen_case(screen, first, with_wm):
+    def run():
         wm_class = ""
         for line in open(DESKTOP):
             if line.startswith("StartupWMClass="):
                 wm_class = line.strip().split("=", 1)[1]
         check(bool(wm_class), "the desktop entry names the window's class (StartupWMClass)")
-        for i, (screen, first) in enumerate(SCREENS):
-            for with_wm in (False, True):
-                one_screen(base_env, work, pic, screen, first, with_wm, wm_class if i == 0 else "")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (len(passes), len(failures)))
-    sys.exit(1 if failures else 0)
+        with tempfile.TemporaryDirectory(prefix="lgfit-") as work:
+            subprocess.run([PICTURE, "game-prompt", os.path.join(work, "want.ppm")], check=True,
+                           stdout=subprocess.DEVNULL)
+            pic = read_ppm(os.path.join(work, "want.ppm"))
+            one_screen(BASE_ENV, work, pic, screen, first, with_wm, wm_class)
+    return run
 
+
+CASES = {"drivers_that_show_nothing": drivers_that_show_nothing}
+for (w, h), first in SCREENS:
+    for with_wm in (False, True):
+        CASES["screen_%dx%d%s" % (w, h, "_openbox" if with_wm else "")] = screen_case((w, h), first, with_wm)
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main(CASES)
