@@ -1,6 +1,6 @@
 // The window host (SDL2) that GLYPHRON runs on: the machine's 320x200 picture in a resizable
-// window at 4:3 with crisp pixels, letterboxed, that fits the display; keys and typed text as PC key codes; the
-// loudspeaker and the bell on the audio device. Text written outside graphics mode goes to
+// window that fits the display, at 4:3 with crisp pixels (platform/pixels.h scalePicture); keys
+// and typed text as PC key codes; the loudspeaker and the bell on the audio device. Text written outside graphics mode goes to
 // standard error (console) and standard output as lines, as in a terminal.
 #pragma once
 
