@@ -2,9 +2,11 @@
 """Draws the menu icons of both programs from their own screens.
 
 lg_picture renders the game's screen with its first row shown and the exam screen in the middle of
-an exam; each icon is a square cut from one of them (GLYPHRON: a large character in its row box;
-LEXIDRIL: the corner of the first language window with its title and first word), resampled to
-the usual hicolor sizes by averaging the covered area (whole multiples stay crisp pixels).
+an exam; each icon is a small whole element put together from pieces of them, its frame closed on
+all sides (GLYPHRON: the row's large character in a box framed as the game frames its boxes;
+LEXIDRIL: a window of the exam's double frame around two words of the first language, made of
+the exam screen's own character cells), resampled to the usual hicolor sizes by averaging the
+covered area (whole multiples stay crisp pixels).
 The PNG files are committed, so building the package needs no picture tooling.
 Usage (from the source tree, after a release build):
     packaging/make-icons.py build/release/lg_picture
@@ -19,11 +21,21 @@ import zlib
 SIZES = (16, 24, 32, 48, 64, 128, 256)
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
-# icon name: (lg_picture picture, left, top, side) of the square cut from that picture
-ICONS = {
-    "org.lexiglyph.glyphron": ("game-row", 6, 123, 32),
-    "org.lexiglyph.lexidril": ("exam", 0, 32, 64),
-}
+# GLYPHRON's icon, 32x32: the row box's frame (2 pixels, the box's colours, taken at its top left
+# corner) around the row's first character (a 16x16 cell), with the game's gap inside the frame.
+GAME_BOX = (12, 127)       # the row box's top left corner in the game's picture
+GAME_CHARACTER = (15, 130)  # the first character's 16x16 cell
+# LEXIDRIL's icon, 8x4 cells of 8x16 pixels from the exam screen: (column, row) of each cell, by
+# rows: the screen's top corners and the first window's top line, two words of the first window
+# between the screen's sides, and the screen's bottom corners and line (the exam screen's corners
+# are its only whole ones: where its windows meet, the frames join).
+LEFT, RIGHT, TOP, BOTTOM = 0, 78, 2, 24
+EXAM_CELLS = [
+    [(LEFT, TOP)] + [(1, TOP)] * 6 + [(RIGHT, TOP)],
+    [(LEFT, 5)] + [(c, 5) for c in range(1, 7)] + [(RIGHT, 5)],   # "school"
+    [(LEFT, 7)] + [(c, 7) for c in range(1, 7)] + [(RIGHT, 7)],   # "pupil "
+    [(LEFT, BOTTOM)] + [(1, BOTTOM)] * 6 + [(RIGHT, BOTTOM)],
+]
 
 
 def render(tool, what):
@@ -38,10 +50,36 @@ def render(tool, what):
     return w, h, pixels
 
 
-def crop(picture, left, top, side):
+def pixel(picture, x, y):
     w, _, pixels = picture
-    return [[tuple(pixels[((top + y) * w + left + x) * 3:((top + y) * w + left + x) * 3 + 3])
-             for x in range(side)] for y in range(side)]
+    return tuple(pixels[(y * w + x) * 3:(y * w + x) * 3 + 3])
+
+
+def game_icon(picture):
+    bx, by = GAME_BOX
+    frame, inside = pixel(picture, bx, by), pixel(picture, bx + 2, by + 2)
+    background = pixel(picture, bx - 1, by - 1)
+    side, box = 32, 26  # the box's outer side, centred
+    first = (side - box) // 2
+    img = [[background] * side for _ in range(side)]
+    for y in range(first, first + box):
+        for x in range(first, first + box):
+            edge = min(x - first, y - first, first + box - 1 - x, first + box - 1 - y)
+            img[y][x] = frame if edge < 2 else inside
+    cx, cy = GAME_CHARACTER
+    at = (side - 16) // 2
+    for y in range(16):
+        for x in range(16):
+            img[at + y][at + x] = pixel(picture, cx + x, cy + y)
+    return img
+
+
+def exam_icon(picture):
+    img = []
+    for cells in EXAM_CELLS:
+        for y in range(16):
+            img.append([pixel(picture, col * 8 + x, row * 16 + y) for col, row in cells for x in range(8)])
+    return img
 
 
 def weights(src, dst):
@@ -92,11 +130,9 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     tool = os.path.abspath(sys.argv[1])
-    pictures = {}
-    for name, (what, left, top, side) in ICONS.items():
-        if what not in pictures:
-            pictures[what] = render(tool, what)
-        base = crop(pictures[what], left, top, side)
+    icons = {"org.lexiglyph.glyphron": game_icon(render(tool, "game-row")),
+             "org.lexiglyph.lexidril": exam_icon(render(tool, "exam"))}
+    for name, base in icons.items():
         for size in SIZES:
             folder = os.path.join(HERE, "icons", "hicolor", "%dx%d" % (size, size), "apps")
             os.makedirs(folder, exist_ok=True)

@@ -1,6 +1,9 @@
 // The emulated PC's screens as pixels (see pixels.h).
 #include "platform/pixels.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/codepage.h"
 #include "platform/machine.h"
 
@@ -67,6 +70,115 @@ std::string glyphText(const Machine& m, int x, int y, int n, int size) {
     s += static_cast<char>(code < 0 ? '?' : code);
   }
   return s;
+}
+
+}  // namespace pc
+
+namespace pc {
+
+int wholeMultipleThatFits(int sw, int area_w, int area_h, int frame_w, int frame_h) {
+  const int k = std::min((area_w - frame_w) / pictureUnitWidth(sw), (area_h - frame_h) / pictureUnitHeight(sw));
+  return std::max(k, 1);
+}
+
+PictureRect pictureRect(int sw, int ww, int wh) {
+  const int uw = pictureUnitWidth(sw), uh = pictureUnitHeight(sw);
+  const int k = std::min(ww / uw, wh / uh);
+  int w, h;
+  if (k == 1) {
+    w = uw, h = uh;
+  } else {
+    w = ww, h = ww * uh / uw;
+    if (h > wh) h = wh, w = wh * uw / uh;
+  }
+  return {(ww - w) / 2, (wh - h) / 2, w, h};
+}
+
+namespace {
+
+// One output pixel of a direction: source pixels i0 and i1 blended, i1 weighing w of 256.
+struct Tap {
+  int i0, i1, w;
+};
+
+// The taps of n output pixels showing s source pixels.
+std::vector<Tap> taps(int s, int n) {
+  std::vector<Tap> out(static_cast<std::size_t>(n));
+  const double scale = static_cast<double>(n) / s;
+  const bool nearest = n % s == 0 || (scale >= 1 && scale < 2);
+  const int prescale = std::max(1, n / s);
+  const double range = 0.5 - 0.5 / prescale;  // the part of a source pixel drawn unblended
+  for (int i = 0; i < n; ++i) {
+    const double t = (i + 0.5) / scale;  // the output pixel's centre in source pixels
+    const double cell = std::floor(t);
+    if (nearest) {
+      const int k = std::min(static_cast<int>(cell), s - 1);
+      out[i] = {k, k, 0};
+      continue;
+    }
+    const double d = t - cell - 0.5;
+    const double pos = cell + (d - std::clamp(d, -range, range)) * prescale;  // a centre at +0.5
+    const double base = std::floor(pos);
+    int w = static_cast<int>(std::lround((pos - base) * 256));
+    int i0 = static_cast<int>(base);
+    if (w == 256) ++i0, w = 0;
+    int i1 = i0 + 1;
+    i0 = std::clamp(i0, 0, s - 1);
+    i1 = std::clamp(i1, 0, s - 1);
+    out[i] = {i0, i1, w};
+  }
+  return out;
+}
+
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, int w) {
+  if (w == 0) return a;
+  const std::uint32_t v = 256 - static_cast<std::uint32_t>(w), u = static_cast<std::uint32_t>(w);
+  const std::uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * u) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * u) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+
+}  // namespace
+
+void scalePicture(const std::uint32_t* src, int sw, int sh, std::uint32_t* dst, int dw, int dh, int pitch) {
+  const PictureRect r = pictureRect(sw, dw, dh);
+  const std::uint32_t black = 0xFF000000u;
+  for (int y = 0; y < dh; ++y) {
+    std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
+    if (y < r.y || y >= r.y + r.h) {
+      std::fill(row, row + dw, black);
+      continue;
+    }
+    std::fill(row, row + r.x, black);
+    std::fill(row + r.x + r.w, row + dw, black);
+  }
+  if (r.w <= 0 || r.h <= 0) return;
+  const std::vector<Tap> across = taps(sw, r.w), down = taps(sh, r.h);
+  // Source rows scaled across, kept while consecutive output rows use them.
+  std::vector<std::uint32_t> cache[2] = {std::vector<std::uint32_t>(static_cast<std::size_t>(r.w)),
+                                         std::vector<std::uint32_t>(static_cast<std::size_t>(r.w))};
+  int cached[2] = {-1, -1};
+  auto scaledRow = [&](int sy) -> const std::uint32_t* {
+    for (int c = 0; c < 2; ++c)
+      if (cached[c] == sy) return cache[c].data();
+    const int c = cached[0] == sy - 1 ? 1 : 0;  // keep the row above, which a seam blends with
+    const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy) * sw;
+    for (int x = 0; x < r.w; ++x) cache[c][x] = blend(s[across[x].i0], s[across[x].i1], across[x].w);
+    cached[c] = sy;
+    return cache[c].data();
+  };
+  for (int y = 0; y < r.h; ++y) {
+    const Tap& t = down[y];
+    std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(r.y + y) * pitch + r.x;
+    const std::uint32_t* a = scaledRow(t.i0);
+    if (t.w == 0) {
+      std::copy(a, a + r.w, out);
+      continue;
+    }
+    const std::uint32_t* b = scaledRow(t.i1);
+    a = scaledRow(t.i0);  // still cached: the two rows sit in the two slots
+    for (int x = 0; x < r.w; ++x) out[x] = blend(a[x], b[x], t.w);
+  }
 }
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -25,6 +26,35 @@ void graphicsFrame(const Machine& m, std::uint32_t* out);
 // background). With cursor_on and the hardware cursor visible, the cursor's scan lines (0..7 of
 // an 8-line cell) are drawn two pixel rows each, in the cell's foreground colour.
 void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on);
+
+// Showing a picture in a window. A picture of sw x sh pixels (the 320x200 graphics picture, the
+// 640x400 text screen) is shown at 4:3: one whole picture is sw x (sw * 3 / 4) window pixels.
+struct PictureRect {
+  int x, y, w, h;
+};
+
+// The window pixels of one whole picture of sw pixels' width (shown at 4:3).
+inline constexpr int pictureUnitWidth(int sw) { return sw; }
+inline constexpr int pictureUnitHeight(int sw) { return sw * 3 / 4; }
+
+// The largest whole multiple (at least 1) of the picture, as a factor, whose size plus a frame
+// of frame_w x frame_h fits an area of area_w x area_h; 1 where not even one whole picture fits.
+int wholeMultipleThatFits(int sw, int area_w, int area_h, int frame_w = 0, int frame_h = 0);
+
+// Where the picture goes in a window of ww x wh, centred: the largest whole multiple that fits
+// where the window holds less than two whole pictures; from two whole pictures on, the largest
+// 4:3 rectangle of the window (a whole multiple where the window is one). A window smaller than
+// one whole picture gets its largest 4:3 rectangle.
+PictureRect pictureRect(int sw, int ww, int wh);
+
+// The picture src (sw x sh, 0xFFRRGGBB, row after row) drawn into dst (dw x dh, pitch pixels a
+// row) at pictureRect, black around it. Each direction is scaled on its own: by a whole number,
+// each source pixel repeated; below two window pixels a source pixel, each repeated once or
+// twice; otherwise sharp-bilinear: each source pixel repeated the whole number of times that
+// fits and only the seam between two neighbours blended, so every source column and row stays
+// visible and strokes keep even widths. A direction that shrinks (a window smaller than one
+// whole picture) is plain bilinear.
+void scalePicture(const std::uint32_t* src, int sw, int sh, std::uint32_t* dst, int dw, int dh, int pitch);
 
 // Reading text back from the graphics picture through the 8x8 font: the code of the character
 // drawn with its top left corner at (x, y), each font pixel size x size screen pixels; any

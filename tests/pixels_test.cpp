@@ -1,7 +1,9 @@
 // The fonts and the screens drawn as pixels: every code has its own picture, and the text screen
 // shows each cell in its colours with the cursor where the machine has it.
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "harness.h"
 #include "platform/pixels.h"
@@ -94,6 +96,143 @@ TEST(GraphicsFrame, PixelValuesInThePalette) {
   pc::graphicsFrame(s.m, px.data());
   EXPECT_EQ(px[7 * pc::kGfxWidth + 5], 0xFF000000u | pc::kPcRgb[s.m.pcColourOf(2)]);
   EXPECT_EQ(px[0], 0xFF000000u | pc::kPcRgb[s.m.pcColourOf(0)]);
+}
+
+// ---- Showing a picture in a window ----
+
+TEST(WindowFit, TheLargestWholeMultipleThatFitsWithTheFrame) {
+  struct Case {
+    int sw, area_w, area_h, frame_w, frame_h, want;
+  };
+  const Case cases[] = {
+      {320, 800, 600, 16, 48, 2},    // 640x480
+      {320, 1280, 720, 16, 48, 2},   // 960x720 would fit only without a title bar
+      {320, 1280, 720, 0, 0, 3},
+      {320, 1920, 1080, 16, 48, 4},  // 1280x960
+      {320, 1600, 1200, 16, 48, 4},
+      {320, 1280, 1024, 16, 48, 3},  // the width decides
+      {320, 640, 480, 16, 48, 1},
+      {320, 300, 200, 16, 48, 1},  // never below one whole picture
+      {640, 1920, 1080, 16, 48, 2},
+      {640, 1280, 720, 16, 48, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::wholeMultipleThatFits(c.sw, c.area_w, c.area_h, c.frame_w, c.frame_h), c.want)
+        << c.sw << " in " << c.area_w << "x" << c.area_h;
+}
+
+TEST(WindowFit, WhereThePictureGoes) {
+  struct Case {
+    int sw, ww, wh;
+    std::vector<int> want;  // x, y, w, h
+  };
+  const Case cases[] = {
+      {320, 320, 240, {0, 0, 320, 240}},
+      {320, 400, 300, {40, 30, 320, 240}},     // between 1x and 2x: one whole picture, centred
+      {320, 639, 479, {159, 119, 320, 240}},
+      {320, 640, 480, {0, 0, 640, 480}},
+      {320, 1000, 700, {33, 0, 933, 700}},     // from 2x on: the largest 4:3 rectangle
+      {320, 960, 720, {0, 0, 960, 720}},
+      {320, 1920, 1080, {240, 0, 1440, 1080}},
+      {320, 800, 1000, {0, 200, 800, 600}},
+      {320, 321, 201, {26, 0, 268, 201}},      // smaller than one picture: shrunk, 4:3
+      {640, 700, 500, {30, 10, 640, 480}},
+      {640, 1920, 1080, {240, 0, 1440, 1080}},
+  };
+  for (const Case& c : cases) {
+    const pc::PictureRect r = pc::pictureRect(c.sw, c.ww, c.wh);
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), c.want) << c.sw << " in " << c.ww << "x" << c.wh;
+  }
+}
+
+// A source picture whose every pixel differs from its four neighbours.
+std::vector<std::uint32_t> checkedPicture(int sw, int sh) {
+  std::vector<std::uint32_t> src(static_cast<std::size_t>(sw * sh));
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x)
+      src[static_cast<std::size_t>(y * sw + x)] =
+          0xFF000000u | ((x & 1) ? 0xFF0000u : 0x200000u) | ((y & 1) ? 0x00FF00u : 0x002000u) |
+          static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFF);
+  return src;
+}
+
+TEST(ScalePicture, EverySourceColumnAndRowShowsAtItsPlaceBlackAround) {
+  // Each source pixel is drawn unblended at the middle of the window pixels it covers, whatever
+  // the window's size from one whole picture on; around the picture the window is black, and a
+  // row's pixels past the window's width (its pitch) are left alone.
+  const std::pair<int, int> sources[] = {{320, 200}, {640, 400}};
+  const std::pair<int, int> windows[] = {{320, 240}, {321, 240}, {400, 300}, {640, 480}, {700, 525},
+                                         {1000, 700}, {1280, 960}, {1920, 1080}, {1300, 1200}};
+  for (auto [sw, sh] : sources) {
+    const auto src = checkedPicture(sw, sh);
+    for (auto [ww, wh] : windows) {
+      if (ww < sw) continue;
+      const int pitch = ww + 3;
+      std::vector<std::uint32_t> dst(static_cast<std::size_t>(pitch * wh), 0x12345678u);
+      pc::scalePicture(src.data(), sw, sh, dst.data(), ww, wh, pitch);
+      const pc::PictureRect r = pc::pictureRect(sw, ww, wh);
+      auto at = [&](int x, int y) { return dst[static_cast<std::size_t>(y * pitch + x)]; };
+      int wrong = 0;
+      for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+          const int ox = r.x + static_cast<int>((x + 0.5) * r.w / sw);
+          const int oy = r.y + static_cast<int>((y + 0.5) * r.h / sh);
+          wrong += at(ox, oy) != src[static_cast<std::size_t>(y * sw + x)];
+        }
+      EXPECT_EQ(wrong, 0) << sw << "x" << sh << " in " << ww << "x" << wh;
+      for (int y = 0; y < wh; ++y) {
+        const bool inside_y = y >= r.y && y < r.y + r.h;
+        for (int x = 0; x < ww; ++x)
+          if (!inside_y || x < r.x || x >= r.x + r.w) {
+            ASSERT_EQ(at(x, y), 0xFF000000u) << x << "," << y;
+          }
+        for (int x = ww; x < pitch; ++x) ASSERT_EQ(at(x, y), 0x12345678u);
+      }
+    }
+  }
+}
+
+TEST(ScalePicture, StrokesKeepEvenWidthsBetweenWholeMultiples) {
+  // One-pixel white columns between black ones: the white each column puts on the screen (its
+  // brightness summed across the window pixels from one black neighbour's middle to the other's)
+  // is the same for every column within a third of a pixel. Repeating each column the nearest
+  // whole number of times gives strokes a whole pixel apart; at a whole multiple every stroke is
+  // exactly that many pixels wide.
+  const int sw = 320, sh = 200;
+  std::vector<std::uint32_t> src(sw * sh);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) src[static_cast<std::size_t>(y * sw + x)] = (x & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+  for (int ww : {640, 700, 933, 960, 1000, 1100, 1440}) {
+    const int wh = ww * 3 / 4;
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(ww * wh));
+    pc::scalePicture(src.data(), sw, sh, dst.data(), ww, wh, ww);
+    const pc::PictureRect r = pc::pictureRect(sw, ww, wh);
+    const std::uint32_t* row = dst.data() + (r.y + r.h / 2) * ww + r.x;
+    double least = 1e9, most = 0;
+    for (int x = 1; x + 1 < sw; x += 2) {
+      double ink = 0;
+      for (int o = 0; o < r.w; ++o) {
+        const double t = (o + 0.5) * sw / r.w;
+        if (t >= x - 0.5 && t < x + 1.5) ink += (row[o] & 0xFF) / 255.0;
+      }
+      least = std::min(least, ink), most = std::max(most, ink);
+    }
+    EXPECT_LT(most - least, 1.0 / 3) << ww << ": strokes " << least << " to " << most << " pixels wide";
+    if (r.w % sw == 0) {
+      EXPECT_EQ(least, most) << ww;
+    }
+    EXPECT_NEAR((least + most) / 2, static_cast<double>(r.w) / sw, 0.5) << ww;
+  }
+}
+
+TEST(ScalePicture, AWindowSmallerThanOnePictureGetsAllOfItShrunk) {
+  const auto src = checkedPicture(320, 200);
+  std::vector<std::uint32_t> dst(100 * 60, 0);
+  pc::scalePicture(src.data(), 320, 200, dst.data(), 100, 60, 100);
+  const pc::PictureRect r = pc::pictureRect(320, 100, 60);
+  EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{10, 0, 80, 60}));
+  EXPECT_EQ(dst[0], 0xFF000000u);
+  EXPECT_NE(dst[30 * 100 + 50], 0xFF000000u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -17,6 +18,49 @@
 
 namespace pc::sdl {
 namespace {
+
+constexpr const char* kWindowClass = "org.lexiglyph.glyphron";
+
+// A frame the window manager may put around the window before it says how big it is: a title
+// bar and borders, generously.
+constexpr int kFrameGuessW = 16, kFrameGuessH = 48;
+
+// Video drivers that show nothing to a person: no window appears, no key arrives.
+bool showsNothing(const std::string& driver) {
+  return driver == "dummy" || driver == "offscreen" || driver == "evdev" || driver.rfind("dummy", 0) == 0;
+}
+
+// Whether a window manager runs on the X display (it names its own window on the root window):
+// without one, nobody acts on a request for full screen, and the host sizes the window itself.
+// Xlib is the one SDL has loaded already; the program links no X library of its own.
+bool windowManagerRuns(Display* display) {
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                              unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto intern = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+  auto get = reinterpret_cast<GetProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+  bool runs = true;
+  if (intern && get && release) {
+    runs = false;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (check != None &&
+        get(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+            &data) == Success && data) {
+      runs = n == 1;
+      release(data);
+    }
+  }
+  SDL_UnloadObject(xlib);
+  return runs;
+}
 
 std::int64_t monotonic_us() {
   using namespace std::chrono;
@@ -31,6 +75,13 @@ WindowHost::WindowHost(const char* toneLog) {
   // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
   // would load the GL stack for a 320x200 picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The window's class (X11 WM_CLASS, Wayland's app id) is the desktop entry's StartupWMClass:
+  // panels and docks show the entry's icon and name for the running game. SDL 2.26 reads it from
+  // the environment, later versions from the hint; a class the user set stays.
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    SDL_setenv(name, kWindowClass, 0);
+    SDL_SetHint(name, SDL_getenv(name));
+  }
 }
 
 WindowHost::~WindowHost() {
@@ -66,11 +117,11 @@ int WindowHost::detectAdapter() {
     if (!named && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // SDL falls back to drivers that show nothing to a person (such as a bare framebuffer
-    // console without a display server); only a display server counts, unless a driver was
-    // asked for by name.
+    // console without a display server); only a display server counts, or a driver asked for
+    // by name that shows something (not dummy or offscreen).
     const char* driver = videoUp_ ? SDL_GetCurrentVideoDriver() : nullptr;
     const std::string d = driver ? driver : "";
-    if (videoUp_ && !named && d != "x11" && d != "wayland") {
+    if (videoUp_ && (showsNothing(d) || (!named && d != "x11" && d != "wayland"))) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoUp_ = false;
     }
@@ -82,9 +133,33 @@ int WindowHost::detectAdapter() {
 bool WindowHost::openGraphics() {
   if (window_) return true;
   if (detectAdapter() < 0) return false;
-  window_ = SDL_CreateWindow("GLYPHRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+  // The largest whole multiple of the picture that fits the display's usable area (without the
+  // panels) with the window's frame, centred in it.
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0)
+    area = {0, 0, 3 * pictureUnitWidth(kGfxWidth) + kFrameGuessW, 3 * pictureUnitHeight(kGfxWidth) + kFrameGuessH};
+  int k = wholeMultipleThatFits(kGfxWidth, area.w, area.h, kFrameGuessW, kFrameGuessH);
+  auto place = [&](int left, int top, int right, int bottom) {
+    const int w = k * pictureUnitWidth(kGfxWidth), h = k * pictureUnitHeight(kGfxWidth);
+    return SDL_Rect{area.x + (area.w - w - left - right) / 2 + left, area.y + (area.h - h - top - bottom) / 2 + top,
+                    w, h};
+  };
+  const SDL_Rect at = place(kFrameGuessW / 2, kFrameGuessH - kFrameGuessW / 2, kFrameGuessW / 2, kFrameGuessW / 2);
+  window_ = SDL_CreateWindow("GLYPHRON", std::max(at.x, area.x), std::max(at.y, area.y), at.w, at.h,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, pictureUnitWidth(kGfxWidth), pictureUnitHeight(kGfxWidth));
+  // Where the window manager has told its frame already and it is larger than guessed, one
+  // multiple less.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && k > 1 &&
+      wholeMultipleThatFits(kGfxWidth, area.w, area.h, left + right, top + bottom) < k) {
+    k = wholeMultipleThatFits(kGfxWidth, area.w, area.h, left + right, top + bottom);
+    const SDL_Rect r = place(left, top, right, bottom);
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
+  }
+  windowed_ = {0, 0, 0, 0};
   // On X11 the host waits on the server connection itself. SDL's own waiting wakes itself up by
   // sending an event to the window from a second connection whenever an event is queued during
   // the wait; when the window is closed right after such a wake-up, the server may see that
@@ -92,8 +167,10 @@ bool WindowHost::openGraphics() {
   // ending the process with exit code 1 when SDL closes that connection.
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     displayFd_ = ConnectionNumber(info.info.x11.display);
+    xDisplay_ = info.info.x11.display;
+  }
   SDL_StartTextInput();
   frame_.assign(kGfxWidth * kGfxHeight, 0);
   next_.assign(kGfxWidth * kGfxHeight, 0);
@@ -109,21 +186,59 @@ void WindowHost::closeGraphics() {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   displayFd_ = -1;
+  xDisplay_ = nullptr;
 }
 
 void WindowHost::draw() {
   if (!window_) return;
+  // A window made smaller than one whole picture where no window manager keeps to the minimum
+  // size (xdotool, a script) grows back to it.
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) || windowed_.w > 0;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const int minW = pictureUnitWidth(kGfxWidth), minH = pictureUnitHeight(kGfxWidth);
+  if (!full && ww > 0 && wh > 0 && (ww < minW || wh < minH))
+    SDL_SetWindowSize(window_, std::max(ww, minW), std::max(wh, minH));
+  // The surface is the window's size now (asked for again on every draw: a change of size
+  // makes SDL give a new one).
   SDL_Surface* dst = SDL_GetWindowSurface(window_);
-  if (!dst) return;
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), kGfxWidth, kGfxHeight, 32,
-                                                        kGfxWidth * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, 0, 0, 0));
-  Rect r = letterbox(dst->w, dst->h);
-  SDL_Rect to{r.x, r.y, r.w, r.h};
-  SDL_BlitScaled(src, nullptr, dst, &to);  // nearest neighbour: crisp pixels
-  SDL_FreeSurface(src);
+  if (!dst || dst->w <= 0 || dst->h <= 0) return;
+  if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
+  const Uint32 format = dst->format->format;
+  if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) && dst->pitch % 4 == 0) {
+    scalePicture(frame_.data(), kGfxWidth, kGfxHeight, static_cast<std::uint32_t*>(dst->pixels), dst->w, dst->h,
+                 dst->pitch / 4);
+  } else {
+    canvas_.resize(static_cast<std::size_t>(dst->w) * static_cast<std::size_t>(dst->h));
+    scalePicture(frame_.data(), kGfxWidth, kGfxHeight, canvas_.data(), dst->w, dst->h, dst->w);
+    SDL_ConvertPixels(dst->w, dst->h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), dst->w * 4, format, dst->pixels,
+                      dst->pitch);
+  }
+  if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
   SDL_UpdateWindowSurface(window_);
   shown_ = true;
+}
+
+void WindowHost::toggleFullScreen() {
+  if (windowed_.w > 0) {  // full screen made by the host: the window's own place and size back
+    const SDL_Rect r = windowed_;
+    windowed_ = {0, 0, 0, 0};
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
+  } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else if (xDisplay_ && !windowManagerRuns(xDisplay_)) {
+    // Nobody would act on the request for full screen: the window covers its display itself.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
 }
 
 void WindowHost::present(Machine& m) {
@@ -150,8 +265,7 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
       if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
-        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        toggleFullScreen();
         draw();
         return false;
       }

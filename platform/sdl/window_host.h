@@ -1,6 +1,6 @@
 // The window host (SDL2) that GLYPHRON runs on: the machine's 320x200 picture in a resizable
-// window at 4:3 with crisp pixels, letterboxed; keys and typed text as PC key codes; the
-// loudspeaker and the bell on the audio device. Text written outside graphics mode goes to
+// window that fits the display, at 4:3 with crisp pixels (platform/pixels.h scalePicture); keys
+// and typed text as PC key codes; the loudspeaker and the bell on the audio device. Text written outside graphics mode goes to
 // standard error (console) and standard output as lines, as in a terminal.
 #pragma once
 
@@ -13,7 +13,11 @@
 #include "platform/keys.h"
 #include "platform/audio/speaker.h"
 
+#include <SDL_rect.h>
+
 struct SDL_Window;
+struct _XDisplay;
+typedef struct _XDisplay Display;
 union SDL_Event;
 
 namespace pc::sdl {
@@ -54,12 +58,18 @@ class WindowHost : public Host {
   bool handle(Machine& m, const SDL_Event& e);
   // Moves the keys waiting in keys_ into the machine's queue.
   void handOver(Machine& m);
+  // Draws the picture into the window at its size now.
   void draw();
+  // Alt+Enter: full screen, or back to the window as it was.
+  void toggleFullScreen();
 
   bool videoUp_ = false;
   bool closing_ = false;                // the person asked to close the window
   SDL_Window* window_ = nullptr;
   int displayFd_ = -1;                  // the X server connection, waited on directly
+  Display* xDisplay_ = nullptr;         // the same connection, for asking about a window manager
+  SDL_Rect windowed_{0, 0, 0, 0};       // in a full screen the host made itself: the window before
+  std::vector<std::uint32_t> canvas_;   // the window's pixels, ARGB
   std::vector<std::uint32_t> frame_;    // the picture on screen, ARGB
   std::vector<std::uint32_t> next_;     // the picture to present
   bool shown_ = false;                  // frame_ has been drawn

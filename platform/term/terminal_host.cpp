@@ -401,6 +401,7 @@ void TerminalHost::present(Machine& m) {
     if (shown_ != Shown::kNotice) {
       erase();
       mvaddstr(0, 0, "Please make the terminal at least 80x25 to continue.");
+      mvaddstr(1, 0, "Ctrl-C leaves.");
       refresh();
       shown_ = Shown::kNotice;
     }
@@ -438,7 +439,11 @@ void TerminalHost::resized(Machine& m) {
 void TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got) {
   if (codes.empty()) return;
   if (!bigEnough()) {
-    beep();  // the notice is up: the key is refused
+    // The notice is up: Ctrl-C leaves the program (the screen could not be shown), any other
+    // key is refused.
+    for (std::size_t i = 0; i < codes.size(); i += codes[i] == 0 ? 2 : 1)
+      if (codes[i] == 3) throw Halt{kExitNoScreen};
+    beep();
     return;
   }
   for (int c : codes) m.pushKey(c);

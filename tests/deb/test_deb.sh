@@ -65,7 +65,7 @@ check "named from the CMake project's version" \
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "     Depends: $depends"
 for dep in libc6 libncursesw6 libsdl2-2.0-0; do
-  check "depends on $dep" grep -q -E "(^|, )$dep( |,|$)" <<<"$depends"
+  check "depends on $dep, once" test "$(tr ',|' '\n\n' <<<"$depends" | grep -c -E "^ *$dep( |$)")" -eq 1
 done
 lintian --info --pedantic --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' \
   | tee "$work/lintian.log"
@@ -111,6 +111,9 @@ for app in lexidril glyphron; do
   check "menu command $program is the package's /usr/bin/$program" grep -qx "/usr/bin/$program" "$work/files"
 done
 check "GLYPHRON is in the games" grep -qx 'Categories=Game;.*' /usr/share/applications/org.lexiglyph.glyphron.desktop
+wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/org.lexiglyph.glyphron.desktop)
+check "GLYPHRON's entry names the class the installed game gives its window ($wm_class)" \
+  test -n "$wm_class" -a -n "$(grep -aoF "$wm_class" /usr/bin/glyphron | head -n 1)"
 check "LEXIDRIL runs in a terminal" grep -qx 'Terminal=true' /usr/share/applications/org.lexiglyph.lexidril.desktop
 
 # LEXIDRIL's menu command, run as a menu would in an 80x25 terminal: the sample exam comes up;
