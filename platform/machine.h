@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/host.h"
 
 namespace pc {
@@ -136,6 +137,12 @@ class Machine {
   const std::vector<ToneEvent>& tones() const { return tones_; }
   const std::vector<std::int64_t>& bells() const { return bells_; }
 
+  // ---- code page ----
+  // The active code page: what the codes of the screen, the keys and the console text mean, and
+  // the font the text screen is drawn in. 437 until a program selects another.
+  const CodePage& codePage() const { return *codePage_; }
+  void setCodePage(const CodePage& page) { codePage_ = &page; }
+
   // ---- DOS ----
   std::vector<std::string> args;     // command-line parameters, CP437
   std::vector<std::string> hostArgs; // the same parameters as the system gave them (bytes)
@@ -206,6 +213,7 @@ class Machine {
   void horizontalLine(int x1, int x2, int y, int value);
 
   Host* host_;
+  const CodePage* codePage_ = &CodePage::cp437();
   int videoMode_ = 3;
   std::array<std::uint8_t, 16384> colour_{};
   std::array<std::uint8_t, 16384> mono_{};

@@ -22,9 +22,10 @@ void graphicsFrame(const Machine& m, std::uint32_t* out) {
 }
 
 void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on) {
+  const CodePage& page = m.codePage();
   for (int row = 1; row <= kRows; ++row)
     for (int col = 1; col <= kCols; ++col) {
-      const auto& glyph = kFont8x16[m.charAt(col, row)];
+      const auto& glyph = page.glyph8x16(m.charAt(col, row));
       const int attr = m.attrAt(col, row);
       const std::uint32_t fg = kOpaque | kPcRgb[attr & 15];
       const std::uint32_t bg = kOpaque | kPcRgb[(attr >> 4) & 7];

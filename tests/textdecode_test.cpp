@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"not UTF-8: single bytes", "caf\xE9\xC3\xA9\n", {"caf\xE9\xC3\xA9"}},
         DecodeCase{"a character cut by the end of the text: single bytes", "ab\xC3\xA9\xC3", {"ab\xC3\xA9\xC3"}},
         DecodeCase{"a character cut by the end of the window: UTF-8", "\xC3\xA9\xC3\xA9", {"\x82\x82"}, 255, 3},
-        DecodeCase{"a bad byte past the window", "\xC3\xA9\xC3" "A\xFF" "b", {"\x82??b"}, 255, 2},
+        DecodeCase{"bad bytes past the window: a cut sequence and a byte that starts none", "\xC3\xA9\xC3" "A\xFF" "b", {"\x82?A?b"}, 255, 2},
         DecodeCase{"a bad byte just inside the window", "\xC3\xA9\xC3" "A\xFF" "b", {"\xC3\xA9\xC3" "A\xFF" "b"}, 255, 4},
         DecodeCase{"a character cut at the end after a byte-order mark", "\xEF\xBB\xBF" "a\xC3", {"a?"}},
         DecodeCase{"UTF-8 lines are cut by characters", "\xC3\xA9\xC3\xA9\xC3\xA9\nx", {"\x82\x82", "x"}, 2},

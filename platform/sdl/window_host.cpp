@@ -172,7 +172,7 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
       return !keys_.empty();
     }
     case SDL_TEXTINPUT:
-      keys_.text(e.text.text, CodePage::cp437());
+      keys_.text(e.text.text, m.codePage());
       return !keys_.empty();
     default:
       return false;

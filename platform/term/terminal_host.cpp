@@ -190,7 +190,7 @@ std::string TerminalHost::forTerminal(std::string_view cp437) const {
       out += static_cast<char>(c);
       continue;
     }
-    const char32_t u = c == 0 ? U' ' : kCp437ToUnicode[c];
+    const char32_t u = c == 0 ? U' ' : page_->toUnicode(c);
     if (utf8_) {
       appendUtf8(out, u);
       continue;
@@ -273,15 +273,7 @@ void TerminalHost::enterFullScreen() {
   meta(stdscr, TRUE);
   typeahead(-1);
   decoder_ = KeyDecoder(utf8_, terminalKeySequences());
-  // What each code is drawn as: its character where the character set has it; otherwise a
-  // line-drawing character for box and block characters, and '?' for the rest.
-  for (int c = 0; c < 256; ++c) {
-    const char32_t u = c == 0 ? U' ' : kCp437ToUnicode[c];
-    const bool own = utf8_ || representable(u);
-    const char acs = own ? 0 : lineDrawingFor(u);
-    lineDrawing_[c] = acs != 0;
-    glyph_[c] = own ? static_cast<wchar_t>(u) : acs ? static_cast<wchar_t>(acs) : L'?';
-  }
+  drawPage(*page_);
   if (has_colors()) {
     start_color();
     colours16_ = COLORS >= 16;
@@ -356,7 +348,24 @@ short TerminalHost::pairFor(std::uint8_t attr) {
   return pairs_[attr];
 }
 
+void TerminalHost::drawPage(const CodePage& page) {
+  page_ = &page;
+  // What each code is drawn as: its character where the character set has it; otherwise a
+  // line-drawing character for box and block characters, and '?' for the rest.
+  for (int c = 0; c < 256; ++c) {
+    const char32_t u = c == 0 ? U' ' : page.toUnicode(static_cast<std::uint8_t>(c));
+    const bool own = utf8_ || representable(u);
+    const char acs = own ? 0 : lineDrawingFor(u);
+    lineDrawing_[c] = acs != 0;
+    glyph_[c] = own ? static_cast<wchar_t>(u) : acs ? static_cast<wchar_t>(acs) : L'?';
+  }
+}
+
 void TerminalHost::drawCells(Machine& m) {
+  if (&m.codePage() != page_) {  // another page: every cell is drawn afresh
+    drawPage(m.codePage());
+    shadowValid_ = false;
+  }
   if (!defaultChosen_ && has_colors()) {
     std::array<int, 256> counts{};
     for (int y = 1; y <= kRows; ++y)
@@ -467,10 +476,10 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
         throw Halt{kExitNoScreen};
       }
       if (n > 0)
-        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), CodePage::cp437(), keys_);
+        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), m.codePage(), keys_);
     }
     if (decoder_.deadline_ms() >= 0 && now_ms() >= decoder_.deadline_ms())
-      decoder_.expire(CodePage::cp437(), keys_);
+      decoder_.expire(m.codePage(), keys_);
     if (decoder_.deadline_ms() >= 0) continue;  // the rest of a key is due within the delay
     if (!keys_.empty()) {
       // Whatever else has arrived is taken first (an accent may follow its letter); then the

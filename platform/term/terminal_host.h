@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/hostutil.h"
 #include "platform/audio/speaker.h"
@@ -63,8 +64,9 @@ class TerminalHost : public Host {
   void resized(Machine& m);
   bool bigEnough() const;
   void drawCells(Machine& m);
+  void drawPage(const CodePage& page);  // glyph_ and lineDrawing_ for the page's codes
   short pairFor(std::uint8_t attr);
-  // CP437 text in the terminal's character set.
+  // Codes of the page last drawn in (page_) in the terminal's character set.
   std::string forTerminal(std::string_view cp437) const;
   void writeTty(const std::string& s);
 
@@ -80,7 +82,8 @@ class TerminalHost : public Host {
   std::string cursorRestore_;      // puts back the cursor saved at entry (empty: none)
   std::string blockCursor_, defaultCursor_;  // empty: the terminal cannot set the cursor's shape
   int cursorShown_ = -1;           // -1 unknown, 0 the terminal's default, 1 block
-  std::array<wchar_t, 256> glyph_{};     // what each CP437 code is drawn as
+  const CodePage* page_ = &CodePage::cp437();  // the page the screen is drawn in
+  std::array<wchar_t, 256> glyph_{};     // what each code is drawn as
   std::array<bool, 256> lineDrawing_{};  // drawn from the terminal's line-drawing set
   std::array<std::uint16_t, 80 * 25> shadow_{};
   bool shadowValid_ = false;  // shadow_ holds what the terminal shows

@@ -48,6 +48,8 @@ KeyExchange g_exchange;
 // The codes of the keys and text the page has translated, until the program asks for keys: an
 // accent that arrives on its own meanwhile composes with the letter before it.
 pc::key::KeyQueue g_keys;
+// The machine's active code page as last presented: what typed text and keys become.
+const pc::CodePage* g_page = &pc::CodePage::cp437();
 
 }  // namespace
 
@@ -63,14 +65,14 @@ EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) 
   g_exchange.key[sizeof g_exchange.key - 1] = 0;
   g_exchange.code[sizeof g_exchange.code - 1] = 0;
   const pc::web::Modifiers mods{ctrl != 0, alt != 0, shift != 0, altGraph != 0};
-  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, pc::CodePage::cp437(), codes)) return -1;
+  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, *g_page, codes)) return -1;
   g_keys.key(codes);
   return static_cast<int>(codes.size());
 }
 
 // Text (UTF-8, NUL-ended) queued: whether any key waits now.
 EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8) {
-  g_keys.text(utf8, pc::CodePage::cp437());
+  g_keys.text(utf8, *g_page);
   return g_keys.empty() ? 0 : 1;
 }
 
@@ -160,6 +162,7 @@ void WebHost::finish() {
 }
 
 void WebHost::present(Machine& m) {
+  g_page = &m.codePage();
   int w = 0, h = 0;
   if (screen_ == Screen::kGraphics && m.graphicsActive()) {
     w = kGfxWidth, h = kGfxHeight;
@@ -221,6 +224,7 @@ int runOnPage(int (*program)(Machine&), const char* commandLine) {
   WebHost host;
   Machine machine(host);
   g_keys.take();  // nothing typed before this run
+  g_page = &machine.codePage();
   // The page's text (command line, file names) is UTF-8.
   std::setlocale(LC_ALL, "C.UTF-8");
   machine.setCommandLine(splitCommandLine(commandLine));
