@@ -120,15 +120,23 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
   const bool codes = file.encoding() == pc::TextEncoding::kSingleByte;
   const pc::CodePage* page = &pc::CodePage::cp437();
   if (!codes) {
+    // Each character once; ASCII is on every page.
+    std::vector<bool> seen(0x10000);
     std::u32string chars;
-    for (const auto& w : words) chars += w;
+    for (const auto& w : words)
+      for (char32_t c : w)
+        if (c >= 128 && (c >= 0x10000 || !seen[c])) {
+          if (c < 0x10000) seen[c] = true;
+          chars += c;
+        }
     page = &pc::choosePage(chars);
   }
   auto& s = r.store;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const int at = static_cast<int>(i / 2);
     Str line;
-    if (codes) {
+    const bool ascii = std::all_of(words[i].begin(), words[i].end(), [](char32_t c) { return c < 128; });
+    if (codes || ascii) {  // codes already (ASCII is the same on every page)
       line.assign(words[i].size(), '\0');
       for (std::size_t k = 0; k < words[i].size(); ++k) line[k] = static_cast<char>(words[i][k]);
     } else {

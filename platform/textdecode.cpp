@@ -331,7 +331,7 @@ void TextDecoder::code(char32_t c) {
     if (c == '\n') return;
   }
   if (c == '\r' || c == '\n') {
-    lines_.push_back(std::move(line_));
+    lines_.emplace_back(line_);  // a copy of the exact size: line_ keeps its room for the next
     line_.clear();
     lineOpen_ = false;
     afterCr_ = c == '\r';

@@ -238,3 +238,29 @@ TEST(Files, ACodePage437FileKeepsPage437) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PagePicture, TheTextScreenIsDrawnInTheActivePagesFont) {
+  // A Greek exam drawn as the window and the page draw it: the asked word's letters in code page
+  // 737's glyphs (the same codes are other pictures in 437's font).
+  PageSim s("Ελληνικά\nEnglish\nψωμί\nbread\n");
+  std::vector<std::uint32_t> frame(pc::kTextPixelWidth * pc::kTextPixelHeight);
+  s.host.check([&](pc::Machine& m) { pc::textFrame(m, frame.data(), false); });
+  s.host.press(key::kCtrlC).press(key::kTab);
+  s.run({}, Exit{0});
+  const pc::CodePage& greek = *pc::CodePage::byNumber(737);
+  const std::uint8_t psi = static_cast<std::uint8_t>(greek.fromUnicode(U'ψ'));
+  ASSERT_EQ(s.snap[((6 - 1) * 80 + 2 - 1) * 2], psi);  // window 3, first line, first column
+  const std::uint32_t fg = 0xFF000000u | pc::kPcRgb[14], bg = 0xFF000000u | pc::kPcRgb[1];
+  auto drawn = [&](const pc::Glyph8x16& g) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (frame[(5 * 16 + y) * pc::kTextPixelWidth + 8 + x] != ((g[y] & (0x80 >> x)) ? fg : bg)) return false;
+    return true;
+  };
+  EXPECT_TRUE(drawn(greek.glyph8x16(psi)));
+  EXPECT_FALSE(drawn(pc::CodePage::cp437().glyph8x16(psi)));
+}
+
+}  // namespace
