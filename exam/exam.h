@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/dosfile.h"
 #include "platform/machine.h"
 #include "shared/runtime.h"

@@ -57,7 +57,7 @@ void RUNEXAM(ExamRun& r, int n, bool exact) {
         ++right;
         break;
       }
-      r.pc.setTextColour(pc::kRed);
+      r.pc.setTextColour(pc::Colour::kRed);
       if (++tries < 2) {
         WRONGSOUND(r);
         WRITEWIN(r, r.win, 5, true, "Wrong, try once more");
@@ -73,7 +73,7 @@ void RUNEXAM(ExamRun& r, int n, bool exact) {
     if (r.win.WINTABLE[4].used >= fullRows) WRITEWIN(r, r.win, 4, false, "");
     Str shown = s.secondWords[k];
     if (!ok) {
-      r.pc.setTextColour(pc::kWhite);
+      r.pc.setTextColour(pc::Colour::kWhite);
       shown = "* " + shown;
     }
     WRITEWIN(r, r.win, 4, true, shown);

@@ -8,7 +8,5 @@ int main(int argc, char** argv) {
   pc::Machine machine(host);
   machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());
-  const int code = exam::runLexidril(machine);
-  host.finish();
-  return pc::exitStatus(code);
+  return pc::exitStatus(exam::runLexidril(machine));
 }

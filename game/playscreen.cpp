@@ -89,7 +89,7 @@ void TITLEBAR(GameRun& g) {
 
 void PLAYSCREEN(GameRun& g) {
   const int savedColour = g.pc.colour();
-  g.pc.setBkColour(pc::kBlue);
+  g.pc.setBkColour(pc::Colour::kBlue);
   GWINCLR(g, 1);
   GWINFRAME(g, 1, 3, 3);
   GWINFRAME(g, 2, 3, 3);

@@ -1,6 +1,8 @@
 // The seam between the emulated PC and the outside world. A host shows the machine's state when
-// the program waits, supplies keys and time, and makes sounds. The program never calls a host
-// directly: it calls the machine, which calls its host only at these points.
+// the program waits, supplies keys and time, makes sounds, and reports what happened while it
+// waited. The host decides nothing about the program: a close, a hang-up or a failure is reported
+// to the machine, which stops the program through its one halt (see Machine). The program never
+// calls a host directly: it calls the machine, which calls its host only at these points.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +10,35 @@
 
 namespace pc {
 
+class CodePage;
 class Machine;
 
 // Adapter detection results, numbered as the graphics library numbers its drivers.
 inline constexpr int kNoGraphics = -2;
 inline constexpr int kAdapterCga = 1;
+
+// What happened during a wait (or while the host changed its display), for the machine to act on.
+struct Report {
+  enum class Kind {
+    kOk,       // the wait ended as asked: keys arrived, the time passed, the display is up
+    kClose,    // the person asked to close the program (a window's close button, a page's Stop)
+    kHangUp,   // the input is gone (the terminal hung up): no key can come, nothing written is seen
+    kFailed,   // the host cannot go on (no usable display, a wait that failed)
+  };
+  Kind kind = Kind::kOk;
+  // kFailed: why, one line for the user (ASCII, '\n' ended), or empty.
+  std::string_view message;
+
+  static Report ok() { return {}; }
+  static Report close() { return {Kind::kClose, {}}; }
+  static Report hangUp() { return {Kind::kHangUp, {}}; }
+  static Report failed(std::string_view why = {}) { return {Kind::kFailed, why}; }
+  bool isOk() const { return kind == Kind::kOk; }
+};
+
+// Where text leaves the machine: the console, or the standard output after the program switched
+// its console I/O to the standard handles.
+enum class Stream { kConsole, kStdout };
 
 class Host {
  public:
@@ -22,15 +48,17 @@ class Host {
   // delay, the way a curses program refreshes before it reads.
   virtual void present(Machine& m) = 0;
 
-  // Blocks until at least one key is in the machine's queue (pushed with Machine::pushKey).
-  // Must not return with the queue empty. Uses no CPU while it waits.
-  virtual void waitForKey(Machine& m) = 0;
+  // Blocks until at least one key is in the machine's queue (pushed with Machine::pushKey), or
+  // something else happened, which it reports. Returns ok only with a key queued. Uses no CPU
+  // while it waits.
+  virtual Report waitForKey(Machine& m) = 0;
 
   // Moves keys that have already arrived into the machine's queue without waiting.
-  virtual void pollKeys(Machine& m) = 0;
+  virtual Report pollKeys(Machine& m) = 0;
 
-  // Lets delay_ms pass (real or virtual); keys arriving meanwhile are queued, not lost.
-  virtual void sleep(Machine& m, std::int64_t delay_ms) = 0;
+  // Lets delay_ms pass (real or virtual); keys arriving meanwhile are queued, not lost. Returns
+  // early when something else happened, which it reports.
+  virtual Report sleep(Machine& m, std::int64_t delay_ms) = 0;
 
   // Milliseconds on the host's clock (monotonic, real or virtual).
   virtual std::int64_t now_ms() = 0;
@@ -42,20 +70,25 @@ class Host {
   // The loudspeaker: a square wave of freq_hz from now on; 0 silences it.
   virtual void tone(int freq_hz) = 0;
 
-  // The console bell: code 7 written to the console. Called in its place among consoleText calls.
-  virtual void bell() = 0;
+  // Text for the user, to be written as it is, now: codes of the given page (the machine's; see
+  // CodePage), '\n' line ends, never a bell (bells come as bell() calls in their place). Console
+  // text outside any screen is shown as lines (standard error on a terminal); the machine alone
+  // decides which console text is shown and when (text under the exam screen is held back, text
+  // on the graphics screen is not seen), so a host shows every piece it is handed.
+  virtual void text(Stream to, std::string_view codes, const CodePage& page) = 0;
+  // Code 7 written to a stream, in its place among the text: the console's bell, or the bell
+  // character of the standard output stream.
+  virtual void bell(Stream to) = 0;
 
-  // Text the program writes to the console (CP437, '\n' line ends, bells left out: they come as
-  // bell() calls in between), and text written to the standard output after the program switched
-  // to it (bells kept as code 7, a character of that stream). A host shows console text as lines
-  // while no full-screen mode is up.
-  virtual void consoleText(std::string_view cp437) = 0;
-  virtual void stdoutText(std::string_view cp437) = 0;
-
-  // The program switched the display to 80x25 text mode (the exam screen) or to graphics.
-  virtual void textModeSet() {}
+  // The program switched the display to 80x25 text mode (the exam screen), or reads a key with
+  // no screen up: the host puts up its screen for the machine's text cells. A host that cannot
+  // reports the failure.
+  virtual Report textModeSet() { return Report::ok(); }
   // The user's screen was put back (the program's normal end in text mode).
   virtual void screenRestored() {}
+  // The program has ended: the host puts the user's display back. Console text the machine still
+  // holds (the messages of an error stop) follows as text() calls.
+  virtual void programEnded() {}
 
   // Graphics: which adapter the host can show (kNoGraphics or kAdapterCga), and opening and
   // closing the picture. openGraphics returns false when the display cannot be opened.

@@ -4,18 +4,28 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/codepage.h"
+#include "platform/exitstatus.h"
 
 namespace pc {
+namespace {
 
-Machine::Machine(Host& host) : host_(&host) {
+std::array<std::uint8_t, 1024> upperHalf8x8(const CodePage& page) {
   std::array<std::uint8_t, 1024> upper{};
   for (int c = 128; c < 256; ++c)
-    std::memcpy(&upper[(c - 128) * 8], kFont8x8[c].data(), 8);
-  upperFont = upper;
+    std::memcpy(&upper[(c - 128) * 8], page.glyph8x8(static_cast<std::uint8_t>(c)).data(), 8);
+  return upper;
+}
+
+constexpr auto kGrey = static_cast<std::uint8_t>(Colour::kLightGray);
+
+}  // namespace
+
+Machine::Machine(Host& host) : host_(&host), codePage_(&CodePage::cp437()) {
+  upperFont = upperHalf8x8(*codePage_);
   for (int i = 0; i < kScreenBytes; i += 2) {
-    colour_[i] = ' ', colour_[i + 1] = kLightGray;
-    mono_[i] = ' ', mono_[i + 1] = kLightGray;
+    colourMem_[i] = ' ', colourMem_[i + 1] = kGrey;
+    monoMem_[i] = ' ', monoMem_[i + 1] = kGrey;
   }
 }
 
@@ -25,14 +35,59 @@ void Machine::halt(int code) {
   throw Halt{code};
 }
 
+void Machine::follow(const Report& report) {
+  switch (report.kind) {
+    case Report::Kind::kOk:
+      return;
+    case Report::Kind::kClose:
+      if (graphicsActive_) {
+        restoreCrtMode();
+        closeGraph();
+      }
+      halt(kExitOk);
+    case Report::Kind::kHangUp:
+      heldConsole_.clear();
+      halt(kExitNoScreen);
+    case Report::Kind::kFailed:
+      heldConsole_.append(report.message);
+      halt(kExitNoScreen);
+  }
+}
+
+void Machine::programEnded() {
+  host_->programEnded();
+  display_ = Display::kLines;
+  releaseHeld();
+}
+
+void Machine::setCodePage(const CodePage& page) {
+  codePage_ = &page;
+  // A loaded font of the upper codes is the one of the page in force.
+  if (upperFont) upperFont = upperHalf8x8(page);
+}
+
 // ---- text console ----
 
 void Machine::setTextMode80x25() {
-  videoMode_ = 3;
+  videoMode_ = kModeColourText;
   winX1_ = 1, winY1_ = 1, winX2_ = kCols, winY2_ = kRows;
-  attr_ = kLightGray;
+  attr_ = kGrey;
   clearWindow();
-  host_->textModeSet();
+  showTextScreen();
+}
+
+void Machine::showTextScreen() {
+  follow(host_->textModeSet());
+  if (display_ == Display::kGraphics) return;  // the picture stays up
+  display_ = Display::kTextScreen;
+  heldConsole_.clear();  // lies under the screen the program will restore
+}
+
+void Machine::screenRestored() {
+  host_->screenRestored();
+  if (display_ != Display::kTextScreen) return;
+  display_ = Display::kLines;
+  heldConsole_.clear();  // under the restored screen
 }
 
 void Machine::setWindow(int x1, int y1, int x2, int y2) {
@@ -45,7 +100,7 @@ std::uint8_t* Machine::cell(int col, int row) {
   return segment(textSegment()) + ((row - 1) * kCols + (col - 1)) * 2;
 }
 const std::uint8_t* Machine::cell(int col, int row) const {
-  const auto& mem = videoMode_ == 7 ? mono_ : colour_;
+  const auto& mem = videoMode_ == kModeMonoText ? monoMem_ : colourMem_;
   return mem.data() + ((row - 1) * kCols + (col - 1)) * 2;
 }
 std::uint8_t Machine::charAt(int col, int row) const { return cell(col, row)[0]; }
@@ -127,18 +182,45 @@ void Machine::emit(std::string_view text) {
   (dosStdio_ ? stdoutLog_ : consoleLog_).append(text);
   for (char c : text)
     if (c == '\a') bells_.push_back(now_ms());
-  if (dosStdio_) {
-    // On the standard output the bell is a character of the stream, in its place.
-    if (!text.empty()) host_->stdoutText(text);
-    return;
-  }
-  // On the console each bell rings between the text before it and the text after it.
+  if (dosStdio_)
+    toHost(Stream::kStdout, text);
+  else
+    console(text);
+}
+
+void Machine::toHost(Stream to, std::string_view text) {
+  // Each bell rings between the text before it and the text after it.
   std::size_t from = 0;
   for (std::size_t at; (at = text.find('\a', from)) != std::string_view::npos; from = at + 1) {
-    if (at > from) host_->consoleText(text.substr(from, at - from));
-    host_->bell();
+    if (at > from) host_->text(to, text.substr(from, at - from), *codePage_);
+    host_->bell(to);
   }
-  if (from < text.size()) host_->consoleText(text.substr(from));
+  if (from < text.size()) host_->text(to, text.substr(from), *codePage_);
+}
+
+void Machine::console(std::string_view text) {
+  switch (display_) {
+    case Display::kLines:
+      heldConsole_.append(text);
+      return;
+    case Display::kTextScreen:
+      for (char c : text)
+        if (c == '\a')
+          host_->bell(Stream::kConsole);
+        else
+          heldConsole_ += c;
+      return;
+    case Display::kGraphics:
+      for (char c : text)
+        if (c == '\a') host_->bell(Stream::kConsole);
+      return;
+  }
+}
+
+void Machine::releaseHeld() {
+  const std::string held = std::move(heldConsole_);
+  heldConsole_.clear();
+  toHost(Stream::kConsole, held);
 }
 
 void Machine::write(std::string_view text) {
@@ -178,15 +260,16 @@ void Machine::writeLn(std::string_view text) {
 void Machine::pushKey(int code) { keys_.push_back(code & 0xFF); }
 
 bool Machine::keyPressed() {
-  if (keys_.empty()) host_->pollKeys(*this);
+  if (keys_.empty()) follow(host_->pollKeys(*this));
   return !keys_.empty();
 }
 
 int Machine::readKey() {
-  if (keys_.empty()) host_->pollKeys(*this);
+  if (keys_.empty()) follow(host_->pollKeys(*this));
   if (keys_.empty()) {
+    if (display_ == Display::kLines) showTextScreen();  // a key is read on the screen
     present();
-    while (keys_.empty()) host_->waitForKey(*this);
+    while (keys_.empty()) follow(host_->waitForKey(*this));
   }
   int k = keys_.front();
   keys_.pop_front();
@@ -194,7 +277,7 @@ int Machine::readKey() {
 }
 
 void Machine::flushKeyboard() {
-  host_->pollKeys(*this);
+  follow(host_->pollKeys(*this));
   keys_.clear();
 }
 
@@ -202,7 +285,7 @@ void Machine::flushKeyboard() {
 
 void Machine::delay(std::int64_t delay_ms) {
   present();
-  if (delay_ms > 0) host_->sleep(*this, delay_ms);
+  if (delay_ms > 0) follow(host_->sleep(*this, delay_ms));
 }
 
 void Machine::randomize() { rng_ = 0x2545F4914F6CDD1Dull ^ host_->timeOfDay_ns(); }
@@ -237,14 +320,14 @@ void Machine::noSound() { sound(0); }
 
 void Machine::setCommandLine(std::vector<std::string> systemArgs) {
   args.clear();
-  for (const auto& a : systemArgs) args.push_back(systemToCp437(a));
+  for (const auto& a : systemArgs) args.push_back(codePage_->fromSystem(a));
   hostArgs = std::move(systemArgs);
 }
 
-std::string Machine::hostName(const std::string& cp437) const {
+std::string Machine::hostName(const std::string& codes) const {
   for (std::size_t i = 0; i < args.size() && i < hostArgs.size(); ++i)
-    if (args[i] == cp437) return hostArgs[i];
-  return cp437ToUtf8(cp437);
+    if (args[i] == codes) return hostArgs[i];
+  return codePage_->toUtf8(codes);
 }
 
 bool Machine::allocate(std::int64_t bytes) {
@@ -256,40 +339,44 @@ bool Machine::allocate(std::int64_t bytes) {
 // ---- graphics ----
 
 int Machine::registerDriver() {
-  graphResult_ = driverRegistrable ? 0 : -4;
-  return driverRegistrable ? 1 : -4;
+  graphResult_ = driverRegistrable_ ? kGrOk : kGrInvalidDriver;
+  return driverRegistrable_ ? 1 : kGrInvalidDriver;
 }
 
 const char* Machine::graphErrorMsg(int code) {
   switch (code) {
-    case 0: return "No error";
-    case -2: return "Graphics hardware not detected";
-    case -4: return "Invalid device driver file";
-    case -10: return "Invalid graphics mode for selected driver";
-    case -11: return "Graphics display could not be opened";
+    case kGrOk: return "No error";
+    case kGrNotDetected: return "Graphics hardware not detected";
+    case kGrInvalidDriver: return "Invalid device driver file";
+    case kGrInvalidMode: return "Invalid graphics mode for selected driver";
+    case kGrNoDisplay: return "Graphics display could not be opened";
     default: return "Graphics error";
   }
 }
 
 int Machine::initGraph() {
-  if (host_->detectAdapter() < 0) return graphResult_ = -2;
-  if (!host_->openGraphics()) return graphResult_ = -11;
+  if (host_->detectAdapter() < 0) return graphResult_ = kGrNotDetected;
+  // Text written before the picture stays where it is, above it.
+  releaseHeld();
+  if (!host_->openGraphics()) return graphResult_ = kGrNoDisplay;
+  display_ = Display::kGraphics;
   textModeBeforeGraphics_ = videoMode_;
-  videoMode_ = 4;
+  videoMode_ = kModeCga;
   graphicsActive_ = true;
   pixels_.fill(0);
   view_ = Viewport{};
-  colour_c_ = 3;
+  drawColour_ = 3;
   bkColour_ = 0;
   fill_ = FillSettings{};
   line_ = LineSettings{};
   text_ = TextSettings{};
-  return graphResult_ = 0;
+  return graphResult_ = kGrOk;
 }
 
 void Machine::restoreCrtMode() {
-  if (videoMode_ == 4) videoMode_ = textModeBeforeGraphics_;
+  if (videoMode_ == kModeCga) videoMode_ = textModeBeforeGraphics_;
   host_->closeGraphics();
+  if (display_ == Display::kGraphics) display_ = Display::kLines;
 }
 
 void Machine::closeGraph() { graphicsActive_ = false; }
@@ -319,11 +406,11 @@ void Machine::bar(int x1, int y1, int x2, int y2) {
 void Machine::rectangle(int x1, int y1, int x2, int y2) {
   int h = line_.thickness >= 3 ? 1 : 0;  // a thick line spreads one pixel to each side
   for (int d = -h; d <= h; ++d) {
-    horizontalLine(x1 - h, x2 + h, y1 + d, colour_c_);
-    horizontalLine(x1 - h, x2 + h, y2 + d, colour_c_);
+    horizontalLine(x1 - h, x2 + h, y1 + d, drawColour_);
+    horizontalLine(x1 - h, x2 + h, y2 + d, drawColour_);
     for (int y = y1; y <= y2; ++y) {
-      putPixel(x1 + d, y, colour_c_);
-      putPixel(x2 + d, y, colour_c_);
+      putPixel(x1 + d, y, drawColour_);
+      putPixel(x2 + d, y, drawColour_);
     }
   }
 }
@@ -334,14 +421,14 @@ void Machine::outTextXY(int x, int y, std::string_view text) {
     for (int row = 0; row < 8; ++row) {
       std::uint8_t bits;
       if (c < 128)
-        bits = kFont8x8[c][row];
+        bits = codePage_->glyph8x8(c)[row];
       else
         bits = upperFont ? (*upperFont)[(c - 128) * 8 + row] : 0;
       for (int col = 0; col < 8; ++col) {
         if (!(bits & (0x80 >> col))) continue;
         for (int dy = 0; dy < size; ++dy)
           for (int dx = 0; dx < size; ++dx)
-            putPixel(x + col * size + dx, y + row * size + dy, colour_c_);
+            putPixel(x + col * size + dx, y + row * size + dy, drawColour_);
       }
     }
     x += 8 * size;

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/host.h"
 
 namespace pc {
@@ -22,14 +21,32 @@ struct Halt {
   int code;
 };
 
+class CodePage;
+
 struct ToneEvent {
   std::int64_t t_ms;
   int freq_hz;  // 0: silence
 };
 
-// Text attribute colours.
-enum Colour : std::uint8_t {
+// The PC's colours, as text attributes and the graphics background take them.
+enum class Colour : std::uint8_t {
   kBlack = 0, kBlue = 1, kRed = 4, kLightGray = 7, kYellow = 14, kWhite = 15,
+};
+
+// Video modes, numbered as the PC's video BIOS numbers them.
+enum VideoMode : int {
+  kModeColourText = 3,  // 80x25 colour text
+  kModeCga = 4,         // 320x200 CGA graphics, four colours
+  kModeMonoText = 7,    // 80x25 monochrome text
+};
+
+// Results of the graphics calls (graphResult), numbered as the graphics library numbers them.
+enum GraphResult : int {
+  kGrOk = 0,
+  kGrNotDetected = -2,       // no graphics hardware
+  kGrInvalidDriver = -4,     // the driver could not be registered
+  kGrInvalidMode = -10,
+  kGrNoDisplay = -11,        // the display could not be opened
 };
 
 inline constexpr int kCols = 80;
@@ -62,16 +79,30 @@ class Machine {
  public:
   explicit Machine(Host& host);
 
-  Host& host() { return *host_; }
-
   // ---- program run ----
-  // Ends the program at once with the exit code (unwinds to runProgram).
+  // Ends the program at once with the exit code (unwinds to runProgram): the screen is shown as
+  // it is and the loudspeaker falls silent (recorded in tones()). Every stop goes through here,
+  // also those a host reports from a wait:
+  // - a close request ends the program with kExitOk as the person's own way out does: the
+  //   graphics screen, if up, is closed first (restore the text mode, close the graphics), as the
+  //   game does before it ends at its end-of-game prompt; the exam simply ends;
+  // - a hang-up ends it with kExitNoScreen, dropping the console text held back (nothing can be
+  //   shown);
+  // - a failure ends it with kExitNoScreen, its message shown after the console text held back.
   [[noreturn]] void halt(int code);
+  // Called by runProgram when the program has ended (returned or halted): the host puts the
+  // user's display back, then gets the console text still held back (see write).
+  void programEnded();
+
+  // ---- code page ----
+  // What the codes mean and how they are drawn (text cells, graphics text, console and standard
+  // output text, keys, file names). Code page 437 at start.
+  const CodePage& codePage() const { return *codePage_; }
+  void setCodePage(const CodePage& page);
 
   // ---- text console ----
-  // Current video mode: 3 (80x25 colour text), 7 (monochrome text), 4 (CGA graphics)...
+  // Current video mode (see VideoMode).
   int videoMode() const { return videoMode_; }
-  void setVideoModeForTest(int mode) { videoMode_ = mode; }
   // Switches to 80x25 colour text mode: whole screen as window, screen cleared in grey on black.
   void setTextMode80x25();
   void setWindow(int x1, int y1, int x2, int y2);  // 1-based screen columns and rows, inclusive
@@ -87,12 +118,23 @@ class Machine {
   void deleteLine();
   void setTextColour(int fg);        // 0..15
   void setTextBackground(int bg);    // 0..7
+  void setTextColour(Colour fg) { setTextColour(static_cast<int>(fg)); }
+  void setTextBackground(Colour bg) { setTextBackground(static_cast<int>(bg)); }
   std::uint8_t textAttr() const { return attr_; }
-  // Writes CP437 text at the cursor: 7 rings the bell, 8 moves left, 10 moves down, 13 to column
-  // 1; other codes are placed as characters, wrapping at the window edge and scrolling the window
-  // at its bottom. After dosStdio() the text goes to the standard output stream instead.
-  void write(std::string_view cp437);
-  void writeLn(std::string_view cp437 = {});
+  // Writes text (codes of the code page) at the cursor: 7 rings the bell, 8 moves left, 10 moves
+  // down, 13 to column 1; other codes are placed as characters, wrapping at the window edge and
+  // scrolling the window at its bottom. After dosStdio() the text goes to the standard output
+  // stream instead.
+  //
+  // Console text also goes to the host as lines (see Host::text), by one rule: while no screen is
+  // up it is held back, bells in their place, and handed over when the graphics screen opens or
+  // the program ends; text held when the exam screen goes up lies under it and is dropped; text
+  // written on the exam screen is held (its bells ring at once) and shown only when the program
+  // stops without restoring the user's screen (an error stop); text written on the graphics
+  // screen is not seen (its bells ring). Standard output text goes to the host at once, split at
+  // its bells.
+  void write(std::string_view codes);
+  void writeLn(std::string_view codes = {});
   // Places one character at the cursor as a glyph (no control code is acted on).
   void putGlyph(std::uint8_t ch);
   // Reopens console I/O on the operating system's standard handles; not undone.
@@ -109,14 +151,14 @@ class Machine {
 
   // Video memory, 16 KiB per segment (B800h colour, B000h mono). The visible text page starts at
   // offset 0 of the segment of the current mode.
-  std::uint8_t* segment(std::uint16_t seg) { return seg == kSegMono ? mono_.data() : colour_.data(); }
-  std::uint16_t textSegment() const { return videoMode_ == 7 ? kSegMono : kSegColour; }
+  std::uint8_t* segment(std::uint16_t seg) { return seg == kSegMono ? monoMem_.data() : colourMem_.data(); }
+  std::uint16_t textSegment() const { return videoMode_ == kModeMonoText ? kSegMono : kSegColour; }
   std::uint8_t charAt(int col, int row) const;  // screen coordinates, 1-based
   std::uint8_t attrAt(int col, int row) const;
-  // A screen row as text (CP437), columns 1..80.
+  // A screen row as codes, columns 1..80.
   std::string rowText(int row) const;
   // Called after the user's screen was put back by the program (see Host::screenRestored).
-  void screenRestored() { host_->screenRestored(); }
+  void screenRestored();
 
   // ---- keyboard ----
   void pushKey(int code);
@@ -137,37 +179,30 @@ class Machine {
   const std::vector<ToneEvent>& tones() const { return tones_; }
   const std::vector<std::int64_t>& bells() const { return bells_; }
 
-  // ---- code page ----
-  // The active code page: what the codes of the screen, the keys and the console text mean, and
-  // the font the text screen is drawn in. 437 until a program selects another.
-  const CodePage& codePage() const { return *codePage_; }
-  void setCodePage(const CodePage& page) { codePage_ = &page; }
-
   // ---- DOS ----
-  std::vector<std::string> args;     // command-line parameters, CP437
+  std::vector<std::string> args;     // command-line parameters, as codes of the code page
   std::vector<std::string> hostArgs; // the same parameters as the system gave them (bytes)
-  // Sets both from the parameters as the system gave them (UTF-8 turned into CP437 for args).
+  // Sets both from the parameters as the system gave them (read into the code page for args).
   void setCommandLine(std::vector<std::string> systemArgs);
-  // The system's bytes for a name the program holds in CP437: a command-line parameter gives
-  // back exactly the bytes that were typed (a CP437 "?" may stand for any character); any other
+  // The system's bytes for a name the program holds as codes: a command-line parameter gives
+  // back exactly the bytes that were typed (a "?" may stand for any character); any other
   // name is converted to UTF-8.
-  std::string hostName(const std::string& cp437) const;
+  std::string hostName(const std::string& codes) const;
   std::int64_t largestFreeBlock() const { return heapFree_; }
   void setHeapFree(std::int64_t bytes) { heapFree_ = bytes; }
   bool allocate(std::int64_t bytes);  // takes bytes from the heap; false when too few remain
   // The directory relative file names start from, as the system names it (bytes); empty: the
   // process's own current directory, whatever its name (or lack of one).
   std::string currentDirectory;
-  // Everything written to the console line stream and to the standard output (CP437, '\n').
+  // Everything written to the console line stream and to the standard output (codes, '\n').
   const std::string& consoleLog() const { return consoleLog_; }
   const std::string& stdoutLog() const { return stdoutLog_; }
 
   // ---- graphics ----
   int detectAdapter() { return host_->detectAdapter(); }
   // The font of codes 128..255 that graphics text uses (the PC's vector 1Fh); empty when no
-  // such font is loaded. Starts as the upper half of the built-in font.
+  // such font is loaded. Starts as the upper half of the code page's 8x8 font.
   std::optional<std::array<std::uint8_t, 1024>> upperFont;
-  bool driverRegistrable = true;    // tests can make driver registration fail
   int registerDriver();             // >= 0 on success, negative error code otherwise
   int initGraph();                  // 0 on success, negative error code otherwise
   static const char* graphErrorMsg(int code);
@@ -178,9 +213,11 @@ class Machine {
 
   void setViewport(int x1, int y1, int x2, int y2, bool clip);
   const Viewport& viewport() const { return view_; }
-  void setColour(int c) { colour_c_ = c & 3; }
-  int colour() const { return colour_c_; }
+  // The drawing colour (a pixel value 0..3) of lines and graphics text.
+  void setColour(int c) { drawColour_ = c & 3; }
+  int colour() const { return drawColour_; }
   void setBkColour(int pcColour) { bkColour_ = pcColour & 15; }
+  void setBkColour(Colour c) { setBkColour(static_cast<int>(c)); }
   int bkColour() const { return bkColour_; }
   void setFillStyle(Fill pattern, int colour) { fill_ = {pattern, colour & 3}; }
   FillSettings fillSettings() const { return fill_; }
@@ -193,7 +230,7 @@ class Machine {
   void setTextSettings(TextSettings t) { text_ = t; }
   void bar(int x1, int y1, int x2, int y2);         // viewport-relative, inclusive, in the fill
   void rectangle(int x1, int y1, int x2, int y2);   // outline in the colour and line thickness
-  void outTextXY(int x, int y, std::string_view cp437);
+  void outTextXY(int x, int y, std::string_view codes);
   void putPixel(int x, int y, int value);           // viewport-relative, clipped
   int pixel(int x, int y) const { return pixels_[y * kGfxWidth + x]; }  // screen coordinates
   const std::array<std::uint8_t, kGfxWidth * kGfxHeight>& pixels() const { return pixels_; }
@@ -209,17 +246,29 @@ class Machine {
   void putCell(int x, int y, std::uint8_t ch);  // window-relative
   std::uint8_t* cell(int col, int row);
   const std::uint8_t* cell(int col, int row) const;
-  void emit(std::string_view cp437);
+  // Acts on what the host reported (see halt); returns only when it was ok.
+  void follow(const Report& report);
+  void emit(std::string_view codes);
+  // Console text by the rule above write(); bells included.
+  void console(std::string_view codes);
+  // Hands text to the host piece by piece, a bell() call for each bell.
+  void toHost(Stream to, std::string_view codes);
+  // Hands the console text held back to the host.
+  void releaseHeld();
+  // Puts up the host's screen for the text cells (the exam screen).
+  void showTextScreen();
   void horizontalLine(int x1, int x2, int y, int value);
 
+  friend struct MachineTestAccess;  // platform/machine_testing.h
+
   Host* host_;
-  const CodePage* codePage_ = &CodePage::cp437();
-  int videoMode_ = 3;
-  std::array<std::uint8_t, 16384> colour_{};
-  std::array<std::uint8_t, 16384> mono_{};
+  const CodePage* codePage_;
+  int videoMode_ = kModeColourText;
+  std::array<std::uint8_t, 16384> colourMem_{};  // video memory at B800h
+  std::array<std::uint8_t, 16384> monoMem_{};    // video memory at B000h
   int winX1_ = 1, winY1_ = 1, winX2_ = kCols, winY2_ = kRows;
   int curX_ = 1, curY_ = 1;
-  std::uint8_t attr_ = kLightGray;
+  std::uint8_t attr_ = static_cast<std::uint8_t>(Colour::kLightGray);
   std::uint8_t curStart_ = 6, curEnd_ = 7;
   bool dosStdio_ = false;
   bool breakCheck_ = true;
@@ -232,13 +281,18 @@ class Machine {
 
   std::int64_t heapFree_ = 600 * 1024;
   std::string consoleLog_, stdoutLog_;
+  // What the host's display shows of the machine: lines only, the text cells (the exam screen)
+  // or the graphics picture; and the console text held back (see write).
+  enum class Display { kLines, kTextScreen, kGraphics } display_ = Display::kLines;
+  std::string heldConsole_;
 
-  int textModeBeforeGraphics_ = 3;
+  bool driverRegistrable_ = true;
+  int textModeBeforeGraphics_ = kModeColourText;
   bool graphicsActive_ = false;
   int graphResult_ = 0;
   std::array<std::uint8_t, kGfxWidth * kGfxHeight> pixels_{};
   Viewport view_;
-  int colour_c_ = 3;
+  int drawColour_ = 3;
   int bkColour_ = 0;
   FillSettings fill_;
   LineSettings line_;
@@ -246,14 +300,18 @@ class Machine {
 };
 
 // Runs a program function on the machine and returns its exit code: the code given to halt(),
-// or the function's own return value.
+// or the function's own return value. The host then puts the user's display back and shows the
+// console text held back (Machine::programEnded).
 template <typename F>
 int runProgram(Machine& m, F&& program) {
+  int code;
   try {
-    return program(m);
+    code = program(m);
   } catch (const Halt& h) {
-    return h.code;
+    code = h.code;
   }
+  m.programEnded();
+  return code;
 }
 
 }  // namespace pc

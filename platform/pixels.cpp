@@ -1,7 +1,7 @@
 // The emulated PC's screens as pixels (see pixels.h).
 #include "platform/pixels.h"
 
-#include "platform/cp437.h"
+#include "platform/codepage.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -22,10 +22,9 @@ void graphicsFrame(const Machine& m, std::uint32_t* out) {
 }
 
 void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on) {
-  const CodePage& page = m.codePage();
   for (int row = 1; row <= kRows; ++row)
     for (int col = 1; col <= kCols; ++col) {
-      const auto& glyph = page.glyph8x16(m.charAt(col, row));
+      const auto& glyph = m.codePage().glyph8x16(m.charAt(col, row));
       const int attr = m.attrAt(col, row);
       const std::uint32_t fg = kOpaque | kPcRgb[attr & 15];
       const std::uint32_t bg = kOpaque | kPcRgb[(attr >> 4) & 7];
@@ -57,7 +56,7 @@ int glyphAt(const Machine& m, int x, int y, int size) {
       if (m.pixel(x + size * c, y + size * r) != 0) rows[r] = static_cast<std::uint8_t>(rows[r] | (0x80 >> c));
   if (rows == std::array<std::uint8_t, 8>{}) return ' ';
   for (int code = 1; code < 256; ++code)
-    if (code != ' ' && kFont8x8[code] == rows) return code;
+    if (code != ' ' && m.codePage().glyph8x8(static_cast<std::uint8_t>(code)) == rows) return code;
   return -1;
 }
 

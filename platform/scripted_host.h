@@ -1,8 +1,9 @@
 // The host for tests and tools: keys come from a script, time is virtual (a delay takes no real
 // time but moves the clock), sounds are only recorded by the machine, and a hook sees the machine
 // at every wait. A program that waits for a key the script does not have fails at once; one that
-// ends with keys or checks of the script left, or a check added after its end, is reported by
-// leftOver().
+// ends with keys, checks or reports of the script left, or a check added after its end, is
+// reported by leftOver(). A script may also report a close, a hang-up or a failure at the next
+// wait (see Host::waitForKey).
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,11 @@ class ScriptedHost : public Host {
   // A check run when the program next waits for a key at this point of the script, before it
   // gets the keys that follow.
   ScriptedHost& check(std::function<void(Machine&)> f);
+  // The next wait at this point of the script, for a key or a delay, reports r instead.
+  ScriptedHost& report(Report r);
   std::size_t keysLeft() const;
   std::size_t checksLeft() const;
+  std::size_t reportsLeft() const;
 
   // Marks the end of the program. What a script holds after it is never read or run: leftOver()
   // describes it, and checks added after the end ("" when the script was used up exactly).
@@ -49,23 +53,28 @@ class ScriptedHost : public Host {
   bool displayOpens = true;
   std::uint64_t timeOfDay = 12 * 3600 * 1000000000ULL;  // nanoseconds since midnight
 
+  // The text the machine handed over, as a host shows it: codes, each bell() call as "<BEL>".
+  std::string shownConsole, shownStdout;
+
   void present(Machine&) override {}
-  void waitForKey(Machine& m) override;
-  void pollKeys(Machine&) override {}
-  void sleep(Machine& m, std::int64_t delay_ms) override;
+  Report waitForKey(Machine& m) override;
+  Report pollKeys(Machine&) override { return Report::ok(); }
+  Report sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return clock_ms_; }
   std::uint64_t timeOfDay_ns() override { return timeOfDay; }
   void tone(int) override {}
-  void bell() override {}
-  void consoleText(std::string_view) override {}
-  void stdoutText(std::string_view) override {}
+  void text(Stream to, std::string_view codes, const CodePage&) override {
+    (to == Stream::kConsole ? shownConsole : shownStdout).append(codes);
+  }
+  void bell(Stream to) override { (to == Stream::kConsole ? shownConsole : shownStdout) += "<BEL>"; }
   int detectAdapter() override { return adapter; }
   bool openGraphics() override { return displayOpens; }
 
  private:
   struct Item {
-    int code;  // -1: a check
+    int code;  // -1: a check, -2: a report
     std::function<void(Machine&)> check;
+    Report report;
   };
   std::deque<Item> script_;
   std::int64_t clock_ms_ = 0;

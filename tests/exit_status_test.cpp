@@ -7,6 +7,8 @@
 #include "exam/exam.h"
 #include "game/game.h"
 #include "harness.h"
+#include "texts.h"
+#include "platform/machine_testing.h"
 #include "shared/buildtexts.h"
 #include "shared/textutil.h"
 
@@ -18,34 +20,12 @@ using lgtest::TempDir;
 namespace fs = std::filesystem;
 
 const std::string kAuthor = std::string(LG_AUTHOR_NAME).substr(0, 10);
-const std::string kUsage =
-    "LEXIDRIL VocabularyFile [/a] [/d] [/e] [/q] [/r] [/s]\n"
-    "                          │    │    │    │    │    └─ switch the languages\n"
-    "                          │    │    │    │    └─ random sort\n"
-    "                          │    │    │    └─ quiet\n"
-    "                          │    │    └─ exact matching\n"
-    "                          │    └─ display vocabulary\n"
-    "                          └─ alphabetical sort\n";
-const std::string kGameBanner = "\nMnemoglyph by " + kAuthor + ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE +
-                                "\n" + LG_EMAIL_GAME + "\n";
 const std::string kGlyphronBanner = "\nGLYPHRON by " + kAuthor + ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE +
                                     "\n" + LG_EMAIL_GAME + "\n";
 const std::string kExamBanner = "Vocabulon by " + kAuthor + ", (Ver. 1.0) 14-Mar-90\n" + LG_ADDRESS_LINE + "\n" +
                                 LG_EMAIL_EXAM + "\n";
 const std::string kAdapterRefusal =
     ".\nThis program uses CGA graphics, and requires a compatible CGA, EGA or VGA\nadapter.\n";
-const std::string kGraftablNotice =
-    kGameBanner + "\n"
-    "┌────────────────────────────────────────┐\n"
-    "│ MsDos graftabl.com has not been loaded.│\n"
-    "└────────────────────────────────────────┘\n\n"
-    "In order to be able to display the entire ascii character set in a graphics\n"
-    "mode, you must first load the standard MsDos graftabl utility. There are some\n"
-    "device drivers that may replace this need, and therefore you have a /g option\n"
-    "available to bypass graftabl checking.\n\n"
-    "┌───────────────────────────────────────────────┐\n"
-    "│ Apply GLYPHRON ? for the general instructions │\n"
-    "└───────────────────────────────────────────────┘\n";
 
 // The folder every case runs in: an empty vocabulary, a folder, a link that loops.
 struct Folder {
@@ -123,9 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Stops,
     ::testing::Values(
         // Usage: 64.
-        StopCase{"LEXIDRIL /x", lexidril({"/x"}), 64, "\nInvalid parameter /x\n\n" + kUsage + "<BEL>", ""},
-        StopCase{"LEXIDRIL a b", lexidril({"a", "b"}), 64, "\nInvalid parameter b\n\n" + kUsage + "<BEL>", ""},
-        StopCase{"LEXIDRIL /q /x", lexidril({"/q", "/x", "w"}), 64, "\nInvalid parameter /x\n\n" + kUsage, ""},
+        StopCase{"LEXIDRIL /x", lexidril({"/x"}), 64, "\nInvalid parameter /x\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
+        StopCase{"LEXIDRIL a b", lexidril({"a", "b"}), 64, "\nInvalid parameter b\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
+        StopCase{"LEXIDRIL /q /x", lexidril({"/q", "/x", "w"}), 64, "\nInvalid parameter /x\n\n" + lgtest::kLexidrilUsage, ""},
         StopCase{"GLYPHRON /x", glyphron({"/x"}), 64, "\nInvalid parameter /x\n<BEL>", ""},
         StopCase{"GLYPHRON /s /x", glyphron({"/s", "/x"}), 64, "\nInvalid parameter /x\n", ""},
         StopCase{"GLYPHRON /d /o", glyphron({"/d", "/o"}), 64, "<BEL>The options /d and /o are incompatible\n", ""},
@@ -150,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kGlyphronBanner + "\nProgram aborted: The graphics adapter on your computer is NO GRAPHICS" +
                      kAdapterRefusal},
         StopCase{"no font for codes 128-255", glyphron({}, [](Sim& s) { s.m.upperFont.reset(); }), 1,
-                 "\n\n\n\n\n\n", kGraftablNotice},
-        StopCase{"driver registration", glyphron({}, [](Sim& s) { s.m.driverRegistrable = false; }), 1,
+                 "\n\n\n\n\n\n", lgtest::kGraftablNotice},
+        StopCase{"driver registration", glyphron({}, [](Sim& s) { pc::MachineTestAccess::setDriverRegistrable(s.m, false); }), 1,
                  "CGA: Invalid device driver file\n", ""},
         StopCase{"graphics start", glyphron({}, [](Sim& s) { s.host.displayOpens = false; }), 1,
                  kGlyphronBanner + "<BEL>\nGraphics init error: Graphics display could not be opened\n", ""},
@@ -189,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"LEXIDRIL's word store", lexidril({"words"}, 4002 + exam::kReserveNeed), 71,
                  "\n<BEL>OUT OF MEMORY\n", ""},
         StopCase{"GLYPHRON's memory guard", glyphron({"/s"}, [](Sim& s) { s.m.setHeapFree(12194); }), 71,
-                 kGameBanner + "<BEL>\nOUT OF MEMORY\n", ""}),
+                 lgtest::kGameBanner + "<BEL>\nOUT OF MEMORY\n", ""}),
     [](const ::testing::TestParamInfo<StopCase>& i) {
       std::string n;
       for (const char* p = i.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

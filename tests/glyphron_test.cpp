@@ -1,7 +1,9 @@
 // GLYPHRON as a player meets it, on the scripted host: start-up texts and refusals, whole games
 // of both kinds played from what the screen shows, the times on the virtual clock, sounds, and
 // the window's keys as its key table delivers them.
+#if LG_WINDOW_KEYS
 #include <SDL_keycode.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -10,9 +12,13 @@
 
 #include "game/game.h"
 #include "harness.h"
+#include "texts.h"
 #include "platform/codepage.h"
 #include "platform/keys.h"
+#include "platform/machine_testing.h"
+#if LG_WINDOW_KEYS
 #include "platform/sdl/keymap.h"
+#endif
 #include "shared/buildtexts.h"
 
 namespace {
@@ -23,8 +29,7 @@ using lgtest::readText;
 using lgtest::shownRow;
 namespace key = pc::key;
 
-const std::string kBannerLn = std::string("\nMnemoglyph by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
-                              ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_GAME + "\n";
+const std::string& kBannerLn = lgtest::kGameBanner;
 const std::string kGlyphronBanner = std::string("\nGLYPHRON by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
                                     ", (Ver. 1.0) 9-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_GAME + "\n";
 
@@ -99,18 +104,7 @@ TEST(GlyphronStart, AdaptersByDetectionResult) {
 }
 
 TEST(GlyphronStart, GraftablCheckAndItsBypass) {
-  const std::string notice =
-      kBannerLn + "\n"
-      "┌────────────────────────────────────────┐\n"
-      "│ MsDos graftabl.com has not been loaded.│\n"
-      "└────────────────────────────────────────┘\n\n"
-      "In order to be able to display the entire ascii character set in a graphics\n"
-      "mode, you must first load the standard MsDos graftabl utility. There are some\n"
-      "device drivers that may replace this need, and therefore you have a /g option\n"
-      "available to bypass graftabl checking.\n\n"
-      "┌───────────────────────────────────────────────┐\n"
-      "│ Apply GLYPHRON ? for the general instructions │\n"
-      "└───────────────────────────────────────────────┘\n";
+  const std::string& notice = lgtest::kGraftablNotice;
   for (int alter : {-1, 0, 7}) {  // -1: no font loaded; else one pixel row of ä changed
     Sim s;
     if (alter < 0)
@@ -131,7 +125,7 @@ TEST(GlyphronStart, GraftablCheckAndItsBypass) {
 
 TEST(GlyphronStart, DriverRegistrationAndGraphicsStartFailures) {
   Sim s;
-  s.m.driverRegistrable = false;
+  pc::MachineTestAccess::setDriverRegistrable(s.m, false);
   s.run(game::runGlyphron, {}, Exit{1});
   EXPECT_EQ(s.console(), "CGA: Invalid device driver file\n");
 
@@ -347,6 +341,7 @@ TEST(PlainGame, LineInputRoomEditingAndRefusedKeys) {
   p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
 
+#if LG_WINDOW_KEYS
 // Key presses as the window turns them into PC codes (the press's key, modifiers and text), at
 // the game's prompts.
 struct WindowPress {
@@ -428,6 +423,7 @@ TEST(WindowKeys, LetterAndCombiningAccentTypeTheAccentedLetter) {
   };
   p.run(game::runGlyphron, {"/o"}, Exit{0});
 }
+#endif  // LG_WINDOW_KEYS
 
 TEST(Sequences, CharacterSetsAndShowTimes) {
   auto draw = [](std::vector<std::string> args) {

@@ -42,7 +42,7 @@ TEST_F(Gfx, FrameOfWindowOneRunsAlongTheScreenEdges) {
 
 TEST_F(Gfx, PlayScreenFramesTitleAndLabels) {
   game::PLAYSCREEN(g);
-  EXPECT_EQ(s.m.bkColour(), pc::kBlue);
+  EXPECT_EQ(s.m.bkColour(), static_cast<int>(pc::Colour::kBlue));
   EXPECT_EQ(readText(s.m, 208, 60, 6), "SCORE:");
   EXPECT_EQ(readText(s.m, 208, 40, 6), "  TOP:");
   EXPECT_EQ(readText(s.m, 8, 4, 18), "GLYPHRON (Ver 1.0)");

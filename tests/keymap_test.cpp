@@ -1,14 +1,18 @@
 // The terminal's and the window's keys as PC key codes.
 #include "platform/term/keymap.h"
 
+#if LG_WINDOW_KEYS
 #include <SDL_keycode.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
 #include "platform/codepage.h"
+#if LG_WINDOW_KEYS
 #include "platform/sdl/keymap.h"
+#endif
 
 namespace {
 
@@ -160,6 +164,7 @@ TEST(TerminalKeys, LocaleCharacterSet) {
 }  // namespace
 
 // ---- the window's keys ----
+#if LG_WINDOW_KEYS
 
 namespace {
 
@@ -248,3 +253,5 @@ TEST(WindowPicture, LetterboxKeepsFourToThree) {
 }
 
 }  // namespace
+
+#endif  // LG_WINDOW_KEYS

@@ -1,6 +1,7 @@
 // LEXIDRIL's command line: help text, usage, invalid parameters, and which switches act.
 #include "exam/exam.h"
 #include "harness.h"
+#include "texts.h"
 #include "shared/buildtexts.h"
 
 namespace {
@@ -8,18 +9,10 @@ namespace {
 using lgtest::Exit;
 using lgtest::Sim;
 
-const std::string kUsage =
-    "LEXIDRIL VocabularyFile [/a] [/d] [/e] [/q] [/r] [/s]\n"
-    "                          │    │    │    │    │    └─ switch the languages\n"
-    "                          │    │    │    │    └─ random sort\n"
-    "                          │    │    │    └─ quiet\n"
-    "                          │    │    └─ exact matching\n"
-    "                          │    └─ display vocabulary\n"
-    "                          └─ alphabetical sort\n";
 
 const std::string kHelp =
     std::string("\nVocabulon by ") + std::string(LG_AUTHOR_NAME).substr(0, 10) +
-    ", (Ver. 1.0) 14-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_EXAM + "\n\n" + kUsage +
+    ", (Ver. 1.0) 14-Mar-90\n" + LG_ADDRESS_LINE + "\n" + LG_EMAIL_EXAM + "\n\n" + lgtest::kLexidrilUsage +
     "LEXIDRIL is an aid for cramming for vocabulary examinations in studying\n"
     "foreign languages. Vocabulary exams are very common at least in the Finnish\n"
     "schools. The basic idea of LEXIDRIL is simple. You first prepare a bilingual\n"
@@ -59,7 +52,7 @@ TEST_P(LexidrilInvalid, ReportNamesTheParameterAsTyped) {
   const auto& c = GetParam();
   Sim s;
   s.run(exam::runLexidril, c.args, Exit{64});
-  EXPECT_EQ(s.console(), "\nInvalid parameter " + c.named + "\n\n" + kUsage + (c.bell ? "<BEL>" : ""));
+  EXPECT_EQ(s.console(), "\nInvalid parameter " + c.named + "\n\n" + lgtest::kLexidrilUsage + (c.bell ? "<BEL>" : ""));
   EXPECT_EQ(s.out(), "");
 }
 

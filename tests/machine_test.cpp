@@ -117,9 +117,9 @@ TEST(Sound, ThePictureIsShownBeforeEachToneAndEachDelay) {
     std::vector<std::string> calls;
     void present(pc::Machine&) override { calls.push_back("present"); }
     void tone(int freq_hz) override { calls.push_back("tone " + std::to_string(freq_hz)); }
-    void sleep(pc::Machine& m, std::int64_t delay_ms) override {
+    pc::Report sleep(pc::Machine& m, std::int64_t delay_ms) override {
       calls.push_back("sleep " + std::to_string(delay_ms));
-      ScriptedHost::sleep(m, delay_ms);
+      return ScriptedHost::sleep(m, delay_ms);
     }
   } host;
   pc::Machine m(host);

@@ -3,6 +3,7 @@
 #include "exam/exam.h"
 #include "game/game.h"
 #include "harness.h"
+#include "platform/machine_testing.h"
 #include "shared/banner.h"
 #include "shared/buildtexts.h"
 
@@ -43,7 +44,7 @@ TEST(MemGuard, ThresholdAndMessagesOfBothPrograms) {
 TEST(ScreenSave, ImageAndCursorComeBackFromTheModesSegment) {
   for (int mode : {3, 7}) {
     Sim s;
-    s.m.setVideoModeForTest(mode);
+    pc::MachineTestAccess::setVideoMode(s.m, mode);
     s.m.gotoXY(5, 2);
     s.m.write("user's screen");
     exam::ExamRun run(s.m);

@@ -41,8 +41,8 @@ void FRAMEWIN(Run& run, Windows& w, int n) {
 }
 
 void STDCOLORS(Run& run) {
-  run.pc.setTextColour(pc::kYellow);
-  run.pc.setTextBackground(pc::kBlue);
+  run.pc.setTextColour(pc::Colour::kYellow);
+  run.pc.setTextBackground(pc::Colour::kBlue);
 }
 
 void NEWWINLINE(Run& run, Windows& w, int n, bool scrolling) {

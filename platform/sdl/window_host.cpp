@@ -10,8 +10,6 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/cp437.h"
-#include "platform/exitstatus.h"
 #include "platform/keys.h"
 #include "platform/sdl/keymap.h"
 #include "platform/machine.h"
@@ -49,18 +47,16 @@ void WindowHost::tone(int freq_hz) {
   }
 }
 
-void WindowHost::bell() {
-  if (window_)
+void WindowHost::bell(Stream to) {
+  if (to == Stream::kConsole && window_)
     speaker_.bell();
   else
-    writeAll(STDERR_FILENO, "\a");
+    writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, "\a");
 }
 
-void WindowHost::consoleText(std::string_view cp437) {
-  if (!window_) writeAll(STDERR_FILENO, cp437ToUtf8(cp437));
+void WindowHost::text(Stream to, std::string_view codes, const CodePage& page) {
+  writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, page.toUtf8(codes));
 }
-
-void WindowHost::stdoutText(std::string_view cp437) { writeAll(STDOUT_FILENO, cp437ToUtf8(cp437)); }
 
 int WindowHost::detectAdapter() {
   if (!videoUp_) {
@@ -143,10 +139,8 @@ void WindowHost::present(Machine& m) {
 
 bool WindowHost::handle(Machine& m, const SDL_Event& e) {
   if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-    // Closing the window ends the program as Esc at the end-of-game prompt does.
-    m.restoreCrtMode();
-    m.closeGraph();
-    throw Halt{kExitOk};
+    closing_ = true;
+    return false;
   }
   switch (e.type) {
     case SDL_WINDOWEVENT:
@@ -196,33 +190,35 @@ bool WindowHost::nextEvent(SDL_Event& e, std::int64_t timeout_us) {
   return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
 }
 
-void WindowHost::waitForKey(Machine& m) {
+Report WindowHost::waitForKey(Machine& m) {
   speaker_.idle();
   SDL_Event e;
-  while (!(nextEvent(e, -1) && handle(m, e))) {
+  while (!closing_ && !(nextEvent(e, -1) && handle(m, e))) {
   }
-  pollKeys(m);
+  return pollKeys(m);
 }
 
-void WindowHost::pollKeys(Machine& m) {
+Report WindowHost::pollKeys(Machine& m) {
   SDL_Event e;
-  while (nextEvent(e, 0)) handle(m, e);
+  while (!closing_ && nextEvent(e, 0)) handle(m, e);
   handOver(m);
+  return closing_ ? Report::close() : Report::ok();
 }
 
 void WindowHost::handOver(Machine& m) {
   for (int c : keys_.take()) m.pushKey(c);
 }
 
-void WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
+Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
   // The machine presents right before every delay, and draws only a changed picture: the delay
   // runs from the moment that picture is on screen, so it is shown for exactly the delay, and an
   // unchanged picture adds no drawing time to a sequence of tones and pauses.
   const std::int64_t end_us = presentedAt_us_ + delay_ms * 1000;
   SDL_Event e;
-  for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0; left_us = end_us - monotonic_us())
+  for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0 && !closing_; left_us = end_us - monotonic_us())
     if (nextEvent(e, left_us)) handle(m, e);
   handOver(m);
+  return closing_ ? Report::close() : Report::ok();
 }
 
 }  // namespace pc::sdl

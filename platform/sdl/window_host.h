@@ -29,17 +29,18 @@ class WindowHost : public Host {
 
   // Draws the picture only when it differs from the one on screen.
   void present(Machine& m) override;
-  void waitForKey(Machine& m) override;
-  void pollKeys(Machine& m) override;
+  // Closing the window is reported as a close request.
+  Report waitForKey(Machine& m) override;
+  Report pollKeys(Machine& m) override;
   // The delay counts from the start of the machine's present() before it: the drawing is
   // inside the delay.
-  void sleep(Machine& m, std::int64_t delay_ms) override;
+  Report sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
   std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
   void tone(int freq_hz) override;
-  void bell() override;
-  void consoleText(std::string_view cp437) override;
-  void stdoutText(std::string_view cp437) override;
+  // In the window the console bell sounds on the audio device; outside it, code 7 in the stream.
+  void bell(Stream to) override;
+  void text(Stream to, std::string_view codes, const CodePage& page) override;
   int detectAdapter() override;
   bool openGraphics() override;
   void closeGraphics() override;
@@ -48,14 +49,15 @@ class WindowHost : public Host {
   // Takes the next event, waiting up to timeout_us (negative: as long as it takes); false when
   // none came.
   bool nextEvent(SDL_Event& e, std::int64_t timeout_us);
-  // Handles one event; returns true when keys are waiting in keys_. Closing the window ends
-  // the program.
+  // Handles one event; returns true when keys are waiting in keys_. Closing the window sets
+  // closing_.
   bool handle(Machine& m, const SDL_Event& e);
   // Moves the keys waiting in keys_ into the machine's queue.
   void handOver(Machine& m);
   void draw();
 
   bool videoUp_ = false;
+  bool closing_ = false;                // the person asked to close the window
   SDL_Window* window_ = nullptr;
   int displayFd_ = -1;                  // the X server connection, waited on directly
   std::vector<std::uint32_t> frame_;    // the picture on screen, ARGB

@@ -22,7 +22,6 @@
 
 #include "platform/codepage.h"
 #include "platform/cp437.h"
-#include "platform/exitstatus.h"
 #include "platform/hostutil.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -162,27 +161,37 @@ TerminalHost::TerminalHost() {
     catchSignal(SIGWINCH, onResize, SA_RESTART);  // before curses, which then leaves it alone
 }
 
-TerminalHost::~TerminalHost() { finish(); }
+TerminalHost::~TerminalHost() { leaveFullScreen(); }
 
-void TerminalHost::bell() {
-  if (fullScreen_)
+void TerminalHost::bell(Stream to) {
+  if (to == Stream::kStdout)
+    writeAll(STDOUT_FILENO, "\a");
+  else if (fullScreen())
     beep();
   else
-    pendingConsole_ += '\a';  // rings in its place among the console text
+    writeAll(STDERR_FILENO, "\a");
 }
 
-void TerminalHost::consoleText(std::string_view cp437) {
-  // Console text is held back until the program ends: text written before the exam screen lies
-  // under the screen that the program's normal end restores, so it is shown only when the
-  // program stops without that restore (an error stop).
-  pendingConsole_.append(cp437);
+void TerminalHost::text(Stream to, std::string_view codes, const CodePage& page) {
+  writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, forTerminal(codes, page));
 }
 
-void TerminalHost::stdoutText(std::string_view cp437) { writeAll(STDOUT_FILENO, forTerminal(cp437)); }
+const TerminalHost::TermChar& TerminalHost::termChar(std::uint8_t code, const CodePage& page) {
+  if (charsPage_ != &page) {
+    for (int c = 0; c < 256; ++c) {
+      const char32_t u = c == 0 ? U' ' : page.toUnicode(static_cast<std::uint8_t>(c));
+      const bool own = utf8_ || representable(u);
+      const char acs = own ? 0 : lineDrawingFor(u);
+      chars_[c] = {own ? static_cast<wchar_t>(u) : acs ? static_cast<wchar_t>(acs) : L'?', acs};
+    }
+    charsPage_ = &page;
+  }
+  return chars_[code];
+}
 
-std::string TerminalHost::forTerminal(std::string_view cp437) const {
+std::string TerminalHost::forTerminal(std::string_view codes, const CodePage& page) {
   std::string out;
-  for (unsigned char c : cp437) {
+  for (unsigned char c : codes) {
     // The console acts on bell, backspace, tab, line feed and carriage return; every other
     // control code (from a file name, say) is shown as its picture, never acted on.
     const bool acted = c == '\a' || c == '\b' || c == '\t' || c == '\n' || c == '\r';
@@ -190,63 +199,71 @@ std::string TerminalHost::forTerminal(std::string_view cp437) const {
       out += static_cast<char>(c);
       continue;
     }
-    const char32_t u = c == 0 ? U' ' : page_->toUnicode(c);
-    if (utf8_) {
-      appendUtf8(out, u);
-      continue;
+    const TermChar& t = termChar(c, page);
+    if (t.acs) {
+      out += asciiFor(t.acs);
+    } else if (utf8_) {
+      appendUtf8(out, static_cast<char32_t>(t.ch));
+    } else {
+      char buf[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const std::size_t n = std::wcrtomb(buf, t.ch, &state);
+      out.append(buf, n == static_cast<std::size_t>(-1) ? 0 : n);
     }
-    char buf[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(u), &state);
-    if (n != static_cast<std::size_t>(-1))
-      out.append(buf, n);
-    else if (const char acs = lineDrawingFor(u))
-      out += asciiFor(acs);
-    else
-      out += '?';
   }
   return out;
 }
 
-void TerminalHost::textModeSet() { enterFullScreen(); }
-
 void TerminalHost::writeTty(const std::string& s) {
-  if (ttyFd_ >= 0 && !s.empty()) writeAll(ttyFd_, s);
+  if (ttyFd() >= 0 && !s.empty()) writeAll(ttyFd(), s);
 }
 
-void TerminalHost::enterFullScreen() {
-  if (fullScreen_) return;
+Report TerminalHost::enterFullScreen() {
+  if (fullScreen()) return Report::ok();
+  if (Report r = openTerminal(); !r.isOk()) return r;
+  readCursorCapabilities();
+  armSignalRestore();
+  setInputModes();
+  startColours();
+  resetDrawing();
+  return Report::ok();
+}
+
+// The terminal itself (not standard input or output, which may be redirected), under curses.
+Report TerminalHost::openTerminal() {
   tty_ = std::fopen("/dev/tty", "r+e");
-  if (!tty_) {
-    writeAll(STDERR_FILENO,
-             forTerminal(pendingConsole_) + "LEXIDRIL needs a terminal for its exam screen.\n");
-    pendingConsole_.clear();
-    throw Halt{kExitNoScreen};
-  }
-  ttyFd_ = fileno(tty_);
-  g_restore.fd = ttyFd_;
-  g_restore.haveModes = ::tcgetattr(ttyFd_, &g_restore.modes) == 0;
+  if (!tty_) return Report::failed("LEXIDRIL needs a terminal for its exam screen.\n");
+  g_restore.fd = ttyFd();
+  g_restore.haveModes = ::tcgetattr(ttyFd(), &g_restore.modes) == 0;
   // In UTF-8, line drawing and accented letters go out as UTF-8, not the alternate character set.
   if (utf8_) setenv("NCURSES_NO_UTF8_ACS", "1", 1);
   screen_ = newterm(nullptr, tty_, tty_);
-  auto refuse = [&](const char* message) {
-    if (screen_) {
-      endwin();
-      delscreen(screen_);
-      screen_ = nullptr;
-    }
-    std::fclose(tty_);
-    tty_ = nullptr;
-    ttyFd_ = -1;
-    writeAll(STDERR_FILENO, forTerminal(pendingConsole_) + message);
-    pendingConsole_.clear();
-    throw Halt{kExitNoScreen};
-  };
-  if (!screen_) refuse("LEXIDRIL cannot use this terminal (is TERM set?).\n");
+  if (!screen_) {
+    closeTerminal();
+    return Report::failed("LEXIDRIL cannot use this terminal (is TERM set?).\n");
+  }
   set_term(screen_);
-  if (capability("cup").empty())
-    refuse("LEXIDRIL cannot use this terminal: it cannot place the cursor (TERM names a terminal "
-           "without cursor addressing).\n");
+  if (capability("cup").empty()) {
+    closeTerminal();
+    return Report::failed(
+        "LEXIDRIL cannot use this terminal: it cannot place the cursor (TERM names a terminal "
+        "without cursor addressing).\n");
+  }
+  return Report::ok();
+}
+
+void TerminalHost::closeTerminal() {
+  if (screen_) {
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+  }
+  if (tty_) std::fclose(tty_);
+  tty_ = nullptr;
+}
+
+// The alternate screen, and the cursor's place and shape.
+void TerminalHost::readCursorCapabilities() {
   altScreen_ = !capability("smcup").empty();
   // The cursor's place on the user's screen: the return from the alternate screen is followed by
   // a carriage return, so the place is saved here and put back after that return.
@@ -261,38 +278,47 @@ void TerminalHost::enterFullScreen() {
     defaultCursor_ = tiparm(shape.c_str(), 0);
   }
   cursorShown_ = -1;
+}
+
+// What a fatal signal writes to put the terminal back (see onFatalSignal).
+void TerminalHost::armSignalRestore() {
   g_restore.leave[0] = 0;
   for (const std::string& s : {capability("sgr0"), defaultCursor_, capability("cnorm"),
                                capability("rmkx"), capability("rmcup"), cursorRestore_})
     std::strncat(g_restore.leave, s.c_str(), sizeof g_restore.leave - std::strlen(g_restore.leave) - 1);
   g_restore.active = 1;
+}
+
+// Every key as it is typed, nothing echoed; keys' sequences as terminfo names them.
+void TerminalHost::setInputModes() {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);  // the keys' sequences are then those terminfo names
+  keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   typeahead(-1);
   decoder_ = KeyDecoder(utf8_, terminalKeySequences());
-  drawPage(*page_);
-  if (has_colors()) {
-    start_color();
-    colours16_ = COLORS >= 16;
-  }
+}
+
+void TerminalHost::startColours() {
+  if (!has_colors()) return;
+  start_color();
+  colours16_ = COLORS >= 16;
+}
+
+// A fresh screen: nothing drawn, no colour pair chosen, no resize pending.
+void TerminalHost::resetDrawing() {
   char drain[64];
   while (::read(g_resizePipe[0], drain, sizeof drain) > 0) {
   }
-  fullScreen_ = true;
-  noticeShown_ = false;
-  pendingConsole_.clear();  // lies under the screen the program will restore
-  shadowValid_ = false;
-  drawnOnce_ = false;
+  shown_ = Shown::kNothing;
   defaultChosen_ = false;
   pairs_.fill(0);
   nextPair_ = 1;
 }
 
 void TerminalHost::leaveFullScreen() {
-  if (!fullScreen_) return;
+  if (!fullScreen()) return;
   speaker_.idle();
   curs_set(1);
   // The exam screen stays on a terminal without an alternate screen: the cursor goes to the line
@@ -312,17 +338,7 @@ void TerminalHost::leaveFullScreen() {
   screen_ = nullptr;
   std::fclose(tty_);
   tty_ = nullptr;
-  ttyFd_ = -1;
-  fullScreen_ = false;
   g_restore.active = 0;
-  pendingConsole_.clear();  // under the restored screen
-}
-
-void TerminalHost::finish() {
-  std::string pending = std::move(pendingConsole_);
-  pendingConsole_.clear();
-  leaveFullScreen();
-  writeAll(STDERR_FILENO, forTerminal(pending));
 }
 
 bool TerminalHost::bigEnough() const { return COLS >= kCols && LINES >= kRows; }
@@ -348,35 +364,18 @@ short TerminalHost::pairFor(std::uint8_t attr) {
   return pairs_[attr];
 }
 
-void TerminalHost::drawPage(const CodePage& page) {
-  page_ = &page;
-  // What each code is drawn as: its character where the character set has it; otherwise a
-  // line-drawing character for box and block characters, and '?' for the rest.
-  for (int c = 0; c < 256; ++c) {
-    const char32_t u = c == 0 ? U' ' : page.toUnicode(static_cast<std::uint8_t>(c));
-    const bool own = utf8_ || representable(u);
-    const char acs = own ? 0 : lineDrawingFor(u);
-    lineDrawing_[c] = acs != 0;
-    glyph_[c] = own ? static_cast<wchar_t>(u) : acs ? static_cast<wchar_t>(acs) : L'?';
-  }
-}
-
 void TerminalHost::drawCells(Machine& m) {
-  if (&m.codePage() != page_) {  // another page: every cell is drawn afresh
-    drawPage(m.codePage());
-    shadowValid_ = false;
-  }
   if (!defaultChosen_ && has_colors()) {
     std::array<int, 256> counts{};
     for (int y = 1; y <= kRows; ++y)
       for (int x = 1; x <= kCols; ++x) ++counts[m.attrAt(x, y)];
     pairFor(static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin()));
   }
-  if (!shadowValid_) {
+  if (shown_ != Shown::kCells) {
     // A fresh screen: blank in the default colours, so only the other cells need drawing.
     erase();
     shadow_.fill(static_cast<std::uint16_t>(' ' | defaultAttr_ << 8));
-    shadowValid_ = true;
+    shown_ = Shown::kCells;
   }
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kCols; ++x) {
@@ -385,8 +384,9 @@ void TerminalHost::drawCells(Machine& m) {
       auto& old = shadow_[(y - 1) * kCols + (x - 1)];
       if (old == v) continue;
       old = v;
-      wchar_t wc[2] = {glyph_[ch], 0};
-      attr_t a = lineDrawing_[ch] ? A_ALTCHARSET : A_NORMAL;
+      const TermChar& t = termChar(ch, m.codePage());
+      wchar_t wc[2] = {t.ch, 0};
+      attr_t a = t.acs ? A_ALTCHARSET : A_NORMAL;
       if ((attr & 0x08) && !colours16_) a |= A_BOLD;
       cchar_t cc;
       setcchar(&cc, wc, a, pairFor(attr), nullptr);
@@ -396,20 +396,17 @@ void TerminalHost::drawCells(Machine& m) {
 }
 
 void TerminalHost::present(Machine& m) {
-  if (!fullScreen_) return;
+  if (!fullScreen() || hungUp_) return;
   if (!bigEnough()) {
-    if (!noticeShown_) {
+    if (shown_ != Shown::kNotice) {
       erase();
       mvaddstr(0, 0, "Please make the terminal at least 80x25 to continue.");
       refresh();
-      noticeShown_ = true;
-      shadowValid_ = false;
+      shown_ = Shown::kNotice;
     }
     return;
   }
-  if (noticeShown_ || (!shadowValid_ && drawnOnce_)) clearok(stdscr, TRUE);  // repaint everything
-  noticeShown_ = false;
-  drawnOnce_ = true;
+  if (shown_ == Shown::kNotice || shown_ == Shown::kStale) clearok(stdscr, TRUE);  // repaint everything
   drawCells(m);
   std::uint8_t start, end;
   m.cursorShape(start, end);
@@ -432,10 +429,9 @@ void TerminalHost::resized(Machine& m) {
   while (::read(g_resizePipe[0], drain, sizeof drain) > 0) {
   }
   struct winsize ws{};
-  if (::ioctl(ttyFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+  if (::ioctl(ttyFd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resize_term(ws.ws_row, ws.ws_col);
-  shadowValid_ = false;
-  noticeShown_ = false;
+  if (shown_ != Shown::kNothing) shown_ = Shown::kStale;
   present(m);
 }
 
@@ -449,9 +445,9 @@ void TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got)
   got = true;
 }
 
-bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
+Report TerminalHost::readKeys(Machine& m, int timeout_ms, bool& got) {
   const std::int64_t until = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
-  bool got = false;
+  got = false;
   for (;;) {
     const std::int64_t now = now_ms(), deadline = decoder_.deadline_ms();
     std::int64_t wait;
@@ -461,19 +457,19 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
       wait = 0;
     else
       wait = until < 0 ? -1 : std::max<std::int64_t>(0, until - now);
-    struct pollfd fds[2] = {{ttyFd_, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
+    struct pollfd fds[2] = {{ttyFd(), POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(wait));
-    if (ready < 0 && errno != EINTR) throw Halt{kExitNoScreen};
+    if (ready < 0 && errno != EINTR) return Report::failed();
     if (ready > 0 && fds[1].revents) resized(m);
     if (ready > 0 && fds[0].revents) {
       char buf[256];
-      const ssize_t n = ::read(ttyFd_, buf, sizeof buf);
+      const ssize_t n = ::read(ttyFd(), buf, sizeof buf);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
         // The terminal hung up (end of input): nothing more can come, and nothing written to it
-        // can be shown, so the console text held under the exam screen is dropped too.
+        // can be shown.
         g_restore.active = 0;
-        pendingConsole_.clear();
-        throw Halt{kExitNoScreen};
+        hungUp_ = true;
+        return Report::hangUp();
       }
       if (n > 0)
         decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), m.codePage(), keys_);
@@ -486,33 +482,38 @@ bool TerminalHost::readKeys(Machine& m, int timeout_ms) {
       // keys go to the machine.
       if (ready != 0) continue;
       deliver(m, keys_.take(), got);
-      if (got) return true;
+      if (got) return Report::ok();
     }
-    if (until >= 0 && now_ms() >= until) return false;
+    if (until >= 0 && now_ms() >= until) return Report::ok();
   }
 }
 
-void TerminalHost::waitForKey(Machine& m) {
-  if (!fullScreen_) enterFullScreen();  // the program reads keys: it needs the screen
+Report TerminalHost::waitForKey(Machine& m) {
+  // The machine puts up the screen before it reads a key.
+  if (Report r = enterFullScreen(); !r.isOk()) return r;
   speaker_.idle();
-  while (!readKeys(m, -1)) {
-  }
+  for (bool got = false; !got;)
+    if (Report r = readKeys(m, -1, got); !r.isOk()) return r;
+  return Report::ok();
 }
 
-void TerminalHost::pollKeys(Machine& m) {
-  if (fullScreen_) readKeys(m, 0);
+Report TerminalHost::pollKeys(Machine& m) {
+  bool got;
+  return fullScreen() ? readKeys(m, 0, got) : Report::ok();
 }
 
-void TerminalHost::sleep(Machine& m, std::int64_t delay_ms) {
+Report TerminalHost::sleep(Machine& m, std::int64_t delay_ms) {
   const std::int64_t until = now_ms() + delay_ms;
   for (std::int64_t left = delay_ms; left > 0; left = until - now_ms()) {
-    if (fullScreen_) {
-      readKeys(m, static_cast<int>(left));
+    if (fullScreen()) {
+      bool got;
+      if (Report r = readKeys(m, static_cast<int>(left), got); !r.isOk()) return r;
     } else {
       struct timespec ts{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000};
       nanosleep(&ts, nullptr);
     }
   }
+  return Report::ok();
 }
 
 }  // namespace pc::term

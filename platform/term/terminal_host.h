@@ -10,7 +10,7 @@
 // terminal is smaller than 80x25 only a notice is shown and every key is refused with the bell:
 // nothing is typed into a screen the user cannot see, and no key is kept for later. The exam goes
 // on where it was once the terminal is big enough. When the terminal hangs up (end of input), the
-// program ends with exit code 1.
+// host reports it and shows nothing more.
 #pragma once
 
 #include <array>
@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/hostutil.h"
 #include "platform/audio/speaker.h"
@@ -37,63 +36,76 @@ class TerminalHost : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   void present(Machine& m) override;
-  void waitForKey(Machine& m) override;
-  void pollKeys(Machine& m) override;
-  void sleep(Machine& m, std::int64_t delay_ms) override;
+  Report waitForKey(Machine& m) override;
+  Report pollKeys(Machine& m) override;
+  Report sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
   std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
   void tone(int freq_hz) override { speaker_.tone(freq_hz); }
-  // The terminal's bell; before the exam screen it is kept in order with the console text.
-  void bell() override;
-  void consoleText(std::string_view cp437) override;
-  void stdoutText(std::string_view cp437) override;
-  void textModeSet() override;
+  // Console text to standard error, standard-output text to standard output, as lines.
+  void text(Stream to, std::string_view codes, const CodePage& page) override;
+  // On the exam screen the console bell is the terminal's bell; outside it, code 7 in the stream.
+  void bell(Stream to) override;
+  Report textModeSet() override { return enterFullScreen(); }
   void screenRestored() override { leaveFullScreen(); }
-
-  // Called when the program has ended: leaves full-screen mode if it is up and shows the console
-  // text that no screen restore has covered (the messages of an error stop).
-  void finish();
+  void programEnded() override { leaveFullScreen(); }
 
  private:
-  void enterFullScreen();
+  // How a code is written to the terminal: the character the code page gives it where the
+  // terminal's character set has it; otherwise a box or block character is drawn from the
+  // terminal's line-drawing set (acs) and anything else is '?'.
+  struct TermChar {
+    wchar_t ch;  // the character, or with acs set, the line-drawing set's letter
+    char acs;    // the line-drawing set's letter, 0 when the character is the terminal's own
+  };
+  const TermChar& termChar(std::uint8_t code, const CodePage& page);
+  // Codes as lines for the terminal's character set; on lines, line-drawing characters become
+  // plain ASCII ('-', '|', '+', '#').
+  std::string forTerminal(std::string_view codes, const CodePage& page);
+
+  bool fullScreen() const { return screen_ != nullptr; }
+  int ttyFd() const { return tty_ ? fileno(tty_) : -1; }
+  // Entering full-screen mode, step by step; a failure leaves the terminal as it was.
+  Report enterFullScreen();
+  Report openTerminal();
+  void closeTerminal();
+  void readCursorCapabilities();
+  void armSignalRestore();
+  void setInputModes();
+  void startColours();
+  void resetDrawing();
   void leaveFullScreen();
-  // Reads keys into the machine: waits up to timeout_ms (-1: until one arrives). Returns true
-  // when at least one key was queued. Ends the program when the terminal has hung up.
-  bool readKeys(Machine& m, int timeout_ms);
+  // Reads keys into the machine: waits up to timeout_ms (-1: until one arrives). `got` tells
+  // whether at least one key was queued.
+  Report readKeys(Machine& m, int timeout_ms, bool& got);
   void deliver(Machine& m, const std::vector<int>& codes, bool& got);
   void resized(Machine& m);
   bool bigEnough() const;
   void drawCells(Machine& m);
-  void drawPage(const CodePage& page);  // glyph_ and lineDrawing_ for the page's codes
   short pairFor(std::uint8_t attr);
-  // Codes of the page last drawn in (page_) in the terminal's character set.
-  std::string forTerminal(std::string_view cp437) const;
   void writeTty(const std::string& s);
 
   bool utf8_ = true;  // the terminal's character set is UTF-8
-  bool fullScreen_ = false;
-  screen* screen_ = nullptr;
+  screen* screen_ = nullptr;  // full-screen mode is up
   std::FILE* tty_ = nullptr;
-  int ttyFd_ = -1;
+  bool hungUp_ = false;  // the terminal has hung up: nothing more is shown
   KeyDecoder decoder_;
   key::KeyQueue keys_;  // decoded, not yet handed to the machine
-  bool noticeShown_ = false;
   bool altScreen_ = false;         // the terminal has an alternate screen
   std::string cursorRestore_;      // puts back the cursor saved at entry (empty: none)
   std::string blockCursor_, defaultCursor_;  // empty: the terminal cannot set the cursor's shape
   int cursorShown_ = -1;           // -1 unknown, 0 the terminal's default, 1 block
-  const CodePage* page_ = &CodePage::cp437();  // the page the screen is drawn in
-  std::array<wchar_t, 256> glyph_{};     // what each code is drawn as
-  std::array<bool, 256> lineDrawing_{};  // drawn from the terminal's line-drawing set
+  const CodePage* charsPage_ = nullptr;  // the page chars_ was made for
+  std::array<TermChar, 256> chars_{};
+  // What the terminal shows of the screen: nothing yet since entering, the notice of a small
+  // terminal, the cells but no longer known (after a resize: repaint all), or exactly shadow_.
+  enum class Shown { kNothing, kNotice, kStale, kCells } shown_ = Shown::kNothing;
   std::array<std::uint16_t, 80 * 25> shadow_{};
-  bool shadowValid_ = false;  // shadow_ holds what the terminal shows
-  bool drawnOnce_ = false;
   bool defaultChosen_ = false;
   std::uint8_t defaultAttr_ = 0x07;
   std::array<short, 256> pairs_{};
   short nextPair_ = 1;
   bool colours16_ = false;
-  std::string pendingConsole_;  // console text not yet shown (see finish)
   audio::Speaker speaker_;
 };
 

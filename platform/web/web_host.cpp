@@ -8,8 +8,6 @@
 #include <clocale>
 
 #include "platform/codepage.h"
-#include "platform/cp437.h"
-#include "platform/exitstatus.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/pixels.h"
@@ -48,8 +46,10 @@ KeyExchange g_exchange;
 // The codes of the keys and text the page has translated, until the program asks for keys: an
 // accent that arrives on its own meanwhile composes with the letter before it.
 pc::key::KeyQueue g_keys;
-// The machine's active code page as last presented: what typed text and keys become.
-const pc::CodePage* g_page = &pc::CodePage::cp437();
+
+// The machine of the run, whose code page the keys are translated in; none between runs.
+const pc::Machine* g_machine = nullptr;
+const pc::CodePage& keyPage() { return g_machine ? g_machine->codePage() : pc::CodePage::cp437(); }
 
 }  // namespace
 
@@ -65,14 +65,14 @@ EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) 
   g_exchange.key[sizeof g_exchange.key - 1] = 0;
   g_exchange.code[sizeof g_exchange.code - 1] = 0;
   const pc::web::Modifiers mods{ctrl != 0, alt != 0, shift != 0, altGraph != 0};
-  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, *g_page, codes)) return -1;
+  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, keyPage(), codes)) return -1;
   g_keys.key(codes);
   return static_cast<int>(codes.size());
 }
 
 // Text (UTF-8, NUL-ended) queued: whether any key waits now.
 EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8) {
-  g_keys.text(utf8, *g_page);
+  g_keys.text(utf8, keyPage());
   return g_keys.empty() ? 0 : 1;
 }
 
@@ -91,51 +91,27 @@ std::uint64_t WebHost::timeOfDay_ns() {
 
 void WebHost::tone(int freq_hz) { lgTone(freq_hz); }
 
-void WebHost::bell() { lgBell(); }
+void WebHost::bell(Stream) { lgBell(); }
 
-void WebHost::showText(std::string_view cp437, bool isStdout) {
-  const std::string utf8 = cp437ToUtf8(cp437);
-  lgText(utf8.data(), static_cast<int>(utf8.size()), isStdout);
+void WebHost::text(Stream to, std::string_view codes, const CodePage& page) {
+  const std::string utf8 = page.toUtf8(codes);
+  lgText(utf8.data(), static_cast<int>(utf8.size()), to == Stream::kStdout);
 }
 
-void WebHost::consoleText(std::string_view cp437) {
-  // As on a terminal: text written outside a screen stays where it is, but text written
-  // before the text screen lies under the screen that the program's normal end restores, so it
-  // is shown only when the program stops without that restore (an error stop). On the
-  // graphics screen, console text is not seen.
-  if (screen_ == Screen::kGraphics) return;
-  pendingConsole_.append(cp437);
-}
-
-void WebHost::stdoutText(std::string_view cp437) {
-  // A bell written to the standard output rings where it stands, as on a terminal.
-  std::size_t from = 0;
-  for (std::size_t bell = cp437.find('\a'); bell != std::string_view::npos; bell = cp437.find('\a', from)) {
-    if (bell > from) showText(cp437.substr(from, bell - from), true);
-    lgBell();
-    from = bell + 1;
-  }
-  if (from < cp437.size()) showText(cp437.substr(from), true);
-}
-
-void WebHost::textModeSet() {
-  if (screen_ == Screen::kGraphics) return;
+Report WebHost::textModeSet() {
+  if (screen_ == Screen::kGraphics) return Report::ok();
   screen_ = Screen::kText;
-  pendingConsole_.clear();  // lies under the screen the program will restore
   frame_.clear();
+  return Report::ok();
 }
 
 void WebHost::screenRestored() {
   if (screen_ != Screen::kText) return;
   screen_ = Screen::kNone;
-  pendingConsole_.clear();
   clearScreen();
 }
 
 bool WebHost::openGraphics() {
-  // Text written before the picture opened stays visible in the panel, as on a terminal.
-  if (!pendingConsole_.empty()) showText(pendingConsole_, false);
-  pendingConsole_.clear();
   screen_ = Screen::kGraphics;
   frame_.clear();
   return true;
@@ -153,16 +129,13 @@ void WebHost::clearScreen() {
   lgClear();
 }
 
-void WebHost::finish() {
+void WebHost::programEnded() {
   lgTone(0);
   if (screen_ != Screen::kNone) clearScreen();
   screen_ = Screen::kNone;
-  if (!pendingConsole_.empty()) showText(pendingConsole_, false);
-  pendingConsole_.clear();
 }
 
 void WebHost::present(Machine& m) {
-  g_page = &m.codePage();
   int w = 0, h = 0;
   if (screen_ == Screen::kGraphics && m.graphicsActive()) {
     w = kGfxWidth, h = kGfxHeight;
@@ -183,48 +156,33 @@ void WebHost::present(Machine& m) {
   lgDraw(frame_.data(), w, h);
 }
 
-void WebHost::stopIfAsked(Machine& m) {
-  if (!lgStopRequested()) return;
-  // The page's Stop ends the program as closing the game's window does.
-  if (m.graphicsActive()) {
-    m.restoreCrtMode();
-    m.closeGraph();
-  }
-  throw Halt{kExitOk};
-}
-
-void WebHost::pollKeys(Machine& m) {
-  stopIfAsked(m);
+Report WebHost::pollKeys(Machine& m) {
+  if (lgStopRequested()) return Report::close();
   for (int c : g_keys.take()) m.pushKey(c);
+  return Report::ok();
 }
 
-void WebHost::waitForKey(Machine& m) {
-  if (screen_ == Screen::kNone) textModeSet();  // the program reads keys: it needs the screen
-  present(m);
+Report WebHost::waitForKey(Machine& m) {
   for (;;) {
-    if (!g_keys.empty()) {
-      pollKeys(m);
-      return;
-    }
+    if (!g_keys.empty()) return pollKeys(m);
     lgWaitKey();
-    stopIfAsked(m);
+    if (lgStopRequested()) return Report::close();
   }
 }
 
-void WebHost::sleep(Machine& m, std::int64_t delay_ms) {
+Report WebHost::sleep(Machine& m, std::int64_t delay_ms) {
   const std::int64_t until = now_ms() + delay_ms;
   for (std::int64_t left = delay_ms; left > 0; left = until - now_ms()) {
     lgSleep(static_cast<double>(left));
-    stopIfAsked(m);
+    if (lgStopRequested()) return Report::close();
   }
-  pollKeys(m);
+  return pollKeys(m);
 }
 
 int runOnPage(int (*program)(Machine&), const char* commandLine) {
   WebHost host;
   Machine machine(host);
   g_keys.take();  // nothing typed before this run
-  g_page = &machine.codePage();
   // The page's text (command line, file names) is UTF-8.
   std::setlocale(LC_ALL, "C.UTF-8");
   machine.setCommandLine(splitCommandLine(commandLine));
@@ -232,8 +190,9 @@ int runOnPage(int (*program)(Machine&), const char* commandLine) {
   // What the module's memory can still grow by.
   const std::int64_t used = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(sbrk(0)));
   machine.setHeapFree(static_cast<std::int64_t>(emscripten_get_heap_max()) - used);
+  g_machine = &machine;
   const int code = program(machine);
-  host.finish();
+  g_machine = nullptr;
   return code;
 }
 

@@ -24,35 +24,30 @@ class WebHost : public Host {
   WebHost& operator=(const WebHost&) = delete;
 
   void present(Machine& m) override;
-  void waitForKey(Machine& m) override;
-  void pollKeys(Machine& m) override;
-  void sleep(Machine& m, std::int64_t delay_ms) override;
+  // The page's Stop is reported as a close request.
+  Report waitForKey(Machine& m) override;
+  Report pollKeys(Machine& m) override;
+  Report sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override;
   std::uint64_t timeOfDay_ns() override;
   void tone(int freq_hz) override;
-  void bell() override;
-  void consoleText(std::string_view cp437) override;
-  void stdoutText(std::string_view cp437) override;
-  void textModeSet() override;
+  void bell(Stream to) override;
+  // Text to the page's text panel.
+  void text(Stream to, std::string_view codes, const CodePage& page) override;
+  Report textModeSet() override;
   void screenRestored() override;
+  // The screen is cleared and the loudspeaker falls silent.
+  void programEnded() override;
   int detectAdapter() override { return kAdapterCga; }
   bool openGraphics() override;
   void closeGraphics() override;
 
-  // The program has ended: the console text that no screen covers goes to the panel (the
-  // messages of an error stop), the loudspeaker falls silent.
-  void finish();
-
  private:
-  // The person stopped the program on the page: ends it with exit code 0.
-  void stopIfAsked(Machine& m);
-  void showText(std::string_view cp437, bool isStdout);
   void clearScreen();
 
   enum class Screen { kNone, kText, kGraphics } screen_ = Screen::kNone;
   std::vector<std::uint32_t> frame_;  // what the canvas shows, RGBA in memory order
   std::vector<std::uint32_t> scratch_;
-  std::string pendingConsole_;        // console text not yet shown (see consoleText)
 };
 
 // Runs a program on a fresh machine with the web host: the command line as typed (UTF-8,

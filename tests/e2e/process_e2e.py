@@ -5,7 +5,7 @@ Write errors: the help and usage texts written into a full device end with a mes
 error and exit status 74; a closed pipe ends them by SIGPIPE. Nothing on disk: an exam with wrong answers (which sound the loudspeaker
 through the audio library) is run under strace in a pseudo-terminal, with a home folder, a
 temporary folder and a runtime folder of its own; no file, folder or link may be created.
-Usage: process_e2e.py LEXIDRIL GLYPHRON
+Usage: process_e2e.py [--list] [--case NAME]... LEXIDRIL GLYPHRON
 """
 import fcntl
 import os
@@ -15,46 +15,38 @@ import select
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import time
 
-LEXIDRIL, GLYPHRON = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-failures = []
+import e2e_common
+from e2e_common import check
+
+LEXIDRIL, GLYPHRON = e2e_common.args(2, "LEXIDRIL GLYPHRON")
 
 
-def check(cond, what, context=None):
-    print(("ok   " if cond else "FAIL ") + what)
-    if not cond:
-        failures.append(what)
-        if context:
-            print("\n".join("     | " + line for line in context))
-
-
-def write_errors():
-    for prog in (LEXIDRIL, GLYPHRON):
-        name = os.path.basename(prog)
-        with open("/dev/full", "w") as full:
-            r = subprocess.run([prog, "?"], stdout=full, stderr=subprocess.PIPE, timeout=30,
-                               env=dict(os.environ, DISPLAY=""))
-        err = r.stderr.decode(errors="replace")
-        check(r.returncode == 74, "%s ? >/dev/full: exit status 74 (got %d)" % (name, r.returncode))
-        check("%s: write error on standard output: No space left on device" % name in err,
-              "%s ? >/dev/full: the failure named on standard error" % name, err.splitlines())
-        r = subprocess.run([prog, "?"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30,
+def write_errors(prog):
+    name = os.path.basename(prog)
+    with open("/dev/full", "w") as full:
+        r = subprocess.run([prog, "?"], stdout=full, stderr=subprocess.PIPE, timeout=30,
                            env=dict(os.environ, DISPLAY=""))
-        check(r.returncode == 0 and r.stdout and not r.stderr, "%s ? into a pipe: exit status 0" % name)
-        # A reader that has gone (`prog ? | head -1` when head ends first) ends the program by
-        # SIGPIPE, quietly, as it ends other commands.
-        rd, wr = os.pipe()
-        os.close(rd)
-        r = subprocess.run([prog, "?"], stdout=wr, stderr=subprocess.PIPE, timeout=30,
-                           env=dict(os.environ, DISPLAY=""))
-        os.close(wr)
-        check(r.returncode == -13 and not r.stderr,
-              "%s ? into a closed pipe: ended by SIGPIPE without a message (got %d)" % (name, r.returncode),
-              r.stderr.decode(errors="replace").splitlines())
+    err = r.stderr.decode(errors="replace")
+    check(r.returncode == 74, "%s ? >/dev/full: exit status 74 (got %d)" % (name, r.returncode))
+    check("%s: write error on standard output: No space left on device" % name in err,
+          "%s ? >/dev/full: the failure named on standard error" % name, err.splitlines())
+    r = subprocess.run([prog, "?"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30,
+                       env=dict(os.environ, DISPLAY=""))
+    check(r.returncode == 0 and r.stdout and not r.stderr, "%s ? into a pipe: exit status 0" % name)
+    # A reader that has gone (`prog ? | head -1` when head ends first) ends the program by
+    # SIGPIPE, quietly, as it ends other commands.
+    rd, wr = os.pipe()
+    os.close(rd)
+    r = subprocess.run([prog, "?"], stdout=wr, stderr=subprocess.PIPE, timeout=30,
+                       env=dict(os.environ, DISPLAY=""))
+    os.close(wr)
+    check(r.returncode == -13 and not r.stderr,
+          "%s ? into a closed pipe: ended by SIGPIPE without a message (got %d)" % (name, r.returncode),
+          r.stderr.decode(errors="replace").splitlines())
 
 
 # Calls that make a file system entry; a successful one is a fault (O_CREAT only where it made
@@ -77,19 +69,26 @@ def exam_under_strace(work, extra_env, label):
         os.execve(shutil.which("strace"), ["strace", "-f", "-qq", "-o", log, "-e", "trace=" + CREATING,
                                            LEXIDRIL, "w.voc"], env)
 
-    def pump(quiet=1.0):
-        end = time.time() + 10
+    def pump(quiet=1.0, until=None):
+        """Reads until the program has been quiet for `quiet` seconds (and, given `until`, has
+        written it: a slow start under strace must not take the keys meant for the exam)."""
+        got = b""
+        end = time.time() + (20 if until else 10)
         while time.time() < end:
             r, _, _ = select.select([fd], [], [], quiet)
             if not r:
-                return
-            try:
-                if not os.read(fd, 65536):
+                if until is None or until in got:
                     return
+                continue
+            try:
+                data = os.read(fd, 65536)
             except OSError:
                 return
+            if not data:
+                return
+            got += data
 
-    pump()
+    pump(until=b"Translate:")
     for keys in (b"x\r", b"y\r", b"chien\r", b"\t"):  # two wrong answers: two wrong-answer sounds
         os.write(fd, keys)
         pump()
@@ -116,27 +115,31 @@ def exam_under_strace(work, extra_env, label):
     check(not left, "%s: home and temporary folders still empty" % label, left)
 
 
-def main():
-    write_errors()
+def no_files(runtime):
+    label = "an empty XDG_RUNTIME_DIR" if runtime else "no XDG_RUNTIME_DIR"
     if not shutil.which("strace"):
         check(False, "strace is installed")
-    else:
-        for label, runtime in (("no XDG_RUNTIME_DIR", False), ("an empty XDG_RUNTIME_DIR", True)):
-            work = tempfile.mkdtemp(prefix="lgproc-")
-            try:
-                env = {}
-                if runtime:
-                    env["XDG_RUNTIME_DIR"] = os.path.join(work, "run")
-                    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-                exam_under_strace(work, env, label)
-                if runtime:
-                    left = os.listdir(env["XDG_RUNTIME_DIR"])
-                    check(not left, "%s: runtime folder still empty" % label, left)
-            finally:
-                shutil.rmtree(work, ignore_errors=True)
-    print("%d failed" % len(failures))
-    sys.exit(1 if failures else 0)
+        return
+    work = tempfile.mkdtemp(prefix="lgproc-")
+    try:
+        env = {}
+        if runtime:
+            env["XDG_RUNTIME_DIR"] = os.path.join(work, "run")
+            os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        exam_under_strace(work, env, label)
+        if runtime:
+            left = os.listdir(env["XDG_RUNTIME_DIR"])
+            check(not left, "%s: runtime folder still empty" % label, left)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
+
+CASES = {
+    "write_errors_lexidril": lambda: write_errors(LEXIDRIL),
+    "write_errors_glyphron": lambda: write_errors(GLYPHRON),
+    "no_files_without_runtime_dir": lambda: no_files(False),
+    "no_files_with_empty_runtime_dir": lambda: no_files(True),
+}
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main(CASES)

@@ -10,7 +10,8 @@ Part 3, again through pyte: keys a PC keyboard would not send (bytes that are no
 a letter, characters outside code page 437), the cursor's shape, keys typed while the terminal is
 too small, an ISO-8859-1 locale, terminals the exam cannot use or without an alternate screen, a
 hang-up while SIGHUP is ignored or blocked, and signals while the terminal reads nothing.
-Usage: terminal_e2e.py LEXIDRIL SAMPLE.VOC
+Each part is a case of its own, run in a folder of its own with a copy of the vocabulary.
+Usage: terminal_e2e.py [--list] [--case NAME]... LEXIDRIL SAMPLE.VOC
 """
 import fcntl
 import os
@@ -21,26 +22,16 @@ import shutil
 import signal
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import time
 
 import pyte
 
-BIN, VOC = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-failures = []
-passes = []
+import e2e_common
+from e2e_common import check
 
-
-def check(cond, what, context=None):
-    print(("ok   " if cond else "FAIL ") + what)
-    if cond:
-        passes.append(what)
-    if not cond and context:
-        print("\n".join("     | " + line for line in context))
-    if not cond:
-        failures.append(what)
+BIN, VOC = e2e_common.args(2, "LEXIDRIL SAMPLE.VOC")
 
 
 class Pty:
@@ -169,7 +160,7 @@ def expected_rows(first_word, total):
     return [r + " " for r in rows]
 
 
-def part1(work):
+def exam_screen(work):
     t = Pty([os.path.basename(VOC)], work)
     first = t.pump(quiet=1.0)
     print("first screen: %d bytes" % len(first))
@@ -223,7 +214,7 @@ def cursor_shapes(raw):
     return re.findall(rb"\x1b\[(\d) q", raw)
 
 
-def part3_keys(work):
+def keys(work):
     """Keys a PC keyboard would not send: bytes that are not UTF-8, Alt with a letter, characters
     outside code page 437; and the cursor's shape for insert and overwrite."""
     voc = os.path.basename(VOC)
@@ -252,8 +243,10 @@ def part3_keys(work):
     check(t.raw.endswith(b"\x1b8"), "at the end: the cursor put back where it was: %r" % t.raw[-30:])
     t.kill()
 
-    # With /q the finishing prompt is quiet; the line editor's own bell is not.
-    t = Pty([voc, "/q"], work)
+
+def quiet_keys(work):
+    """With /q the finishing prompt is quiet; the line editor's own bell is not."""
+    t = Pty([os.path.basename(VOC), "/q"], work)
     t.until(lambda: t.find("Translate:") >= 0, 5)
     check(t.send_until("€".encode(), lambda new: b"\x07" in new) and answer_line(t) == "Translate:",
           "/q: the editor beeps at a key outside CP437")
@@ -266,7 +259,7 @@ def part3_keys(work):
     t.kill()
 
 
-def part3_small(work):
+def small_terminal(work):
     """Keys typed while the terminal is too small are refused with the bell, never kept."""
     t = Pty([os.path.basename(VOC)], work)
     t.until(lambda: t.find("Translate:") >= 0, 5)
@@ -291,7 +284,7 @@ def part3_small(work):
     t.kill()
 
 
-def part3_locale(work):
+def latin1_locale(work):
     """An ISO-8859-1 locale: frames in the terminal's line drawing, letters and keys in Latin-1."""
     locdir = os.path.join(work, "locale")
     os.mkdir(locdir)
@@ -317,7 +310,7 @@ def part3_locale(work):
     t.kill()
 
 
-def part3_terminals(work):
+def terminals(work):
     """Terminals the exam cannot use, and one without an alternate screen."""
     voc = os.path.basename(VOC)
     for term in ("dumb", "no-such-terminal"):
@@ -345,7 +338,7 @@ def part3_terminals(work):
     t.kill()
 
 
-def part3_hangup(work):
+def hangup(work):
     """The terminal hangs up while SIGHUP is ignored or blocked: the program ends at once; an
     ignored SIGHUP stays ignored."""
     def ignore():
@@ -367,7 +360,7 @@ def part3_hangup(work):
         t.kill()
 
 
-def part3_stalled(work):
+def stalled(work):
     """A signal while the terminal reads nothing: the program still ends within a second."""
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         t = Pty([os.path.basename(VOC)], work)
@@ -384,7 +377,9 @@ def part3_stalled(work):
 
 
 def tmux(*args):
-    return subprocess.run(["tmux", "-L", "lgtest"] + list(args), capture_output=True, text=True).stdout
+    """tmux on a server of this process's own."""
+    return subprocess.run(["tmux", "-L", "lgtest-%d" % os.getpid()] + list(args), capture_output=True,
+                          text=True).stdout
 
 
 def capture():
@@ -401,12 +396,23 @@ def wait_for(pred, limit=10.0):
     return capture()
 
 
-def part2(work):
+def tmux_session(work):
+    """A shell at 80x25 in tmux; False when tmux is missing."""
+    if not check(shutil.which("tmux"), "tmux is installed"):
+        return False
     tmux("kill-server")
     env = "env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 HOME=%s PS1='$ ' " % work
     tmux("new-session", "-d", "-s", "e2e", "-x", "80", "-y", "25", "-c", work, env + "bash --norc --noprofile")
     tmux("set-option", "-g", "window-size", "manual")
     time.sleep(0.3)
+    return True
+
+
+def tmux_restore(work):
+    """After a normal end the terminal shows what it showed before, with its modes and cursor; a
+    resize below 80x25 and back."""
+    if not tmux_session(work):
+        return
     tmux("send-keys", "-t", "e2e", "clear; echo BEFORE-THE-EXAM", "Enter")
     wait_for(lambda l: any(x == "BEFORE-THE-EXAM" for x in l))
     tmux("send-keys", "-t", "e2e", "%s %s; echo rc=$?" % (BIN, os.path.basename(VOC)), "Enter")
@@ -445,8 +451,14 @@ def part2(work):
     pos = tmux("display-message", "-p", "-t", "e2e", "#{cursor_x} #{cursor_y}").split()
     check(lines[:2] == ["AAA", "BBB"] and pos == ["3", "1"], "the cursor back after BBB: %r" % pos, lines)
     wait_for(lambda l: l[1].endswith("$"))
+    tmux("kill-server")
 
-    # Signals at the prompt and during the wrong-answer sound leave the terminal usable.
+
+def tmux_signals(work):
+    """Signals at the prompt and during the wrong-answer sound leave the terminal usable."""
+    if not tmux_session(work):
+        return
+    shell = tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip()
     cases = (("SIGTERM at Translate", signal.SIGTERM, "", "Translate:", None),
              ("SIGHUP at Translate", signal.SIGHUP, "", "Translate:", None),
              ("SIGINT at Translate", signal.SIGINT, "", "Translate:", None),
@@ -456,7 +468,8 @@ def part2(work):
     for what, sig, switches, prompt, keys in cases:
         tmux("send-keys", "-t", "e2e", "clear; %s %s%s" % (BIN, os.path.basename(VOC), switches), "Enter")
         wait_for(lambda l: any(prompt in x for x in l))
-        pid = subprocess.run(["pgrep", "-n", "-f", "^" + BIN], capture_output=True, text=True).stdout.split()
+        pid = subprocess.run(["pgrep", "-n", "-P", shell, "-f", "^" + BIN], capture_output=True,
+                             text=True).stdout.split()
         if keys:
             tmux("send-keys", "-t", "e2e", *keys)
             time.sleep(0.15)
@@ -470,26 +483,23 @@ def part2(work):
     tmux("kill-server")
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="lgterm-")
-    shutil.copy(VOC, work)
-    try:
-        part1(work)
-        part3_keys(work)
-        part3_small(work)
-        part3_locale(work)
-        part3_terminals(work)
-        part3_hangup(work)
-        part3_stalled(work)
-        if shutil.which("tmux"):
-            part2(work)
-        else:
-            check(False, "tmux is installed")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (len(passes), len(failures)))
-    sys.exit(1 if failures else 0)
+def in_folder(part):
+    """The part run in a fresh folder holding a copy of the vocabulary."""
+    def run():
+        work = tempfile.mkdtemp(prefix="lgterm-")
+        try:
+            shutil.copy(VOC, work)
+            part(work)
+        finally:
+            if shutil.which("tmux"):
+                tmux("kill-server")
+            shutil.rmtree(work, ignore_errors=True)
+    return run
 
+
+CASES = {part.__name__: in_folder(part) for part in (
+    exam_screen, keys, quiet_keys, small_terminal, latin1_locale, terminals, hangup, stalled,
+    tmux_restore, tmux_signals)}
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main(CASES)

@@ -4,7 +4,7 @@
 A Russian vocabulary (code page 866) and a Polish one (852), written in UTF-8: the exam screen
 shows their words and titles in their own letters, and answers typed in those letters (as a
 UTF-8 keyboard sends them, in capitals too) are right; the program ends with exit code 0.
-Usage: terminal_pages_e2e.py LEXIDRIL
+Usage: terminal_pages_e2e.py [--list] [--case NAME]... LEXIDRIL
 """
 import fcntl
 import os
@@ -13,23 +13,16 @@ import select
 import shutil
 import signal
 import struct
-import sys
 import tempfile
 import termios
 import time
 
 import pyte
 
-BIN = os.path.abspath(sys.argv[1])
-failures = []
-passes = []
+import e2e_common
+from e2e_common import check
 
-
-def check(cond, what, context=None):
-    print(("ok   " if cond else "FAIL ") + what)
-    (passes if cond else failures).append(what)
-    if not cond and context:
-        print("\n".join("     | " + line for line in context))
+BIN = e2e_common.args(1, "LEXIDRIL")
 
 
 class Pty:
@@ -114,18 +107,22 @@ def exam(work, name, lines, shown_title, answers):
         t.kill()
 
 
-def main():
+def in_work_dir(run):
     work = tempfile.mkdtemp(prefix="lg-pages-e2e-")
     try:
-        exam(work, "russian", ["Русский", "English", "вода", "water", "ёж", "hedgehog"], "Русский",
-             [("ВОДА", "вода"), ("ёж", "ёж")])
-        exam(work, "polish", ["Polski", "English", "łódź", "boat", "żaba", "frog"], "Polski",
-             [("Łódź", "łódź"), ("ŻABA", "żaba")])
+        run(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (len(passes), len(failures)))
-    sys.exit(1 if failures else 0)
 
+
+CASES = {
+    "russian": lambda: in_work_dir(lambda work: exam(
+        work, "russian", ["Русский", "English", "вода", "water", "ёж", "hedgehog"], "Русский",
+        [("ВОДА", "вода"), ("ёж", "ёж")])),
+    "polish": lambda: in_work_dir(lambda work: exam(
+        work, "polish", ["Polski", "English", "łódź", "boat", "żaba", "frog"], "Polski",
+        [("Łódź", "łódź"), ("ŻABA", "żaba")])),
+}
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main(CASES)

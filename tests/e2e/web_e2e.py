@@ -11,7 +11,8 @@ the canvas's pixels and the text panel:
   a UTF-8 file with accents chosen through the file input; restart with nothing left over;
 - the help texts and refusals in the text panel exactly as a terminal shows them;
 - waiting 3 s for a key: no work on the page's main thread, no timer.
-Usage: web_e2e.py SITE_DIR RELEASE_BUILD_DIR
+Each case starts a server and a browser of its own.
+Usage: web_e2e.py [--list] [--case NAME]... SITE_DIR RELEASE_BUILD_DIR
 """
 import base64
 import json
@@ -19,7 +20,6 @@ import os
 import shutil
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -30,17 +30,15 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-SITE, RELEASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+import e2e_common
+from e2e_common import check
+
+SITE, RELEASE = e2e_common.args(2, "SITE_DIR RELEASE_BUILD_DIR")
 PICTURE = os.path.join(RELEASE, "lg_picture")
-failures, passes = [], []
+WORK = None  # each case's own folder
 MIDNIGHT_MS = 1699920000 * 1000  # a midnight, UTC
 
 BLUE, RED, WHITE, MAGENTA = (0, 0, 0xAA), (0xAA, 0, 0), (0xFF, 0xFF, 0xFF), (0xFF, 0x55, 0xFF)
-
-
-def check(cond, what, detail=None):
-    print(("ok   " if cond else "FAIL ") + what + ("" if cond or detail is None else ": %r" % (detail,)))
-    (passes if cond else failures).append(what)
 
 
 def free_port():
@@ -162,7 +160,7 @@ def region(shot, box):
 TRY_AGAIN_BOX, PROMPT_END_BOX, SCORE_BOX = (15, 90, 304, 107), (15, 51, 86, 67), (264, 60, 303, 67)
 
 
-def glyphron(p):
+def glyphron_play(p):
     p.open("?run=glyphron")
     p.running()
     row_pic, codes = picture("game-row")
@@ -195,7 +193,9 @@ def glyphron(p):
     check(p.ended() == "exit code 0 (normal end)", "GLYPHRON: Ctrl-C, then Esc ends with exit code 0", p.state())
     check(p.panel() == "", "GLYPHRON: nothing in the text panel", p.panel())
 
-    # /o: the characters themselves, typed (the first row is ä at this time of day).
+
+def glyphron_typed(p):
+    """/o: the characters themselves, typed (the first row is ä at this time of day)."""
     seconds = 8 * 3600 + 15 * 60 + 21
     _, codes = picture("game-row", str(seconds), "/o")
     assert codes == "132", codes
@@ -214,7 +214,7 @@ def glyphron(p):
     check(p.ended() == "exit code 0 (normal end)", "GLYPHRON: the page's Stop ends the game with exit code 0", p.state())
 
 
-def lexidril(p):
+def lexidril_exam(p):
     p.open("?run=lexidril&args=sample.voc")
     p.running()
     # Keys typed during the wrong-answer sound are thrown away before the next prompt: wait.
@@ -253,7 +253,11 @@ def lexidril(p):
     check(p.js("return document.activeElement.tagName") not in ("BODY", None) and p.js("return document.activeElement.id") != "screen",
           "after the end, Tab is the page's again (it moves the focus)")
 
-    # A file chosen through the file input: UTF-8 with accents.
+
+def lexidril_files(p):
+    """A file chosen through the file input (UTF-8 with accents), Start again, a file dropped on
+    the page, the help button."""
+    p.open("?")
     path = os.path.join(WORK, "mots.voc")
     with open(path, "w", encoding="utf-8") as f:
         f.write("Français\nDeutsch\nchâteau\nSchloss\nœuf\nEi\nmûr\nreif\n")
@@ -383,34 +387,40 @@ def texts(p):
             check(state == "exit code 66 (the vocabulary cannot be opened)", "the meaning of exit code 66", state)
 
 
-def main():
-    global WORK
-    WORK = tempfile.mkdtemp(prefix="lgweb-")
-    port = free_port()
-    server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(port), "--bind", "127.0.0.1",
-                               "--directory", SITE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    p = None
-    try:
-        for _ in range(100):
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                break
-            except OSError:
-                time.sleep(0.05)
-        p = Page(port)
-        glyphron(p)
-        lexidril(p)
-        texts(p)
-        idle(port)
-    finally:
-        if p:
-            p.d.quit()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(WORK, ignore_errors=True)
-    print("%d passed, %d failed" % (len(passes), len(failures)))
-    sys.exit(1 if failures else 0)
+def served(part, page=True):
+    """The part run against a server of its own on 127.0.0.1, with a page in a browser of its own
+    (part(page)) or given the port (part(port)), in a folder of its own."""
+    def run():
+        global WORK
+        WORK = tempfile.mkdtemp(prefix="lgweb-")
+        port = free_port()
+        server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(port), "--bind", "127.0.0.1",
+                                   "--directory", SITE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        p = None
+        try:
+            for _ in range(100):
+                try:
+                    socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+                    break
+                except OSError:
+                    time.sleep(0.05)
+            if page:
+                p = Page(port)
+                part(p)
+            else:
+                part(port)
+        finally:
+            if p:
+                p.d.quit()
+            server.terminate()
+            server.wait()
+            shutil.rmtree(WORK, ignore_errors=True)
+    return run
 
+
+CASES = {"glyphron_play": served(glyphron_play), "glyphron_typed": served(glyphron_typed),
+         "lexidril_exam": served(lexidril_exam), "lexidril_files": served(lexidril_files),
+         "texts": served(texts), "idle": served(idle, page=False)}
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main(CASES)

@@ -9,11 +9,13 @@ ends the program with exit code 0. Then the ways of leaving (Esc at the end-of-g
 closing the window) are run many times, six games at once beside two busy loops: each must end
 at once with exit code 0 and nothing on standard error. Without a display the program refuses
 with NO GRAPHICS and exit code 1.
-Usage: window_e2e.py GLYPHRON LG_PICTURE
+Each case that needs a display starts an Xvfb of its own.
+Usage: window_e2e.py [--list] [--case NAME]... GLYPHRON LG_PICTURE
 """
 import array
 import ctypes
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -21,13 +23,10 @@ import tempfile
 import threading
 import time
 
-BIN, PICTURE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-failures, passes = [], []
+import e2e_common
+from e2e_common import check
 
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what)
-    (passes if cond else failures).append(what)
+BIN, PICTURE = e2e_common.args(2, "GLYPHRON LG_PICTURE")
 
 
 def read_ppm(path):
@@ -183,7 +182,60 @@ def close_window(display, win):
         return "; ".join(_X.errors)
 
 
+def close_by_manager(display, win):
+    """Asks the window manager to close the window (_NET_CLOSE_WINDOW to the root window, as a
+    panel or a close button does); the manager then sends the window its WM_DELETE_WINDOW."""
+    with _X.lock:
+        x = _X.get()
+        del _X.errors[:]
+        dpy = x.XOpenDisplay(display.encode())
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        root = x.XDefaultRootWindow(dpy)
+        ev = _X.ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = int(win)
+        ev.message_type = x.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
+        ev.format = 32
+        ev.data[0], ev.data[1] = 0, 2  # CurrentTime; sent on the user's behalf
+        x.XSendEvent(dpy, root, 0, (1 << 19) | (1 << 20), ctypes.byref(ev))  # SubstructureNotify|Redirect
+        x.XSync(dpy, 0)
+        x.XCloseDisplay(dpy)
+        return "; ".join(_X.errors)
+
+
+def find_window(env, pid, timeout_s=30):
+    """The window of process pid titled GLYPHRON, or None. xdotool's own --sync gives up with no
+    result when a window of another process goes away during its search (as happens when several
+    games run at once), so the search is repeated until it finds the window."""
+    end = time.monotonic() + timeout_s
+    while time.monotonic() < end:
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--name", "^GLYPHRON$"],
+                               env=env, capture_output=True, text=True, timeout=30).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.02)
+    return None
+
+
 LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
+
+
+def under_load(runs, at_once):
+    """Calls each (function, arguments) of runs, at_once of them at a time in threads, while
+    BUSY_LOOPS processes keep the machine's cores busy."""
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
+    try:
+        for first in range(0, len(runs), at_once):
+            lanes = [threading.Thread(target=f, args=a) for f, a in runs[first:first + at_once]]
+            for t in lanes:
+                t.start()
+            for t in lanes:
+                t.join()
+    finally:
+        for b in busy:
+            b.kill()
+            b.wait()
 
 
 def leaving_runs(env, work):
@@ -203,14 +255,12 @@ def leaving_runs(env, work):
 
     def run(name, seq):
         game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        found = subprocess.run(["xdotool", "search", "--sync", "--all", "--pid", str(game.pid), "--name", "^GLYPHRON$"],
-                               env=env, capture_output=True, text=True, timeout=30).stdout.split()
-        if not found:
+        win = find_window(env, game.pid)
+        if not win:
             game.kill()
             with lock:
                 results.append((name, "no window", None, ""))
             return
-        win = found[0]
         time.sleep(2.4)  # the first row is shown for 2 seconds
         last = time.monotonic()
         for step in seq:
@@ -241,19 +291,8 @@ def leaving_runs(env, work):
         with lock:
             results.append((name, rc, took, err))
 
-    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_LOOPS)]
-    try:
-        names = [sequence for _ in range(ROUNDS) for sequence in sequences][:LANES * ROUNDS]
-        for k in range(0, len(names), LANES):
-            lanes = [threading.Thread(target=run, args=(n, sequences[n])) for n in names[k:k + LANES]]
-            for t in lanes:
-                t.start()
-            for t in lanes:
-                t.join()
-    finally:
-        for b in busy:
-            b.kill()
-            b.wait()
+    names = [sequence for _ in range(ROUNDS) for sequence in sequences][:LANES * ROUNDS]
+    under_load([(run, (n, sequences[n])) for n in names], LANES)
     for name in sequences:
         mine = [r for r in results if r[0] == name]
         bad = [r for r in mine if r[1] != 0 or r[3] or r[2] is None or r[2] > LEAVE_S]
@@ -264,106 +303,203 @@ def leaving_runs(env, work):
                                       "".join("\n       %r %r %s" % (r[1], r[2], r[3].strip()[:120]) for r in bad)))
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="lgwin-")
-    # Without a display: NO GRAPHICS.
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    r = subprocess.run([BIN], env=env, capture_output=True, text=True, timeout=20)
+def random_moments(env, work, manager=None):
+    """Closes the window at random moments under load: during the first row's show (0.6 to 2.1 s
+    after the window appears), or after keys typed at random moments during the show, the answer,
+    TRY AGAIN's second look and the sound. Four games at once beside two busy loops, RUNS in all;
+    each must end with exit code 0 within LEAVE_S of the close and write nothing to standard
+    error. With `manager`, a window manager runs and the close goes through it."""
+    RUNS, AT_ONCE, LEAVE_S = 16, 4, 1.5
+    rng = random.Random(int(os.environ.get("LG_E2E_SEED", "0")) or None)
+    seed_note = "seed %d" % rng.randrange(1 << 30)
+    rng.seed(seed_note)
+    wm = subprocess.Popen([manager], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) if manager else None
+    results, lock = [], threading.Lock()
+
+    def run(k):
+        plan = []
+        if k % 2 == 0:
+            plan.append(rng.uniform(0.6, 2.1))
+        else:  # keys at random moments, then the close
+            for _ in range(rng.randint(1, 4)):
+                plan += [rng.uniform(0.0, 1.5), rng.choice(["1", "a", "Return", "1 Return", "BackSpace", "ctrl+c"])]
+            plan.append(rng.uniform(0.0, 1.0))
+        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        win = find_window(env, game.pid)
+        if not win:
+            game.kill()
+            game.wait()
+            with lock:
+                results.append((k, plan, "no window", None, ""))
+            return
+        for step in plan:
+            if isinstance(step, float):
+                time.sleep(step)
+            else:
+                subprocess.run(["xdotool", "key", "--window", win, "--delay", "30"] + step.split(),
+                               env=env, capture_output=True)
+        closed = time.monotonic()
+        refused = (close_by_manager if manager else close_window)(env["DISPLAY"], win)
+        try:
+            rc = game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            game.wait()
+            rc = "still running after 10 s"
+        took = time.monotonic() - closed
+        err = game.stderr.read().decode(errors="replace")
+        with lock:
+            results.append((k, plan, rc, took, err + refused))
+
+    try:
+        under_load([(run, (k,)) for k in range(RUNS)], AT_ONCE)
+    finally:
+        if wm:
+            wm.kill()
+            wm.wait()
+    bad = [r for r in results if r[2] != 0 or r[4] or r[3] is None or r[3] > LEAVE_S]
+    slowest = max((r[3] for r in results if r[3] is not None), default=float("nan"))
+    check(not bad and len(results) == RUNS,
+          "closing at random moments%s, %d runs under load (%s): exit code 0 within %.1f s, nothing on "
+          "standard error (slowest %.2f s)" % (" through the window manager" if manager else "", len(results),
+                                                seed_note, LEAVE_S, slowest),
+          ["run %d, plan %r: %r after %r s %s" % (r[0], r[1], r[2], r[3], r[4].strip()[:120]) for r in bad] or None)
+
+
+def without_display():
+    return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+
+
+def no_display():
+    """Without a display: NO GRAPHICS, exit code 1."""
+    r = subprocess.run([BIN], env=without_display(), capture_output=True, text=True, timeout=20)
     check(r.returncode == 1 and "adapter on your computer is NO GRAPHICS." in r.stdout,
           "no display: NO GRAPHICS, exit code 1 (%d)" % r.returncode)
 
-    display = ":%d" % (90 + os.getpid() % 100)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(env, DISPLAY=display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null")
+
+def on_display(part):
+    """The part run with an Xvfb of its own (on a display number the server picks) and a folder."""
+    def run():
+        work = tempfile.mkdtemp(prefix="lgwin-")
+        rd, wr = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                                pass_fds=(wr,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wr)
+        try:
+            with os.fdopen(rd) as ready:  # the display's number once the server accepts clients
+                number = ready.readline().strip()
+            if not check(number.isdigit(), "Xvfb started (%r)" % number):
+                return
+            part(dict(without_display(), DISPLAY=":" + number, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null"),
+                 work)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+            shutil.rmtree(work, ignore_errors=True)
+    return run
+
+
+def start_game(env, work):
+    """GLYPHRON at its first prompt, its tones logged and recorded: (process, window, raw, log)."""
+    raw, log = os.path.join(work, "tones.raw"), os.path.join(work, "tones.log")
+    game = subprocess.Popen([BIN], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log))
+    win = subprocess.run(["xdotool", "search", "--sync", "--name", "^GLYPHRON$"], env=env,
+                         capture_output=True, text=True, timeout=20).stdout.split()[0]
+    check(bool(win), "a window titled GLYPHRON")
+    time.sleep(2.6)  # the first row is shown for 2 seconds
+    return game, win, raw, log
+
+
+def first_prompt(env, work):
+    """A screenshot of the window at the first prompt is the emulated picture scaled."""
+    game, win, _, _ = start_game(env, work)
     try:
-        for _ in range(50):
-            if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
-                break
-            time.sleep(0.1)
-        raw, log = os.path.join(work, "tones.raw"), os.path.join(work, "tones.log")
-        game = subprocess.Popen([BIN], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log))
-        win = subprocess.run(["xdotool", "search", "--sync", "--name", "^GLYPHRON$"], env=env,
-                             capture_output=True, text=True, timeout=20).stdout.split()[0]
-        check(bool(win), "a window titled GLYPHRON")
-        time.sleep(2.6)  # the first row is shown for 2 seconds
         subprocess.run([PICTURE, "game-prompt", os.path.join(work, "want.ppm")], check=True)
         pic = read_ppm(os.path.join(work, "want.ppm"))
         shot = screenshot(env, win)
         ratio = matches(shot, pic)
         check(ratio > 0.999, "the window shows the emulated picture scaled (%.4f of pixels)" % ratio)
-        # A big window: drawing it takes longest.
-        subprocess.run(["xdotool", "windowsize", "--sync", win, "1280", "960"], env=env)
-        time.sleep(0.3)
-
-        def keys(*k):
-            subprocess.run(["xdotool", "key", "--window", win, "--delay", "40"] + list(k), env=env)
-
-        def typed(text):
-            subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", text], env=env)
-
-        typed("1")
-        time.sleep(0.3)
-        before = screenshot(env, win)
-        keys("alt+a", "alt+1", "shift+F3", "ctrl+BackSpace", "BackSpace")  # ⌂ typed and taken away
-        typed("\u2665\u266a")
-        time.sleep(0.3)
-        after = screenshot(env, win)
-        check(before[2] == after[2], "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
-        keys("Return")
-        time.sleep(0.5)
-        magenta = (0xFF, 0x55, 0xFF)
-        check(region_has(screenshot(env, win), (15, 90, 304, 107), magenta), "TRY AGAIN after a wrong answer")
-        time.sleep(2.6)
-        typed("1")
-        keys("Return")
-        time.sleep(2.5)  # WRONG and the lost-game sound
-        shot = screenshot(env, win)
-        check(region_has(shot, (15, 51, 86, 67), (255, 255, 255)), "the end-of-game prompt")
-        steps = tone_log(log)
-        on = [t for t, f in steps if f == 300]
-        off = [t for t, f in steps if f == 0]
-        ok = len(steps) == 20 and [f for _, f in steps] == [300, 0] * 10
-        lengths = [(b - a) / 1000 for a, b in zip(on, off)]
-        pauses = [(b - a) / 1000 for a, b in zip(off, on[1:])]
-        # Every step within 5 ms; one late wake-up of the process (the machine's scheduler, not the
-        # program's drawing) may take one step up to 20 ms off. A redraw inside the sound, as
-        # before, puts every tone 7 to 48 ms off.
-        errors = [abs(x - 80) for x in lengths] + [min(abs(x - 25), abs(x - 105)) for x in pauses]
-        late = [e for e in errors if e > 5]
-        ok = ok and len(late) <= 1 and all(e <= 20 for e in late)
-        check(ok, "the lost-game sound in a 1280x960 window: tones of 80 ms, pauses of 25 or 105 ms, "
-                  "within 5 ms (tones %s; pauses %s)" % (" ".join("%.1f" % x for x in lengths),
-                                                         " ".join("%.1f" % x for x in pauses)))
-        bursts = tone_bursts(raw) if os.path.exists(raw) else []
-        check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
-        keys("shift+F3")
-        time.sleep(0.5)
-        check(region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)),
-              "Shift+F3 at the end-of-game prompt does not play again")
-        keys("F3")
-        time.sleep(0.5)
-        check(not region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)), "F3 starts a new game")
-        t0 = time.monotonic()
-        refused = close_window(display, win)
-        try:
-            rc = game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            game.kill()
-            rc = None
-        err = game.stderr.read().decode(errors="replace")
-        check(rc == 0 and not err and not refused,
-              "closing the window ends the program with exit code 0 (%r) in %.2f s %s%s"
-              % (rc, time.monotonic() - t0, err.strip()[:200], refused))
-        leaving_runs(env, work)
     finally:
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (len(passes), len(failures)))
-    sys.exit(1 if failures else 0)
+        game.kill()
+        game.wait()
 
+
+def play(env, work):
+    """A go in a 1280x960 window: refused keys, TRY AGAIN, WRONG and the lost-game sound, Shift+F3
+    and F3 at the end-of-game prompt, closing the window."""
+    game, win, raw, log = start_game(env, work)
+    display = env["DISPLAY"]
+    # A big window: drawing it takes longest.
+    subprocess.run(["xdotool", "windowsize", "--sync", win, "1280", "960"], env=env)
+    time.sleep(0.3)
+
+    def keys(*k):
+        subprocess.run(["xdotool", "key", "--window", win, "--delay", "40"] + list(k), env=env)
+
+    def typed(text):
+        subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", text], env=env)
+
+    typed("1")
+    time.sleep(0.3)
+    before = screenshot(env, win)
+    keys("alt+a", "alt+1", "shift+F3", "ctrl+BackSpace", "BackSpace")  # ⌂ typed and taken away
+    typed("\u2665\u266a")
+    time.sleep(0.3)
+    after = screenshot(env, win)
+    check(before[2] == after[2], "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
+    keys("Return")
+    time.sleep(0.5)
+    magenta = (0xFF, 0x55, 0xFF)
+    check(region_has(screenshot(env, win), (15, 90, 304, 107), magenta), "TRY AGAIN after a wrong answer")
+    time.sleep(2.6)
+    typed("1")
+    keys("Return")
+    time.sleep(2.5)  # WRONG and the lost-game sound
+    shot = screenshot(env, win)
+    check(region_has(shot, (15, 51, 86, 67), (255, 255, 255)), "the end-of-game prompt")
+    steps = tone_log(log)
+    on = [t for t, f in steps if f == 300]
+    off = [t for t, f in steps if f == 0]
+    ok = len(steps) == 20 and [f for _, f in steps] == [300, 0] * 10
+    lengths = [(b - a) / 1000 for a, b in zip(on, off)]
+    pauses = [(b - a) / 1000 for a, b in zip(off, on[1:])]
+    # Every step within 5 ms; one late wake-up of the process (the machine's scheduler, not the
+    # program's drawing) may take one step up to 20 ms off. A redraw inside the sound, as
+    # before, puts every tone 7 to 48 ms off.
+    errors = [abs(x - 80) for x in lengths] + [min(abs(x - 25), abs(x - 105)) for x in pauses]
+    late = [e for e in errors if e > 5]
+    ok = ok and len(late) <= 1 and all(e <= 20 for e in late)
+    check(ok, "the lost-game sound in a 1280x960 window: tones of 80 ms, pauses of 25 or 105 ms, "
+              "within 5 ms (tones %s; pauses %s)" % (" ".join("%.1f" % x for x in lengths),
+                                                     " ".join("%.1f" % x for x in pauses)))
+    bursts = tone_bursts(raw) if os.path.exists(raw) else []
+    check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
+    keys("shift+F3")
+    time.sleep(0.5)
+    check(region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)),
+          "Shift+F3 at the end-of-game prompt does not play again")
+    keys("F3")
+    time.sleep(0.5)
+    check(not region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)), "F3 starts a new game")
+    t0 = time.monotonic()
+    refused = close_window(display, win)
+    try:
+        rc = game.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        rc = None
+    err = game.stderr.read().decode(errors="replace")
+    check(rc == 0 and not err and not refused,
+          "closing the window ends the program with exit code 0 (%r) in %.2f s %s%s"
+          % (rc, time.monotonic() - t0, err.strip()[:200], refused))
+
+
+CASES = {"no_display": no_display, "first_prompt": on_display(first_prompt), "play": on_display(play),
+         "leaving_under_load": on_display(leaving_runs),
+         "closing_at_random_moments": on_display(random_moments),
+         "closing_at_random_moments_with_a_window_manager": on_display(
+             lambda env, work: random_moments(env, work, manager="openbox"))}
 
 if __name__ == "__main__":
-    main()
+    e2e_common.main(CASES)
