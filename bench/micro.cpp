@@ -58,6 +58,30 @@ void BM_Load1000Pairs(benchmark::State& state) {
 }
 BENCHMARK(BM_Load1000Pairs)->Unit(benchmark::kMicrosecond);
 
+// The same 1000 pairs in UTF-8 with the words in another alphabet: read as characters, the page
+// chosen (here 866, after 437, 850, 852, 857 and 775 are tried) and every line encoded in it.
+void BM_Load1000PairsChoosingThePage(benchmark::State& state) {
+  static const std::string dir = makeDir();
+  static const bool written = [] {
+    std::string t = "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\r\nEnglish\r\n";  // Русский
+    for (int i = 0; i < 1000; ++i) {
+      char buf[160];
+      // "слово номер NNNN" / "translation NNNN, autre NNNN"
+      std::snprintf(buf, sizeof buf,
+                    "\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE \xD0\xBD\xD0\xBE\xD0\xBC\xD0\xB5\xD1\x80 %04d\r\n"
+                    "translation %04d, autre %04d\r\n", i, i, i);
+      t += buf;
+    }
+    FILE* f = std::fopen((dir + "/russian.voc").c_str(), "wb");
+    std::fwrite(t.data(), 1, t.size(), f);
+    std::fclose(f);
+    return true;
+  }();
+  (void)written;
+  loadFile(state, dir, "russian");
+}
+BENCHMARK(BM_Load1000PairsChoosingThePage)->Unit(benchmark::kMicrosecond);
+
 void BM_Load1GBFile(benchmark::State& state) {
   static const std::string dir = makeDir();
   static const bool written = [] {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/dosfile.h"
 #include "platform/machine.h"
 #include "shared/runtime.h"
@@ -62,12 +63,15 @@ int LOADVOC(ExamRun& r, const Str& name);
 void SWAPLANGS(ExamRun& r);
 void SHUFFLEPAIRS(ExamRun& r, int n);
 void SORTPAIRS(ExamRun& r, int lo, int hi);
-Str SORTKEYFN(const Str& word);
+// The sort key of a word: each code's key in the page's sort key table.
+Str SORTKEYFN(const Str& word, const pc::CodePage& page = pc::CodePage::cp437());
 
 // Matching.
 bool MATCHANSWER(shared::Run& run, const Str& answer, const Str& stored, bool exact);
-bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact);
-Str MATCHFOLDFN(const Str& text);
+// Matching folds case with the page's fold table; MATCHANSWER uses the machine's active page.
+bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact,
+               const pc::CodePage& page = pc::CodePage::cp437());
+Str MATCHFOLDFN(const Str& text, const pc::CodePage& page = pc::CodePage::cp437());
 
 // Exam and listing.
 void RUNEXAM(ExamRun& r, int n, bool exact);

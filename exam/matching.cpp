@@ -4,32 +4,20 @@
 
 namespace exam {
 
-Str MATCHFOLDFN(const Str& text) {
+Str MATCHFOLDFN(const Str& text, const pc::CodePage& page) {
+  const auto& fold = page.foldTable();
   Str out = text;
-  for (char& ch : out) {
-    const auto c = static_cast<unsigned char>(ch);
-    int to = c;
-    if (c >= 'A' && c <= 'Z') to = c + 32;
-    else if (c == 128) to = 135;
-    else if (c == 142) to = 132;
-    else if (c == 143) to = 134;
-    else if (c == 144) to = 130;
-    else if (c == 146) to = 145;
-    else if (c == 153) to = 148;
-    else if (c == 154) to = 129;
-    else if (c == 165) to = 164;
-    ch = static_cast<char>(to);
-  }
+  for (char& ch : out) ch = static_cast<char>(fold[static_cast<unsigned char>(ch)]);
   return out;
 }
 
-bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact) {
+bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact, const pc::CodePage& page) {
   Str a = answer, b = alternative;
   if (!exact) {
-    auto relax = [](Str s) {
+    auto relax = [&page](Str s) {
       for (char& c : s)
         if (c == '-') c = ' ';
-      return shared::NOBLANKFN(MATCHFOLDFN(s));
+      return shared::NOBLANKFN(MATCHFOLDFN(s, page));
     };
     a = relax(a), b = relax(b);
   }
@@ -39,7 +27,7 @@ bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact) {
 bool MATCHANSWER(shared::Run& run, const Str& answer, const Str& stored, bool exact) {
   const int k = shared::STRCNTFN(run, stored, ",;");
   for (int j = 1; j <= k; ++j)
-    if (SAMEANSFN(answer, shared::SPARTFN(run, stored, ",;", j), exact)) return true;
+    if (SAMEANSFN(answer, shared::SPARTFN(run, stored, ",;", j), exact, run.pc.codePage())) return true;
   return false;
 }
 

@@ -1,6 +1,11 @@
 // The word store and the vocabulary loader: name resolution, devices, open errors, the line
 // format (titles, pairs, comments, 64-character words, at most 1000 pairs).
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "exam/exam.h"
+#include "platform/codepages.h"
 #include "platform/cp437.h"
 #include "shared/textutil.h"
 
@@ -72,24 +77,80 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   }
 }
 
+namespace {
+
+// Whether a character of the file reads as a blank (a code up to 32) on every page: the
+// characters of codes 0..127 are the same on all of them, and so are the plain equivalents made
+// of those.
+bool blankChar(char32_t c) {
+  if (c <= 32) return true;
+  if (c < 128) return false;
+  const std::string codes = pc::CodePage::cp437().encode(std::u32string_view(&c, 1));
+  return std::all_of(codes.begin(), codes.end(), [](char k) { return shared::isBlank(static_cast<unsigned char>(k)); });
+}
+
+// A line that holds a word: neither blank nor a comment (its first character that is no blank
+// is an asterisk).
+bool wordLine(const std::u32string& line, bool codes) {
+  for (char32_t c : line) {
+    if (codes ? shared::isBlank(static_cast<unsigned char>(c)) : blankChar(c)) continue;
+    return c != U'*';
+  }
+  return false;
+}
+
+}  // namespace
+
 int LOADVOC(ExamRun& r, const Str& nameIn) {
   Str name = nameIn;
-  pc::TextFile file(kShortMax);
+  pc::TextFile file(kShortMax, true);
   OPENVOC(r, name, file);
-  auto& s = r.store;
+  // The lines that hold words, as characters; then the page that writes them, and their codes in
+  // that page. A file in the PC's own code page is its codes already, and code page 437.
+  std::vector<std::u32string> words;
   int L = -1, n = 0;
   while (!file.atEnd() && n < kMaxPairs + 1) {
-    Str line = RTRIMFN(LTRIMFN(file.readLine()));
-    if (line.empty() || line[0] == '*') continue;
+    std::u32string line = file.readUnicodeLine();
+    if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
     ++L;
     n = L / 2;
-    if (static_cast<int>(line.size()) > kWordMax) s.askable[n] = false;
-    (L % 2 ? s.secondWords : s.firstWords)[n] = line.substr(0, kWordMax);
+    words.push_back(std::move(line));
   }
   file.close();
+  const bool codes = file.encoding() == pc::TextEncoding::kSingleByte;
+  const pc::CodePage* page = &pc::CodePage::cp437();
+  if (!codes) {
+    // Each character once; ASCII is on every page.
+    std::vector<bool> seen(0x10000);
+    std::u32string chars;
+    for (const auto& w : words)
+      for (char32_t c : w)
+        if (c >= 128 && (c >= 0x10000 || !seen[c])) {
+          if (c < 0x10000) seen[c] = true;
+          chars += c;
+        }
+    page = &pc::choosePage(chars);
+  }
+  auto& s = r.store;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const int at = static_cast<int>(i / 2);
+    Str line;
+    const bool ascii = std::all_of(words[i].begin(), words[i].end(), [](char32_t c) { return c < 128; });
+    if (codes || ascii) {  // codes already (ASCII is the same on every page)
+      line.assign(words[i].size(), '\0');
+      for (std::size_t k = 0; k < words[i].size(); ++k) line[k] = static_cast<char>(words[i][k]);
+    } else {
+      line = page->encode(words[i]);
+    }
+    line = RTRIMFN(LTRIMFN(line));
+    if (static_cast<int>(line.size()) > kWordMax) s.askable[at] = false;
+    (i % 2 ? s.secondWords : s.firstWords)[at] = line.substr(0, kWordMax);
+  }
   if (L >= 0 && L % 2 == 0) --n;
   if (n < 1) fileStop(r, pc::kExitDataError, "File " + name + " (nearly) empty");
   s.n = n;
+  // From here on the screen, the keys and the matching use the vocabulary's page.
+  r.pc.setCodePage(*page);
   return n;
 }
 

@@ -1,12 +1,15 @@
 // libFuzzer target: the text decoder over arbitrary bytes. The first byte chooses the line length
 // kept, the window that tells UTF-8 from single bytes, and the size of the pieces the rest is fed
 // in; the lines must be the same as from the whole text at once, none longer than kept, none
-// holding a line end, and no more of them than bytes.
+// holding a line end, and no more of them than bytes. The same text read as characters gives
+// lines of the same lengths; the page chosen for them and their codes in it are made as the
+// vocabulary loader makes them; the Windows-1252 detection runs over the raw bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/codepages.h"
 #include "platform/textdecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -127,6 +127,7 @@ OpenStatus TextFile::open(const std::string& cwd, const std::string& name) {
   close();
   TextDecodeOptions options;
   options.maxLine = maxLine_;
+  options.unicodeLines = unicodeLines_;
   decoder_ = TextDecoder(options);
   OpenStatus result;
   Walk w = walk(cwd, name);
@@ -179,6 +180,11 @@ bool TextFile::lineReady() {
 std::string TextFile::readLine() {
   if (!lineReady()) return {};
   return *decoder_.takeLine();
+}
+
+std::u32string TextFile::readUnicodeLine() {
+  if (!lineReady()) return {};
+  return *decoder_.takeUnicodeLine();
 }
 
 }  // namespace pc

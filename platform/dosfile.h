@@ -58,7 +58,9 @@ class TextFile {
   static constexpr std::size_t kBufferBytes = 2048;  // bytes asked of the system at a time
 
   // Lines keep at most maxLine characters; the rest of a longer line is passed over.
-  explicit TextFile(std::size_t maxLine = 255) : maxLine_(maxLine) {}
+  // With unicodeLines, lines are read as characters (readUnicodeLine; TextDecodeOptions).
+  explicit TextFile(std::size_t maxLine = 255, bool unicodeLines = false)
+      : maxLine_(maxLine), unicodeLines_(unicodeLines) {}
 
   // Opens the file `name` (relative to cwd unless it begins with "/") for reading.
   OpenStatus open(const std::string& cwd, const std::string& name);
@@ -66,12 +68,17 @@ class TextFile {
   bool atEnd() { return !lineReady(); }
   // Reads one line: ended by CR, LF or CR LF; empty at the end.
   std::string readLine();
+  std::u32string readUnicodeLine();
+  // How the bytes read so far are read (kSingleByte: the lines' characters are codes of the PC's
+  // code page).
+  TextEncoding encoding() const { return decoder_.encoding(); }
   void close() { fd_.reset(); }
 
  private:
   bool lineReady();  // reads until the decoder has a line or the text is done
 
   std::size_t maxLine_;
+  bool unicodeLines_;
   UniqueFd fd_;
   TextDecoder decoder_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/codepages.h"
 #include "platform/cp437.h"
 
 namespace pc::key {
@@ -84,7 +85,9 @@ void KeyQueue::key(const std::vector<int>& codes) {
 void KeyQueue::character(char32_t ch, const CodePage& page) {
   afterCr_ = false;
   if (isCombiningMark(ch) && last_) {
-    const char32_t both = composeAccent(last_, ch);
+    // Any page's letter, not only 437's.
+    char32_t both = composeLetter(last_, ch);
+    if (!both) both = composeAccent(last_, ch);
     const int code = both ? page.fromUnicode(both) : -1;
     if (code >= 32) {
       codes_.back() = code;

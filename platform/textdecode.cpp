@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/codepage.h"
+
 namespace pc {
 
 namespace {
@@ -13,7 +15,69 @@ bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool isUnicode(TextEncoding e) { return e != TextEncoding::kUndecided && e != TextEncoding::kSingleByte; }
 
+// Windows-1252's characters for bytes 0x80..0x9F (0xA0..0xFF are U+00A0..U+00FF).
+constexpr char32_t kWin1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+// What a character is to the single-byte detection.
+enum class Kind { kLetter, kBlank, kBox, kSymbol };
+
+Kind kindOf(char32_t u) {
+  if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return Kind::kLetter;
+  if (u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == 0xA0 || u == '\'' || u == 0x2018 || u == 0x2019)
+    return Kind::kBlank;
+  // Latin letters (× and ÷ are not).
+  if (u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7) return Kind::kLetter;
+  if (u >= 0x2500 && u <= 0x259F) return Kind::kBox;
+  return Kind::kSymbol;
+}
+
+// The score of one reading of the text's bytes above 127 (see looksLikeWindows1252).
+template <typename Reading>
+int readingScore(std::span<const std::uint8_t> bytes, Reading read) {
+  int score = 0;
+  auto kindAt = [&](std::size_t i) {
+    if (i >= bytes.size()) return Kind::kBlank;
+    const std::uint8_t b = bytes[i];
+    return b < 0x80 ? kindOf(b) : kindOf(read(b));
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b < 0x80) continue;
+    // Only ASCII neighbours tell a letter: both readings agree on them.
+    auto asciiLetter = [&](std::size_t j) { return j < bytes.size() && bytes[j] < 0x80 && kindOf(bytes[j]) == Kind::kLetter; };
+    const bool letterNext = (i > 0 && asciiLetter(i - 1)) || asciiLetter(i + 1);
+    const Kind before = i > 0 ? kindAt(i - 1) : Kind::kBlank, after = kindAt(i + 1);
+    switch (kindOf(read(b))) {
+      case Kind::kLetter:
+        if (letterNext) score += 2;
+        break;
+      case Kind::kSymbol:
+        if (letterNext) score -= 1;
+        break;
+      case Kind::kBox:
+        if (before == Kind::kBox || before == Kind::kBlank || after == Kind::kBox || after == Kind::kBlank) score += 2;
+        break;
+      case Kind::kBlank:
+        break;
+    }
+  }
+  return score;
+}
+
 }  // namespace
+
+char32_t windows1252ToUnicode(std::uint8_t b) { return b >= 0xA0 || b < 0x80 ? b : kWin1252High[b - 0x80]; }
+
+bool looksLikeWindows1252(std::span<const std::uint8_t> bytes) {
+  const CodePage& cp437 = CodePage::cp437();
+  const int as437 = readingScore(bytes, [&](std::uint8_t b) { return cp437.toUnicode(b); });
+  const int as1252 = readingScore(bytes, windows1252ToUnicode);
+  return as1252 >= as437 + 4;
+}
 
 TextDecoder::TextDecoder(TextDecodeOptions options) : opt_(options) {}
 
@@ -49,7 +113,8 @@ std::size_t TextDecoder::plainRun(std::span<const std::uint8_t> bytes, std::size
   bool asciiOnly;
   if (enc_ == TextEncoding::kSingleByte)
     asciiOnly = false;
-  else if ((enc_ == TextEncoding::kUndecided && held_.empty()) || (enc_ == TextEncoding::kUtf8 && !utf8_.midSequence()))
+  else if ((enc_ == TextEncoding::kUndecided && held_.empty()) || (enc_ == TextEncoding::kUtf8 && !utf8_.midSequence()) ||
+           enc_ == TextEncoding::kWindows1252)
     asciiOnly = true;
   else
     return from;
@@ -67,7 +132,7 @@ void TextDecoder::plainCodes(std::span<const std::uint8_t> codes) {
   afterCr_ = false;
   lineOpen_ = true;
   if (line_.size() < opt_.maxLine)
-    line_.append(reinterpret_cast<const char*>(codes.data()), std::min(codes.size(), opt_.maxLine - line_.size()));
+    line_.append(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(std::min(codes.size(), opt_.maxLine - line_.size())));
 }
 
 void TextDecoder::finish() {
@@ -76,7 +141,8 @@ void TextDecoder::finish() {
   if (enc_ == TextEncoding::kUndecided && !held_.empty()) decideUtf8OrSingleByte();
   if (!ended_) {
     // A character cut off by the end of the text.
-    if (utf8_.midSequence() || highSurrogate_) character('?');
+    if (utf8_.midSequence()) badBytes(seqBytes_);
+    if (highSurrogate_) character('?');
     endText();
   }
   finished_ = true;
@@ -84,7 +150,16 @@ void TextDecoder::finish() {
 
 std::optional<std::string> TextDecoder::takeLine() {
   if (lines_.empty()) return std::nullopt;
-  std::string line = std::move(lines_.front());
+  const std::u32string& codes = lines_.front();
+  std::string line(codes.size(), '\0');
+  for (std::size_t i = 0; i < codes.size(); ++i) line[i] = static_cast<char>(codes[i]);
+  lines_.pop_front();
+  return line;
+}
+
+std::optional<std::u32string> TextDecoder::takeUnicodeLine() {
+  if (lines_.empty()) return std::nullopt;
+  std::u32string line = std::move(lines_.front());
   lines_.pop_front();
   return line;
 }
@@ -117,13 +192,38 @@ void TextDecoder::decideUtf8OrSingleByte() {
   const bool wholeText = held_.size() <= opt_.sniffBytes;
   const std::size_t n = std::min(held_.size(), opt_.sniffBytes);
   Utf8Decoder dec;
-  bool valid = true;
-  for (std::size_t i = 0; i < n && valid; ++i) {
+  std::size_t valid = 0, bad = 0, seq = 0;  // valid multi-byte characters, bad bytes
+  for (std::size_t i = 0; i < n;) {
+    const std::uint8_t b = held_[i];
+    const bool mid = dec.midSequence();
     char32_t cp;
-    valid = dec.feed(held_[i], cp) != Utf8Decoder::Result::kInvalid;
+    switch (dec.feed(b, cp)) {
+      case Utf8Decoder::Result::kNeedMore:
+        ++seq, ++i;
+        break;
+      case Utf8Decoder::Result::kChar:
+        if (seq > 0) ++valid;
+        seq = 0, ++i;
+        break;
+      case Utf8Decoder::Result::kInvalid:
+        dec = Utf8Decoder();
+        if (mid && (b & 0xC0) != 0x80) {  // cut short: the byte starts afresh
+          bad += seq;
+        } else {
+          bad += seq + 1;
+          ++i;
+        }
+        seq = 0;
+        break;
+    }
   }
-  if (dec.midSequence() && wholeText) valid = false;
-  enc_ = valid ? TextEncoding::kUtf8 : TextEncoding::kSingleByte;
+  if (dec.midSequence() && wholeText) bad += seq;
+  if (bad * 10 <= valid)
+    enc_ = TextEncoding::kUtf8;
+  else if (valid * 10 < bad && looksLikeWindows1252(std::span(held_).first(n)))
+    enc_ = TextEncoding::kWindows1252;
+  else
+    enc_ = TextEncoding::kSingleByte;
   const std::vector<std::uint8_t> bytes = std::move(held_);
   held_.clear();
   decode(bytes);
@@ -143,18 +243,34 @@ void TextDecoder::byte(std::uint8_t b) {
     case TextEncoding::kSingleByte:
       character(b);
       return;
+    case TextEncoding::kWindows1252: {
+      const char32_t u = windows1252ToUnicode(b);
+      character(u == 0xFFFD ? U'?' : u);
+      return;
+    }
     case TextEncoding::kUtf8: {
+      const bool mid = utf8_.midSequence();
       char32_t cp;
       switch (utf8_.feed(b, cp)) {
         case Utf8Decoder::Result::kNeedMore:
+          ++seqBytes_;
           return;
         case Utf8Decoder::Result::kChar:
+          seqBytes_ = 0;
           character(cp);
           return;
-        case Utf8Decoder::Result::kInvalid:  // the byte that made it invalid goes with it
+        case Utf8Decoder::Result::kInvalid: {
           utf8_ = Utf8Decoder();
-          character('?');
+          const int n = seqBytes_;
+          seqBytes_ = 0;
+          if (mid && (b & 0xC0) != 0x80) {  // a sequence cut short: its bytes are bad, this one starts afresh
+            badBytes(n);
+            byte(b);
+          } else {
+            badBytes(n + 1);
+          }
           return;
+        }
       }
       return;
     }
@@ -199,26 +315,30 @@ void TextDecoder::character(char32_t c) {
   }
 }
 
-void TextDecoder::emit(char32_t c) {
-  if (!isUnicode(enc_)) return code(static_cast<int>(c));  // a byte of the PC's code page
-  const int k = opt_.codeOf(c);
-  code(k < 0 ? '?' : k);
+void TextDecoder::badBytes(int n) {
+  for (int i = 0; i < n; ++i) character('?');
 }
 
-void TextDecoder::code(int c) {
+void TextDecoder::emit(char32_t c) {
+  if (!isUnicode(enc_) || opt_.unicodeLines) return code(c);  // a byte of the PC's code page, or kept
+  const int k = opt_.codeOf(c);
+  code(k < 0 ? U'?' : static_cast<char32_t>(k));
+}
+
+void TextDecoder::code(char32_t c) {
   if (afterCr_) {
     afterCr_ = false;
     if (c == '\n') return;
   }
   if (c == '\r' || c == '\n') {
-    lines_.push_back(std::move(line_));
+    lines_.emplace_back(line_);  // a copy of the exact size: line_ keeps its room for the next
     line_.clear();
     lineOpen_ = false;
     afterCr_ = c == '\r';
     return;
   }
   lineOpen_ = true;
-  if (line_.size() < opt_.maxLine) line_ += static_cast<char>(c);
+  if (line_.size() < opt_.maxLine) line_ += c;
 }
 
 void TextDecoder::endText() {

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"not UTF-8: single bytes", "caf\xE9\xC3\xA9\n", {"caf\xE9\xC3\xA9"}},
         DecodeCase{"a character cut by the end of the text: single bytes", "ab\xC3\xA9\xC3", {"ab\xC3\xA9\xC3"}},
         DecodeCase{"a character cut by the end of the window: UTF-8", "\xC3\xA9\xC3\xA9", {"\x82\x82"}, 255, 3},
-        DecodeCase{"a bad byte past the window", "\xC3\xA9\xC3" "A\xFF" "b", {"\x82??b"}, 255, 2},
+        DecodeCase{"bad bytes past the window: a cut sequence and a byte that starts none", "\xC3\xA9\xC3" "A\xFF" "b", {"\x82?A?b"}, 255, 2},
         DecodeCase{"a bad byte just inside the window", "\xC3\xA9\xC3" "A\xFF" "b", {"\xC3\xA9\xC3" "A\xFF" "b"}, 255, 4},
         DecodeCase{"a character cut at the end after a byte-order mark", "\xEF\xBB\xBF" "a\xC3", {"a?"}},
         DecodeCase{"UTF-8 lines are cut by characters", "\xC3\xA9\xC3\xA9\xC3\xA9\nx", {"\x82\x82", "x"}, 2},
@@ -140,6 +140,77 @@ TEST(DecodeTextCodes, CharactersBecomeCodesThroughOneConversion) {
   EXPECT_EQ(pc::decodeText("\xEF\xBB\xBF" "e\xCC\x81", options), (Lines{"E"}));
   EXPECT_EQ(pc::decodeText("\xFF\xFE" + u16le(u"\u00E9\u00FC"), options), (Lines{"E?"}));
   EXPECT_EQ(pc::decodeText("\x82\x81", options), (Lines{"\x82\x81"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Text that is not UTF-8: Windows-1252 as older Windows editors wrote it, or the PC's code page
+// 437, told apart by where the bytes above 127 stand.
+struct SingleByteCase {
+  const char* what;
+  std::string text;
+  bool windows1252;
+};
+
+void PrintTo(const SingleByteCase& c, std::ostream* os) { *os << c.what; }
+
+class SingleByteSets : public ::testing::TestWithParam<SingleByteCase> {};
+
+TEST_P(SingleByteSets, WindowsTextOnlyWhereItReadsClearlyBetter) {
+  const SingleByteCase& c = GetParam();
+  const auto* p = reinterpret_cast<const std::uint8_t*>(c.text.data());
+  EXPECT_EQ(pc::looksLikeWindows1252(std::span(p, c.text.size())), c.windows1252);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SingleByteSets,
+    ::testing::Values(
+        SingleByteCase{"French, Windows", "coffee\r\ncaf\xE9\r\nschool\r\n\xE9" "cole\r\n", true},
+        SingleByteCase{"French, 437", "coffee\r\ncaf\x82\r\nschool\r\n\x82" "cole\r\nboy\r\ngar\x87on\r\n", false},
+        SingleByteCase{"German, Windows", "greetings\r\nGr\xFC\xDF" "e\r\nM\xFCller\r\n", true},
+        SingleByteCase{"German, 437", "greetings\r\nGr\x81\xE1" "e\r\nM\x81ller\r\n", false},
+        SingleByteCase{"Spanish, Windows", "se\xF1or\r\nma\xF1" "ana\r\n", true},
+        SingleByteCase{"Spanish, 437", "se\xA4or\r\nma\xA4" "ana\r\n", false},
+        // Quotes alone read as well as 437's letters at the ends of words; the accented letters
+        // beside them decide.
+        SingleByteCase{"Windows quotes and a ligature among accents", "aujourd\x92hui \x93oui\x94 c\x9Cur caf\xE9 \xE9t\xE9\r\n", true},
+        SingleByteCase{"a 437 box around words", "\xC9\xCD\xCD\xCD\xCD\xCD\xBB\r\n\xBA words \xBA\r\n\xC8\xCD\xCD\xCD\xCD\xCD\xBC\r\n", false},
+        SingleByteCase{"437 shading and lines", "\xB0\xB1\xB2\xDB \xC4\xC4\xC4\xC4 \xB3\r\n", false},
+        SingleByteCase{"one letter is too little to leave 437", "t\xFF\r\n", false},
+        SingleByteCase{"no byte above 127", "plain\r\n", false}));
+
+// How many bad bytes UTF-8 may have, and what they become.
+TEST(DecodeUtf8, AFewBadBytesAreEachAQuestionMark) {
+  const std::string ten = "\xC3\xA9\xC3\xA8\xC3\xA7\xC3\xA0\xC3\xB9\xC3\xAA\xC3\xAB\xC3\xAF\xC3\xB4\xC3\xBB";  // é è ç à ù ê ë ï ô û
+  const std::string sixty = ten + ten + ten + ten + ten + ten;
+  // Ten valid characters carry one bad byte; nine do not.
+  EXPECT_EQ(pc::decodeText(ten + "\ncaf\xE9\nx"), (Lines{cp("éèçàùêëïôû"), "caf?", "x"}));
+  EXPECT_EQ(pc::decodeText(ten.substr(2) + "\ncaf\xE9\nx"), (Lines{ten.substr(2) + "", "caf\xE9", "x"}));
+  // A sequence cut short by a line end or a letter: its bytes, each a "?", and the line end or the
+  // letter kept; a byte that starts nothing; a cut sequence at the end.
+  // Sixty valid characters carry six bad bytes.
+  EXPECT_EQ(pc::decodeText(sixty + "\xE2\x80\nA\xE2\x80" "b\xFF\xE2"),
+            (Lines{cp("éèçàùêëïôûéèçàùêëïôûéèçàùêëïôûéèçàùêëïôûéèçàùêëïôûéèçàùêëïôû") + "??", "A??b??"}));
+}
+
+TEST(DecodeUnicodeLines, CharactersKeptAndSingleBytesAsTheyAre) {
+  pc::TextDecodeOptions options;
+  options.unicodeLines = true;
+  auto lines = [&](const std::string& text) {
+    pc::TextDecoder dec(options);
+    dec.feed(text);
+    dec.finish();
+    std::vector<std::u32string> out;
+    while (auto line = dec.takeUnicodeLine()) out.push_back(*line);
+    return std::pair(out, dec.encoding());
+  };
+  EXPECT_EQ(lines("\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0\r\n\xE2\x80\x99"),
+            std::pair(std::vector<std::u32string>{U"вода", U"\u2019"}, pc::TextEncoding::kUtf8));
+  EXPECT_EQ(lines("caf\xE9\r\n\xE9" "cole c\x9Cur"),
+            std::pair(std::vector<std::u32string>{U"café", U"école cœur"}, pc::TextEncoding::kWindows1252));
+  EXPECT_EQ(lines("\x82" "cole\xFF"), std::pair(std::vector<std::u32string>{U"\x82" "cole\xFF"}, pc::TextEncoding::kSingleByte));
 }
 
 }  // namespace

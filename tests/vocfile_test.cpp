@@ -128,7 +128,7 @@ TEST(VocEncoding, Utf8Utf16AndCp437ReadTheSame) {
   Loaded a(d.write("a.voc", utf8));
   EXPECT_EQ(a.n, 3);
   EXPECT_EQ(a.second(1), cp("école, collège"));
-  EXPECT_EQ(a.second(2), "s?ur");  // no CP437 form
+  EXPECT_EQ(a.second(2), "soeur");  // no CP437 form: its plain equivalent
   EXPECT_EQ(a.first(3), cp("Åke"));
   Loaded b(d.write("b.voc", "\xEF\xBB\xBF" + decomposed));
   EXPECT_EQ(b.second(1), cp("école"));
