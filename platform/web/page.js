@@ -56,30 +56,48 @@ let run = null;   // { program, module, commandLine, keys, wake, stop, sleeps }
 let firstFrameLogged = false;
 const modules = {};
 
+// A program's module, loaded once; a load that failed is tried afresh at the next start.
 function loadModule(program) {
   if (!modules[program]) {
-    modules[program] = new Promise((resolve, reject) => {
+    const loading = new Promise((resolve, reject) => {
       if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // run by a link
       const s = document.createElement("script");
       s.src = program + ".js";
-      s.onload = () => resolve(window[FACTORIES[program]]);
-      s.onerror = () => reject(new Error("cannot load " + program + ".js"));
+      s.onload = () => window[FACTORIES[program]] ? resolve(window[FACTORIES[program]])
+        : reject(new Error(program + ".js holds no program"));
+      s.onerror = () => { s.remove(); reject(new Error("cannot load " + program + ".js")); };
       document.head.appendChild(s);
-    }).then((factory) => {
-      const config = { lg: pageSide };
+    }).then((factory) => new Promise((resolve, reject) => {
+      // The module reports a failed download or compilation through onAbort (and may not
+      // settle its own promise then).
+      const config = { lg: pageSide, onAbort: (what) => reject(new Error(String(what))) };
       if (window.lgLinkProgram === program && window.lgLinkModule) {
-        // A link's module, compiled while the page loaded.
+        // A link's module, compiled while the page loaded (used once: a later load fetches anew).
         const compiled = window.lgLinkModule;
+        window.lgLinkModule = null;
         config.instantiateWasm = (imports, done) => {
-          compiled.then((m) => WebAssembly.instantiate(m, imports)).then((instance) => done(instance),
-            (e) => { delete modules[program]; throw e; });
+          compiled.then((m) => WebAssembly.instantiate(m, imports)).then((instance) => done(instance), reject);
           return {};
         };
       }
-      return factory(config);
-    });
+      factory(config).then(resolve, reject);
+    }));
+    loading.catch(() => { if (modules[program] === loading) delete modules[program]; });
+    modules[program] = loading;
   }
   return modules[program];
+}
+
+// What to tell the person when a program could not be loaded.
+function loadFailure(program, e) {
+  const name = program.toUpperCase();
+  if (location.protocol === "file:")
+    return name + " cannot start: this page was opened as a file, and browsers do not let such a page load " +
+      "its programs. Serve this folder, for example with tools/run-web, and open the address it prints.";
+  if (!navigator.onLine)
+    return name + " cannot start: it was never loaded and there is no network. Connect and start it again.";
+  return name + " could not be loaded (" + (e && e.message ? e.message : e) + "). Check that the site has " +
+    program + ".js and " + program + ".wasm and that the network works, then start it again.";
 }
 
 // What the web host calls (Module.lg).
@@ -94,6 +112,8 @@ const pageSide = {
   },
   clear() { ctx2d.fillStyle = "#000"; ctx2d.fillRect(0, 0, canvas.width, canvas.height); },
   text(utf8, isStdout) {
+    // After the page's Stop, the text screen's own text is not news: it lay under the screen.
+    if (!isStdout && run && run.stop) return;
     const span = document.createElement("span");
     span.className = isStdout ? "stdout" : "console";
     span.textContent = utf8;
@@ -190,13 +210,22 @@ function toggleFullScreen() {
 $("fullscreen").addEventListener("click", toggleFullScreen);
 
 // ---- vocabulary files ----
-let chosen = null;  // { name, bytes } of a file picked or dropped
+let chosen = null;   // { name, bytes } of a file picked or dropped
+let linked = null;   // { url, name } of a file a link names by its address (?file=URL)
+let vocName = "sample.voc";  // the vocabulary the form names
+
+function showVocabulary(name, hint) {
+  vocName = name;
+  $("vocname").textContent = name;
+  $("vochint").textContent = hint;
+}
 
 function choose(file) {
   file.arrayBuffer().then((buf) => {
     chosen = { name: file.name, bytes: new Uint8Array(buf) };
-    $("vocname").textContent = file.name;
-    $("vochint").textContent = "(" + file.size + " bytes, from your computer)";
+    showVocabulary(file.name, "(" + file.size + " bytes, from your computer)");
+    note("");
+    formChanged = true;
     showCommandLine("lexidril", lexidrilArgs());
   });
 }
@@ -209,38 +238,85 @@ document.addEventListener("drop", (e) => {
   if (e.dataTransfer.files.length) choose(e.dataTransfer.files[0]);
 });
 
-function quoteArg(a) { return /[\s"]/.test(a) ? '"' + a.replace(/"/g, "") + '"' : a; }
+// An argument as the command line writes it: quoted when it holds blanks or quotes (double
+// quotes, or single quotes around a name that holds a double quote).
+function quoteArg(a) {
+  if (a !== "" && !/[\s"']/.test(a)) return a;
+  if (!a.includes('"')) return '"' + a + '"';
+  return a.split("'").map((part) => (part ? "'" + part + "'" : "")).join("\"'\"");
+}
 
 function splitArgs(line) {  // as the program splits it (platform/web/keymap.cpp)
   const out = [];
-  let cur = "", inArg = false, quoted = false;
+  let cur = "", inArg = false, quote = null;
   for (const c of line) {
-    if (c === '"') { quoted = !quoted; inArg = true; }
-    else if ((c === " " || c === "\t") && !quoted) { if (inArg) out.push(cur); cur = ""; inArg = false; }
+    if (quote) { if (c === quote) quote = null; else cur += c; }
+    else if (c === '"' || c === "'") { quote = c; inArg = true; }
+    else if (c === " " || c === "\t") { if (inArg) out.push(cur); cur = ""; inArg = false; }
     else { cur += c; inArg = true; }
   }
   if (inArg) out.push(cur);
   return out;
 }
 
-// The files a run may open: the picked file, or the files of that name served beside the page.
+// A file fetched for a run: { bytes }, { dir: true } (the server answered with a directory: its
+// listing or its index page), or { error } (why there is no file).
+async function fetchFile(url) {
+  let r;
+  try {
+    r = await fetch(url, { credentials: "same-origin" });
+  } catch (e) {
+    return { error: "the site does not answer, or does not let this page read the file" };
+  }
+  if (!r.ok) return { error: "the site answered " + r.status + (r.statusText ? " " + r.statusText : "") };
+  if (new URL(r.url).pathname.endsWith("/")) return { dir: true };
+  try {
+    return { bytes: new Uint8Array(await r.arrayBuffer()) };
+  } catch (e) {
+    return { error: "the download broke off" };
+  }
+}
+
+// The last part of a file's address, as its name on the command line.
+function nameOfUrl(url) {
+  try {
+    // A directory's address (ending in "/") gives a directory's name (ending in "/").
+    const path = new URL(url, location.href).pathname, parts = path.split("/").filter(Boolean);
+    return parts.length ? decodeURIComponent(parts[parts.length - 1]) + (path.endsWith("/") ? "/" : "") : "./";
+  } catch (e) {
+    return url;
+  }
+}
+
+// The files a run may open: the picked file, the file a link names by its address, or the files
+// of that name served beside the page. What was not found is left to the program to report;
+// why it was not found goes to the notes.
 async function fetchFiles(args) {
-  const files = [];
+  const files = [], notes = [];
   for (const arg of args) {
-    if (arg.startsWith("/") || arg === "?" || arg.includes("\\") || arg.includes("..")) continue;
-    const base = arg.split("/").pop();
-    for (const name of base.includes(".") ? [arg] : [arg, arg + ".voc"]) {
-      if (chosen && chosen.name === name) {
-        files.push({ name, bytes: chosen.bytes });
-        continue;
-      }
-      try {
-        const r = await fetch(name.split("/").map(encodeURIComponent).join("/"));
-        if (r.ok) files.push({ name, bytes: new Uint8Array(await r.arrayBuffer()) });
-      } catch (e) { /* no such file: the program says so */ }
+    if (arg.startsWith("/") || arg === "?") continue;
+    if (chosen && chosen.name === arg) {
+      files.push({ name: arg, bytes: chosen.bytes });
+      continue;
+    }
+    if (linked && linked.name === arg) {
+      const got = await fetchFile(linked.url);
+      if (got.error) notes.push(linked.url + ": " + got.error + ".");
+      else files.push(Object.assign({ name: arg }, got));
+      continue;
+    }
+    const parts = arg.split("/");
+    if (arg.includes("\\") || parts.includes("..")) continue;
+    const dir = arg.endsWith("/") || [".", ""].includes(parts[parts.length - 1]);
+    const base = parts[parts.length - 1];
+    for (const name of dir || base.includes(".") ? [arg] : [arg, arg + ".voc"]) {
+      const got = await fetchFile(name.split("/").map(encodeURIComponent).join("/"));
+      if (!got.error) files.push(Object.assign({ name }, got));
+      else if (name === arg) notes.push(arg + " is not on this site (" + got.error + "): to examine a file of" +
+                                        " your own, pick it above.");
     }
   }
-  return files;
+  return { files, notes };
 }
 
 // Puts the files into the run's working directory; nothing of an earlier run stays.
@@ -255,20 +331,26 @@ function placeFiles(M, files) {
   };
   clear(WORK_DIR);
   FS.chdir(WORK_DIR);
-  for (const { name, bytes } of files) {
-    const dir = name.split("/").slice(0, -1).join("/");
-    if (dir) FS.mkdirTree(WORK_DIR + "/" + dir);
+  for (const { name, bytes, dir } of files) {
+    const path = name.split("/").filter((p) => p && p !== ".");
+    if (dir) {
+      if (path.length) FS.mkdirTree(WORK_DIR + "/" + path.join("/"));
+      continue;
+    }
+    if (path.length > 1) FS.mkdirTree(WORK_DIR + "/" + path.slice(0, -1).join("/"));
     // The file's bytes are handed over, not copied: the program reads only what it needs.
-    FS.writeFile(WORK_DIR + "/" + name, bytes, { canOwn: true });
+    FS.writeFile(WORK_DIR + "/" + path.join("/"), bytes, { canOwn: true });
   }
 }
 
 // ---- command lines ----
+let formChanged = false;  // a switch or the file changed since the last start
 function switches(form) {
   return Array.from($(form).querySelectorAll("input[type=checkbox]:checked")).map((c) => c.value);
 }
-function lexidrilArgs() { return [quoteArg(chosen ? chosen.name : "sample.voc")].concat(switches("lexidril")).join(" "); }
+function lexidrilArgs() { return [quoteArg(vocName)].concat(switches("lexidril")).join(" "); }
 function glyphronArgs() { return switches("glyphron").join(" "); }
+function formArgs(program) { return program === "lexidril" ? lexidrilArgs() : glyphronArgs(); }
 
 function showCommandLine(program, args) {
   const cl = $("commandline");
@@ -278,16 +360,30 @@ function showCommandLine(program, args) {
   cl.appendChild(code);
 }
 
+// The form shows a started command line: its switches ticked, its vocabulary named.
+function showInForm(program, args) {
+  const list = splitArgs(args);
+  if (list.includes("?")) return;
+  for (const box of $(program).querySelectorAll("input[type=checkbox]"))
+    box.checked = list.some((a) => a.toLowerCase() === box.value);
+  const voc = program === "lexidril" && list.find((a) => !a.startsWith("/"));
+  if (voc && voc !== vocName) showVocabulary(voc, linked && linked.name === voc ? "(from " + linked.url + ")" : "(on this site)");
+}
+
 for (const form of ["lexidril", "glyphron"]) {
-  $(form).addEventListener("change", () => {
-    if (!run) showCommandLine(form, form === "lexidril" ? lexidrilArgs() : glyphronArgs());
+  $(form).addEventListener("change", (e) => {
+    if (e.target.type === "checkbox") formChanged = true;
+    if (!run) showCommandLine(form, formArgs(form));
   });
 }
+
+function note(text) { $("note").textContent = text; $("note").hidden = !text; }
 
 // ---- starting and ending ----
 async function stopRun() {
   if (!run) return;
   run.stop = true;
+  run.cancel();
   if (run.wake) { const w = run.wake; run.wake = null; w(); }
   for (const [id, resolve] of run.sleeps) { clearTimeout(id); resolve(); }
   run.sleeps.clear();
@@ -302,34 +398,66 @@ function start(program, args) {
   starts = starts.then(stopRun).then(() => { launch(program, args); });
 }
 
-async function launch(program, args) {
+function writeAddress(program, args) {
   const url = new URL(location.href);
-  url.search = "?run=" + program + (args ? "&args=" + encodeURIComponent(args).replace(/%2F/g, "/") : "");
-  history.replaceState(null, "", url);
+  const list = splitArgs(args);
+  const enc = (t) => encodeURIComponent(t).replace(/%2F/g, "/");
+  let state = null;
+  if (program === "lexidril" && linked && list[0] === linked.name) {
+    // A file by address: the link names the address, not the name.
+    url.search = "?run=lexidril&file=" + encodeURIComponent(linked.url) +
+      (list.length > 1 ? "&args=" + enc(list.slice(1).map(quoteArg).join(" ")) : "");
+  } else {
+    url.search = "?run=" + program + (args ? "&args=" + enc(args) : "");
+    // A picked file is not on the site: a reload asks for it again.
+    if (program === "lexidril" && chosen && list.includes(chosen.name)) state = { picked: chosen.name };
+  }
+  history.replaceState(state, "", url);
+}
+
+async function launch(program, args) {
+  const NAME = program.toUpperCase();
+  writeAddress(program, args);
   showCommandLine(program, args);
   output.textContent = "";
+  note("");
+  formChanged = false;
   $("again").hidden = true;
-  $("state").textContent = "Loading " + program.toUpperCase() + "...";
-  let finished;
-  run = { program, module: null, args, keys: null, wake: null, stop: false, sleeps: new Map(),
+  $("state").textContent = "Loading " + NAME + "...";
+  $("stop").hidden = false;  // a slow load can be cancelled
+  let finished, cancel;
+  const cancelled = new Promise((resolve, reject) => { cancel = () => reject(new Error("stopped")); });
+  cancelled.catch(() => {});
+  run = { program, module: null, args, keys: null, wake: null, stop: false, sleeps: new Map(), cancel,
           done: new Promise((r) => { finished = r; }) };
   const me = run;
-  let code = null;
+  let code = null, failure = null, notes = [];
   try {
     // GLYPHRON opens no file; LEXIDRIL's files load beside its module.
-    const files = program === "lexidril" ? fetchFiles(splitArgs(args)) : Promise.resolve([]);
-    const M = await loadModule(program);
-    if (program === "lexidril") placeFiles(M, await files);
+    const files = program === "lexidril" ? fetchFiles(splitArgs(args)) : Promise.resolve({ files: [], notes: [] });
+    let M;
+    try {
+      M = await Promise.race([loadModule(program), cancelled]);
+    } catch (e) {
+      if (!me.stop) failure = loadFailure(program, e);
+      throw e;
+    }
+    if (program === "lexidril") {
+      const got = await Promise.race([files, cancelled]);
+      placeFiles(M, got.files);
+      notes = got.notes;
+    }
     if (me.stop) throw new Error("stopped");
     me.module = M;
-    $("state").textContent = program.toUpperCase() + " is running: keys go to it.";
-    $("stop").hidden = false;
+    $("state").textContent = NAME + " is running: keys go to it.";
+    screenBox.hidden = false;
     screenBox.focus();
-    screenBox.scrollIntoView({ block: "nearest" });
+    // The command line, the screen and the status line in view.
+    $("commandline").scrollIntoView({ block: "start" });
     code = await M.ccall("lgRun", "number", ["string"], [args], { async: true });
   } catch (e) {
-    if (!me.stop) {
-      pageSide.text("The page could not run " + program + ": " + e + "\n", false);
+    if (!me.stop && !failure) {
+      failure = NAME + " broke off (" + (e && e.message ? e.message : e) + "). Start it again: it is loaded afresh.";
       delete modules[program];  // a module that failed is loaded afresh next time
     }
   }
@@ -337,13 +465,17 @@ async function launch(program, args) {
   run = null;
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
-  $("state").textContent = code === null ? "Stopped."
-    : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : "");
-  // What the program wrote outside its screen is the news of its end: bring it into view.
+  $("state").textContent = failure || (me.stop || code === null ? "Stopped."
+    : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : ""));
+  if (code !== null && code !== 0 && notes.length) note(notes.join(" "));
+  // What the program wrote outside its screen is the news of its end: bring it into view, from
+  // its beginning.
+  output.scrollTop = 0;
   (output.textContent ? output : $("status")).scrollIntoView({ block: "nearest" });
   const again = $("again");
   again.hidden = false;
-  again.onclick = () => start(program, args);
+  // Start again runs what the form shows now, when it was changed during the run.
+  again.onclick = () => start(program, formChanged && args !== "?" ? formArgs(program) : args);
   finished();
 }
 
@@ -353,10 +485,26 @@ $("help-lexidril").addEventListener("click", () => start("lexidril", "?"));
 $("help-glyphron").addEventListener("click", () => start("glyphron", "?"));
 $("stop").addEventListener("click", () => stopRun());
 
-// A link that names a program starts it at once: ?run=glyphron&args=/o%20/s
+// A link that names a program starts it at once: ?run=glyphron&args=/o%20/s; a vocabulary may
+// come by its address: ?run=lexidril&file=URL&args=/a.
 (function startFromAddress() {
   const q = new URLSearchParams(location.search);
   const program = q.get("run");
+  let args = q.get("args") || "";
+  if (program === "lexidril" && q.get("file")) {
+    linked = { url: q.get("file"), name: nameOfUrl(q.get("file")) };
+    args = quoteArg(linked.name) + (args ? " " + args : "");
+  }
+  if (program && FACTORIES[program]) showInForm(program, args);
   showCommandLine("lexidril", lexidrilArgs());
-  if (program && FACTORIES[program]) start(program, q.get("args") || "");
+  if (!program || !FACTORIES[program]) return;
+  const picked = history.state && history.state.picked;
+  if (program === "lexidril" && picked && splitArgs(args).includes(picked)) {
+    // The run examined a file from this computer, which the page cannot open again by itself.
+    showCommandLine(program, args);
+    $("state").textContent = "This run examined " + picked + " from your computer: pick it again to start it.";
+    $("vochint").textContent = "(from your computer: pick it again)";
+    return;
+  }
+  start(program, args);
 })();
