@@ -15,6 +15,8 @@ const EXIT_MEANINGS = {
 const canvas = $("canvas"), ctx2d = canvas.getContext("2d", { alpha: false });
 const sink = $("keys"), output = $("output"), screenBox = $("screen");
 
+const SOUND_HELD = "The browser holds the sound back until you press a key or click on the page.";
+
 // ---- sound: the loudspeaker as a square wave, the bell as a short tone ----
 // The audio context is made when the first sound is due (making it can take a while, and most
 // runs make no sound); browsers let it play once the person has pressed a key or a button.
@@ -23,8 +25,17 @@ const sound = {
   ready() {
     if (!this.ctx) {
       try { this.ctx = new AudioContext(); } catch (e) { return false; }
+      // Until the person has pressed a key or clicked, browsers hold the sound back: say so.
+      this.ctx.onstatechange = () => {
+        if (this.ctx.state === "running") note($("note").textContent.replace(SOUND_HELD, "").trim());
+      };
     }
-    if (this.ctx.state === "suspended") this.ctx.resume();
+    if (this.ctx.state === "suspended") {
+      this.ctx.resume();
+      const said = $("note").textContent;
+      if (navigator.userActivation && !navigator.userActivation.hasBeenActive && !said.includes(SOUND_HELD))
+        note((said + " " + SOUND_HELD).trim());
+    }
     return true;
   },
   gesture() { if (this.ctx && this.ctx.state === "suspended") this.ctx.resume(); },
@@ -172,6 +183,8 @@ document.addEventListener("keydown", (e) => {
   if (!run || !run.module) return;
   sound.gesture();
   if (e.metaKey || e.isComposing) return;
+  // Ctrl+V (and Ctrl+Shift+V) paste: the browser's, which gives the text to "paste" below.
+  if (e.ctrlKey && !e.altKey && (e.key === "v" || e.key === "V")) return;
   if (["Dead", "Process", "Compose", "Unidentified", "", undefined].includes(e.key)) {
     // A character is being composed: it arrives as text in the input field. The field has the
     // focus only then, so its caret does not blink (and wake the page) while the program waits.
@@ -193,9 +206,14 @@ function takeTyped() {
 }
 sink.addEventListener("input", (e) => { if (!e.isComposing) takeTyped(); });
 sink.addEventListener("compositionend", () => setTimeout(takeTyped, 0));
+// Ctrl+Shift+V sends the same paste twice in one go: the text is taken once.
+let pasting = false;
 document.addEventListener("paste", (e) => {
   if (!run || !run.module) return;
   e.preventDefault();
+  if (pasting) return;
+  pasting = true;
+  setTimeout(() => { pasting = false; }, 0);
   keysQueued(textCodes(e.clipboardData.getData("text")));
 });
 document.addEventListener("copy", (e) => { if (run) e.preventDefault(); });
@@ -467,7 +485,7 @@ async function launch(program, args) {
   $("stop").hidden = true;
   $("state").textContent = failure || (me.stop || code === null ? "Stopped."
     : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : ""));
-  if (code !== null && code !== 0 && notes.length) note(notes.join(" "));
+  if (code !== null && code !== 0 && notes.length) note(notes.concat($("note").textContent).join(" ").trim());
   // What the program wrote outside its screen is the news of its end: bring it into view, from
   // its beginning.
   output.scrollTop = 0;

@@ -299,6 +299,7 @@ def files_case(port, work):
 
         # A vocabulary by address: served, missing, a directory, another site with and without CORS.
         cwd = os.path.join(work, "cwd")
+        os.makedirs(os.path.join(cwd, "extra", "lists"), exist_ok=True)
         os.makedirs(os.path.join(cwd, "lists"), exist_ok=True)
         shutil.copy(os.path.join(SITE, "sample.voc"), os.path.join(Faults.extra, "words.voc"))
         other = "http://localhost:%d" % port
@@ -383,19 +384,23 @@ def faults_case(port):
     finally:
         p.quit()
 
-    # A small window: the status line in view before a run, the whole screen during one.
-    p = Page(port, size="640,480")
+    # A small window: before a run no empty screen, during one the whole screen and the status line.
+    p = Page(port)
     try:
+        p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
         p.open("?")
-        vh = p.js("return innerHeight")
-        check(p.js("return document.getElementById('status').getBoundingClientRect().bottom") <= vh,
-              "640x480, first visit: the status line is in view")
+        r = p.js("const c = document.getElementById('commandline').getBoundingClientRect();"
+                 "return [document.getElementById('canvas').getBoundingClientRect().height,"
+                 "        document.getElementById('status').getBoundingClientRect().top - c.bottom]")
+        check(r[0] == 0 and r[1] < 20, "640x480, first visit: no empty screen, the status line under the command line", r)
         p.click("start-glyphron")
         p.running()
         r = p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
-                 "return [r.top, r.bottom, r.width, document.getElementById('status').getBoundingClientRect().bottom]")
-        check(r[0] >= 0 and r[1] <= vh and r[2] >= 400 and r[3] <= vh,
-              "640x480, running: the whole screen, at least 400 px wide, and the status line in view", (r, vh))
+                 "return [r.top, r.bottom, r.width, document.getElementById('status').getBoundingClientRect().bottom,"
+                 "        innerHeight]")
+        check(r[0] >= 0 and r[1] <= r[4] and r[2] >= 480 and r[3] <= r[4],
+              "640x480, running: the whole screen, at least 480 px wide, and the status line in view", r)
         p.click("stop")
         p.ended()
     finally:
