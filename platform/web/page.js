@@ -62,6 +62,51 @@ const sound = {
   },
 };
 
+// ---- the screen as text, for screen readers ----
+// The rows the program shows are text in the page (#screentext); rows that newly appear are
+// announced politely (#said): the word asked, an answer given, a result. The row being typed
+// into (the cursor's) is not announced as it changes: the screen reader echoes the typing.
+// Whether row `now` is row `was` being typed into: the same beginning (a prompt), more or less after.
+function editedFrom(was, now) {
+  let n = 0;
+  while (n < was.length && n < now.length && was[n] === now[n]) n++;
+  return n >= 3 && (n === was.length || n === now.length);
+}
+const screenReader = {
+  rows: [],
+  clean(row) {
+    // Frames and pictures of keys are not read; words written letter by letter (T R Y) are.
+    return row.replace(/[\u2500-\u259f\u25d9\u00ab\u00bb]/g, " ").replace(/\s{2,}/g, "  ").trim()
+      .split("  ").map((part) => (/^(\S )+\S$/.test(part) ? part.replace(/ /g, "") : part)).join("  ");
+  },
+  reset() {
+    this.rows = [];
+    $("screentext").textContent = "";
+    $("said").textContent = "";
+  },
+  show(text, cursorRow) {
+    const rows = text.split("\n").map((r) => this.clean(r));
+    const before = new Map();
+    for (const r of this.rows) before.set(r, (before.get(r) || 0) + 1);
+    const fresh = [];
+    rows.forEach((r, i) => {
+      if (!r) return;
+      const n = before.get(r) || 0;
+      if (n > 0) before.set(r, n - 1);
+      else if (i + 1 !== cursorRow || !editedFrom(this.rows[i] || "", r)) fresh.push(r);
+    });
+    this.rows = rows;
+    $("screentext").textContent = rows.filter(Boolean).join("\n");
+    if (fresh.length) this.say(fresh.join("\n"));
+  },
+  say(text) {
+    const said = $("said"), line = document.createElement("p");
+    line.textContent = text;
+    said.appendChild(line);
+    while (said.childElementCount > 40) said.firstElementChild.remove();
+  },
+};
+
 // ---- the run in progress ----
 let run = null;   // { program, module, commandLine, keys, wake, stop, sleeps }
 let firstFrameLogged = false;
@@ -131,6 +176,8 @@ const pageSide = {
     output.appendChild(span);
     output.scrollTop = output.scrollHeight;
   },
+  // The screen's characters as text (rows), and the row of the cursor (1-based, 0: none).
+  screenText(text, cursorRow) { screenReader.show(text, cursorRow); },
   tone(freq_hz) { sound.tone(freq_hz); },
   bell() { sound.bell(); },
   keyArrived() {  // the module waits only when it has no key queued
@@ -182,6 +229,14 @@ document.addEventListener("keydown", (e) => {
   }
   if (!run || !run.module) return;
   sound.gesture();
+  // Keys are the program's while its screen (or nothing else) has the focus.
+  const at = document.activeElement;
+  if (at && at !== screenBox && at !== sink && at !== document.body) return;
+  if (e.altKey && !e.ctrlKey && e.code === "KeyS") {  // Alt+S: leave the screen for Stop
+    e.preventDefault();
+    $("stop").focus();
+    return;
+  }
   if (e.metaKey || e.isComposing) return;
   // Ctrl+V (and Ctrl+Shift+V) paste: the browser's, which gives the text to "paste" below.
   if (e.ctrlKey && !e.altKey && (e.key === "v" || e.key === "V")) return;
@@ -438,6 +493,7 @@ async function launch(program, args) {
   writeAddress(program, args);
   showCommandLine(program, args);
   output.textContent = "";
+  screenReader.reset();
   note("");
   formChanged = false;
   $("again").hidden = true;

@@ -416,6 +416,73 @@ def faults_case(port):
         p.quit()
 
 
+def ax_names(p):
+    """The names in the page's accessibility tree (what a screen reader can read), with roles."""
+    nodes = p.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    return [((n.get("role") or {}).get("value"), (n.get("name") or {}).get("value") or "") for n in nodes
+            if not n.get("ignored")]
+
+
+def reader_case(port):
+    p = Page(port)
+    try:
+        p.open("?")
+        names = ax_names(p)
+        check(("button", "Help for LEXIDRIL") in names and ("button", "Help for GLYPHRON") in names,
+              "the help buttons are named for their programs", [n for n in names if n[0] == "button"])
+        # Every Tab stop of the page can be seen.
+        stops = []
+        for _ in range(30):
+            ActionChains(p.d).send_keys(Keys.TAB).perform()
+            stops.append(p.js("const e = document.activeElement, r = e.getBoundingClientRect();"
+                              "return [e.id || e.tagName, r.width > 2 && r.height > 2 && getComputedStyle(e).opacity !== '0']"))
+        check(all(seen for _, seen in stops), "no invisible Tab stop", [s for s in stops if not s[1]])
+
+        p.open("?run=lexidril&args=sample.voc")
+        p.running()
+        time.sleep(0.5)
+        names = ax_names(p)
+        check(any(role == "image" and "screen" in name for role, name in names), "the canvas is labelled",
+              [n for n in names if n[0] == "image"])
+        text = "\n".join(name for _, name in names)
+        check("school" in text and "Translate:" in text, "LEXIDRIL: the word asked is text in the accessibility tree")
+        p.keys("x", Keys.ENTER)
+        time.sleep(0.8)
+        said = p.js("const s = document.getElementById('said'); return [s.getAttribute('aria-live'), s.textContent]")
+        text = "\n".join(name for _, name in ax_names(p))
+        check(said[0] == "polite" and "Wrong, try once more" in said[1] and "Translate: x" in said[1]
+              and "Wrong, try once more" in text,
+              "LEXIDRIL: the answer and \"Wrong, try once more\" are announced and in the tree", said)
+        p.keys("y", Keys.ENTER)
+        time.sleep(0.8)
+        said = p.js("return document.getElementById('said').textContent")
+        check("* professeur" in said or "école" in said, "LEXIDRIL: the right translation is announced", said)
+        # Alt+S leaves the screen for Stop; Enter on it stops the run.
+        ActionChains(p.d).key_down(Keys.ALT).send_keys("s").key_up(Keys.ALT).perform()
+        check(p.js("return document.activeElement.id") == "stop", "Alt+S moves the focus to Stop during a run")
+        ActionChains(p.d).send_keys(Keys.ENTER).perform()
+        check(p.ended() == "Stopped.", "Enter on Stop stops the run", p.state())
+
+        p.open("?run=glyphron")
+        p.running()
+        time.sleep(2.6)
+        text = "\n".join(name for _, name in ax_names(p))
+        check("Give ascii codes:" in text and "SCORE:" in text, "GLYPHRON: the prompt and the score are text", text[-300:])
+        p.keys("1", Keys.ENTER)
+        time.sleep(0.5)
+        said = p.js("return document.getElementById('said').textContent")
+        check("TRY AGAIN" in " ".join(said.split()), "GLYPHRON: TRY AGAIN is announced", said)
+        time.sleep(3.0)
+        p.keys("1", Keys.ENTER)
+        time.sleep(2.6)
+        said = p.js("return document.getElementById('said').textContent")
+        check("WRONG" in said and "AGAIN: F3" in said, "GLYPHRON: WRONG and the end of the game are announced", said)
+        p.click("stop")
+        p.ended()
+    finally:
+        p.quit()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="lgreach-")
     Faults.extra = os.path.join(work, "extra")
@@ -425,7 +492,7 @@ def main():
     only = sys.argv[3:]
     try:
         for name, run in [("failures", lambda: failures_case(port)), ("files", lambda: files_case(port, work)),
-                          ("faults", lambda: faults_case(port))]:
+                          ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port))]:
             if not only or name in only:
                 run()
     finally:
