@@ -257,7 +257,7 @@ function takeTyped() {
   const text = sink.value;
   sink.value = "";
   if (run && run.module && text) keysQueued(textCodes(text));
-  if (run) screenBox.focus();
+  if (run && !touch.on) screenBox.focus();  // on a touch screen the field keeps its keyboard up
 }
 sink.addEventListener("input", (e) => { if (!e.isComposing) takeTyped(); });
 sink.addEventListener("compositionend", () => setTimeout(takeTyped, 0));
@@ -272,7 +272,51 @@ document.addEventListener("paste", (e) => {
   keysQueued(textCodes(e.clipboardData.getData("text")));
 });
 document.addEventListener("copy", (e) => { if (run) e.preventDefault(); });
-screenBox.addEventListener("mousedown", (e) => { if (run) { e.preventDefault(); screenBox.focus(); } });
+screenBox.addEventListener("mousedown", (e) => {
+  if (run && !touch.on) { e.preventDefault(); screenBox.focus(); }
+});
+
+// A key given by name, as a key press gives it (the on-screen keys).
+function pressKey(key, code, ctrl) {
+  if (!run || !run.module) return;
+  sound.gesture();
+  const n = keyCodes({ key, code, ctrlKey: !!ctrl, altKey: false, shiftKey: false });
+  if (n !== null) keysQueued(n > 0);
+}
+
+// ---- touch screens ----
+// A tap on the screen focuses the key field (#keys), a real text field, so that the on-screen
+// keyboard opens and its text (and compositions, and pastes) arrive as typed text; the keys a
+// phone keyboard lacks are buttons under the screen.
+const touch = {
+  on: false,
+  start() {
+    if (this.on) return;
+    this.on = true;
+    document.body.classList.add("touch");
+    sink.placeholder = "Tap here to type";
+  },
+};
+if (window.matchMedia && matchMedia("(pointer: coarse)").matches) touch.start();
+document.addEventListener("pointerdown", (e) => { if (e.pointerType === "touch") touch.start(); }, true);
+screenBox.addEventListener("click", () => { if (run && touch.on) sink.focus(); });
+// Backspace in an empty field gives no text: it is the key.
+sink.addEventListener("beforeinput", (e) => {
+  if (e.inputType === "deleteContentBackward" && !sink.value) { e.preventDefault(); pressKey("Backspace", "Backspace"); }
+});
+for (const button of document.querySelectorAll("#touchkeys button")) {
+  const send = () => pressKey(button.dataset.key, button.dataset.code || button.dataset.key, button.dataset.ctrl);
+  // A touch on a key neither moves the focus (the keyboard stays up) nor clicks.
+  button.addEventListener("touchstart", (e) => { e.preventDefault(); send(); }, { passive: false });
+  button.addEventListener("click", () => { send(); if (touch.on && run) sink.focus(); });
+}
+// The screen stays in view while the on-screen keyboard takes part of the view.
+if (window.visualViewport) {
+  visualViewport.addEventListener("resize", () => {
+    document.documentElement.style.setProperty("--view-h", visualViewport.height + "px");
+    if (run && document.activeElement === sink) screenBox.scrollIntoView({ block: "nearest" });
+  });
+}
 
 // ---- full screen ----
 function toggleFullScreen() {
@@ -525,7 +569,8 @@ async function launch(program, args) {
     me.module = M;
     $("state").textContent = NAME + " is running: keys go to it.";
     screenBox.hidden = false;
-    screenBox.focus();
+    $("touchkeys").hidden = false;
+    (touch.on ? sink : screenBox).focus();
     // The command line, the screen and the status line in view.
     $("commandline").scrollIntoView({ block: "start" });
     code = await M.ccall("lgRun", "number", ["string"], [args], { async: true });
@@ -539,6 +584,7 @@ async function launch(program, args) {
   run = null;
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
+  $("touchkeys").hidden = true;
   $("state").textContent = failure || (me.stop || code === null ? "Stopped."
     : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : ""));
   if (code !== null && code !== 0 && notes.length) note(notes.concat($("note").textContent).join(" ").trim());

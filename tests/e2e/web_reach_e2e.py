@@ -483,6 +483,57 @@ def reader_case(port):
         p.quit()
 
 
+def tap(p, css):
+    """A finger's tap on the middle of the element."""
+    x, y = p.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                "return [r.left + r.width / 2, r.top + r.height / 2]", css)
+    for kind, points in [("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])]:
+        p.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+    time.sleep(0.2)
+
+
+def inside_view(p, css):
+    return p.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                "return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight", css)
+
+
+def touch_case(port):
+    for width, height in [(360, 640), (640, 360)]:
+        p = Page(port, mobile={"deviceMetrics": {"width": width, "height": height, "pixelRatio": 2, "touch": True}})
+        try:
+            p.open("?run=lexidril&args=sample.voc")
+            p.running()
+            time.sleep(0.5)
+            where = "%dx%d" % (width, height)
+            check(inside_view(p, "#canvas") and inside_view(p, "#touchkeys"),
+                  where + ": the screen and the on-screen keys are inside the view",
+                  p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]"))
+            if width > height:
+                p.click("stop")
+                p.ended()
+                continue
+            p.js("document.activeElement.blur()")
+            tap(p, "#canvas")
+            check(p.js("const e = document.activeElement; return e.tagName === 'TEXTAREA' && !e.readOnly"),
+                  where + ": a tap on the screen focuses an editable field", p.js("return document.activeElement.id"))
+            p.d.execute_cdp_cmd("Input.insertText", {"text": "école"})
+            tap(p, "#touchkeys [data-key=Enter]")
+            time.sleep(0.5)
+            right = not p.red_message()
+            p.d.execute_cdp_cmd("Input.insertText", {"text": "x"})
+            tap(p, "#touchkeys [data-key=Enter]")
+            time.sleep(0.5)
+            check(right and p.red_message() and p.js("return document.activeElement.id") == "keys",
+                  where + ": text typed into the field and the on-screen Enter answer (right, then wrong);"
+                  " the field keeps the focus")
+            tap(p, "#touchkeys [data-key=c]")
+            tap(p, "#touchkeys [data-key=Tab]")
+            check(p.ended() == "exit code 0 (normal end)", where + ": the on-screen Ctrl-C and Tab end the exam", p.state())
+        finally:
+            p.quit()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="lgreach-")
     Faults.extra = os.path.join(work, "extra")
@@ -492,7 +543,8 @@ def main():
     only = sys.argv[3:]
     try:
         for name, run in [("failures", lambda: failures_case(port)), ("files", lambda: files_case(port, work)),
-                          ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port))]:
+                          ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port)),
+                          ("touch", lambda: touch_case(port))]:
             if not only or name in only:
                 run()
     finally:
