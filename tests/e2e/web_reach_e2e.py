@@ -348,8 +348,7 @@ def faults_case(port):
             time.sleep(0.5)
             check(not p.red_message(), "Ctrl+%sV pastes the answer once" % ("Shift+" if shift else ""))
         p.keys("x", Keys.ENTER)
-        time.sleep(0.3)
-        check(p.red_message(), "a wrong answer shows the red message (the check above can fail)")
+        check(p.wait(p.red_message, 3), "a wrong answer shows the red message (the check above can fail)")
         # Stop: nothing of the screen in the text panel.
         p.click("stop")
         check(p.ended() == "Stopped." and p.panel() == "", "Stop: Stopped., and no screen text in the panel",
