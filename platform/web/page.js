@@ -628,3 +628,8 @@ $("stop").addEventListener("click", () => stopRun());
   }
   start(program, args);
 })();
+
+// After one visit the page works offline (sw.js keeps its files); registered once the page has
+// loaded, so that it does not hold up a link's first screen.
+if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
+  addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));

@@ -533,6 +533,32 @@ def touch_case(port):
             p.quit()
 
 
+def offline_case(port):
+    p = Page(port)
+    try:
+        p.open("?")
+        ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
+        check(ready and p.js("return document.querySelector('link[rel=manifest]') !== null"),
+              "after one visit a service worker keeps the page; the page names its manifest")
+        p.d.execute_cdp_cmd("Network.enable", {})
+        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                                  "downloadThroughput": -1, "uploadThroughput": -1})
+        p.d.refresh()
+        check(p.wait(lambda: p.js("return document.readyState === 'complete' && !!document.getElementById('start-lexidril')")),
+              "offline: the page reloads")
+        for program in ["lexidril", "glyphron"]:
+            p.click("start-" + program)
+            check(p.running(), "offline: %s starts" % program.upper(), p.state())
+            p.click("stop")
+            p.ended()
+        p.open("?run=glyphron&args=/o")
+        check(p.running(), "offline: a link starts GLYPHRON", p.state())
+        p.click("stop")
+        p.ended()
+    finally:
+        p.quit()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="lgreach-")
     Faults.extra = os.path.join(work, "extra")
@@ -543,7 +569,7 @@ def main():
     try:
         for name, run in [("failures", lambda: failures_case(port)), ("files", lambda: files_case(port, work)),
                           ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port)),
-                          ("touch", lambda: touch_case(port))]:
+                          ("touch", lambda: touch_case(port)), ("offline", lambda: offline_case(port))]:
             if not only or name in only:
                 run()
     finally:
