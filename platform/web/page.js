@@ -107,6 +107,109 @@ const screenReader = {
   },
 };
 
+// ---- the exam's results, for "again with the missed pairs" ----
+// Read from what the exam shows: the word asked stands in the word window (columns 2-40 of
+// rows 6-20) with nothing beside it; the answer's translation comes beside it, after "* " when
+// the answer was wrong twice; "Wrong, try once more" in the answer window marks a first miss.
+class ExamWatch {
+  constructor() { this.asked = new Map(); this.current = null; this.wrongShown = false; }
+  see(text) {
+    const rows = text.split("\n");
+    const plain = (t) => t.replace(/[\u2500-\u259f]/g, " ").trim();
+    for (let r = 5; r < 20 && r < rows.length; r++) {
+      const row = Array.from(rows[r]);
+      const left = plain(row.slice(1, 40).join("")), right = plain(row.slice(40, 79).join(""));
+      if (!left) continue;
+      if (!this.asked.has(left)) this.asked.set(left, "asked");
+      if (!right) this.current = left;
+      else if (right.startsWith("* ")) this.asked.set(left, "wrong");
+      else if (this.asked.get(left) !== "wrong") this.asked.set(left, "right");
+    }
+    const wrong = /Wrong, try once more/.test(text);
+    if (wrong && !this.wrongShown && this.current) this.asked.set(this.current, "wrong");
+    this.wrongShown = wrong;
+  }
+}
+
+const CP437_HIGH = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀" +
+  "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
+
+// A vocabulary file's content lines as written (bytes) and as read (trimmed text): the titles,
+// then the pairs (see the manual page's file format).
+function vocabularyLines(bytes) {
+  const end = bytes.indexOf(26);
+  const data = end >= 0 ? bytes.subarray(0, end) : bytes;
+  let decode;
+  try {
+    const dec = new TextDecoder("utf-8", { fatal: true });
+    dec.decode(data);
+    decode = (b) => new TextDecoder("utf-8").decode(b);
+  } catch (e) {
+    decode = (b) => Array.from(b, (c) => (c < 128 ? String.fromCharCode(c) : CP437_HIGH[c - 128])).join("");
+  }
+  const lines = [];
+  let from = 0;
+  for (let i = 0; i <= data.length; i++) {
+    if (i < data.length && data[i] !== 13 && data[i] !== 10) continue;
+    const raw = data.subarray(from, i);
+    if (data[i] === 13 && data[i + 1] === 10) i++;
+    from = i + 1;
+    const text = decode(raw).replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, "");
+    if (text && !text.startsWith("*")) lines.push({ raw, text: text.slice(0, 64) });
+  }
+  return lines;
+}
+
+// After an exam: the pairs answered wrong and those not reached, offered to drill again and to
+// save as a vocabulary file of their own.
+function offerMissed(vocab, exam, switchArgs) {
+  const box = $("missed");
+  box.hidden = true;
+  box.textContent = "";
+  if (!vocab || !vocab.bytes || !exam || !exam.asked.size) return;
+  const lines = vocabularyLines(vocab.bytes);
+  if (lines.length < 4) return;
+  const swap = switchArgs.some((a) => a.toLowerCase() === "/s");
+  const wrong = [], unreached = [];
+  for (let k = 2; k + 1 < lines.length; k += 2) {
+    const asked = lines[swap ? k + 1 : k].text;
+    let state = exam.asked.get(asked);
+    if (state === undefined)  // a word longer than the window shows its beginning
+      for (const [w, st] of exam.asked) if (w.length >= 30 && asked.startsWith(w)) state = st;
+    if (state === "wrong") wrong.push(k);
+    else if (state !== "right") unreached.push(k);  // not asked, or asked and not answered
+  }
+  if (!wrong.length && !unreached.length) return;
+  const missed = wrong.concat(unreached).sort((x, y) => x - y);
+  const crlf = new Uint8Array([13, 10]);
+  const parts = [];
+  for (const k of [0, 1].concat(...missed.map((m) => [m, m + 1]))) parts.push(lines[k].raw, crlf);
+  const bytes = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  parts.reduce((at, p) => { bytes.set(p, at); return at + p.length; }, 0);
+  const base = vocab.name.split("/").pop().replace(/\.[^.]*$/, "");
+  const name = base.replace(/^missed-/, "") === base ? "missed-" + base + ".voc" : base + ".voc";
+  const words = (list) => list.map((k) => lines[swap ? k + 1 : k].text).join(", ");
+  const say = document.createElement("p");
+  say.textContent = (wrong.length ? wrong.length + (wrong.length === 1 ? " pair" : " pairs") + " answered wrong: " +
+    words(wrong) + "." : "") + (unreached.length ? (wrong.length ? " " : "") + unreached.length +
+    (unreached.length === 1 ? " pair" : " pairs") + " not reached or not answered (the exam was broken off): " + words(unreached) + "." : "");
+  const drill = document.createElement("button");
+  drill.id = "drill-missed";
+  drill.textContent = "Drill these " + missed.length + " again";
+  drill.onclick = () => {
+    chosen = { name, bytes: bytes.slice() };
+    showVocabulary(name, "(" + bytes.length + " bytes: the missed pairs)");
+    start("lexidril", [quoteArg(name)].concat(switchArgs).join(" "));
+  };
+  const save = document.createElement("a");
+  save.id = "save-missed";
+  save.textContent = "Save them as " + name;
+  save.download = name;
+  save.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  box.append(say, drill, " ", save);
+  box.hidden = false;
+}
+
 // ---- the run in progress ----
 let run = null;   // { program, module, commandLine, keys, wake, stop, sleeps }
 let firstFrameLogged = false;
@@ -177,7 +280,10 @@ const pageSide = {
     output.scrollTop = output.scrollHeight;
   },
   // The screen's characters as text (rows), and the row of the cursor (1-based, 0: none).
-  screenText(text, cursorRow) { screenReader.show(text, cursorRow); },
+  screenText(text, cursorRow) {
+    screenReader.show(text, cursorRow);
+    if (run && run.exam) run.exam.see(text);
+  },
   tone(freq_hz) { sound.tone(freq_hz); },
   bell() { sound.bell(); },
   keyArrived() {  // the module waits only when it has no key queued
@@ -538,6 +644,7 @@ async function launch(program, args) {
   showCommandLine(program, args);
   output.textContent = "";
   screenReader.reset();
+  $("missed").hidden = true;
   note("");
   formChanged = false;
   $("again").hidden = true;
@@ -564,6 +671,9 @@ async function launch(program, args) {
       const got = await Promise.race([files, cancelled]);
       placeFiles(M, got.files);
       notes = got.notes;
+      const voc = splitArgs(args).find((a) => !a.startsWith("/") && a !== "?");
+      me.vocab = got.files.find((f) => f.name === voc || f.name === voc + ".voc");
+      if (me.vocab) me.exam = new ExamWatch();
     }
     if (me.stop) throw new Error("stopped");
     me.module = M;
@@ -585,6 +695,8 @@ async function launch(program, args) {
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
   $("touchkeys").hidden = true;
+  if (program === "lexidril" && code === 0 && !me.stop)
+    offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
   $("state").textContent = failure || (me.stop || code === null ? "Stopped."
     : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : ""));
   if (code !== null && code !== 0 && notes.length) note(notes.concat($("note").textContent).join(" ").trim());

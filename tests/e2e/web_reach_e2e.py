@@ -183,6 +183,9 @@ def terminal_output(program, args, cwd):
 # ---- cases ----
 def failures_case(port):
     p = Page(port)
+    # The server's faults reach the page: its requests bypass the page's service worker.
+    p.d.execute_cdp_cmd("Network.enable", {})
+    p.d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     try:
         # A module that is not there: a button's start and a link's start end in a message.
         Faults.missing = {"glyphron.wasm"}
@@ -559,6 +562,53 @@ def offline_case(port):
         p.quit()
 
 
+def missed_case(port, work):
+    p = Page(port)
+    try:
+        path = os.path.join(work, "four.voc")
+        with open(path, "wb") as f:
+            f.write("* four pairs\r\nEnglish\r\nFrench\r\n\r\n  school\r\nécole\r\nteacher \r\nprofesseur\r\n"
+                    "pupil\r\nélève\r\nbook\r\nlivre\r\n".encode("utf-8"))
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "four.voc")
+        p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='/e']").click()
+        p.click("start-lexidril")
+        p.running()
+        p.keys("école", Keys.ENTER)
+        time.sleep(0.7)
+        for _ in range(2):
+            p.keys("x", Keys.ENTER)
+            time.sleep(0.9)
+        p.keys("élève", Keys.ENTER)
+        time.sleep(0.7)
+        check(p.end_exam() == "exit code 0 (normal end)", "the exam broken off with Ctrl-C ends", p.state())
+        offer = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+        check(offer and "1 pair answered wrong: teacher." in offer and "1 pair not reached" in offer and "book" in offer,
+              "after the exam the page names the pairs answered wrong and those not reached", offer)
+        saved = p.js("""return fetch(document.getElementById('save-missed').href).then((r) => r.arrayBuffer())
+                        .then((b) => Array.from(new Uint8Array(b)))""")
+        check(bytes(saved) == "English\r\nFrench\r\nteacher \r\nprofesseur\r\nbook\r\nlivre\r\n".encode("utf-8")
+              and p.d.find_element(By.ID, "save-missed").get_attribute("download") == "missed-four.voc",
+              "the missed pairs saved as a vocabulary file: titles and pairs as written", bytes(saved))
+        p.click("drill-missed")
+        p.running()
+        check(p.d.find_element(By.ID, "commandline").text == "Command line: lexidril missed-four.voc /e",
+              "the missed pairs are drilled again with the same switches", p.d.find_element(By.ID, "commandline").text)
+        time.sleep(0.5)
+        check(p.js("return document.getElementById('screentext').textContent").count("teacher") == 1,
+              "the drill asks the missed pair first")
+        p.keys("professeur", Keys.ENTER)
+        time.sleep(0.7)
+        p.keys("livre", Keys.ENTER)
+        time.sleep(0.7)
+        p.keys(Keys.TAB)
+        check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
+              "all answered right: nothing is offered", p.state())
+    finally:
+        p.quit()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="lgreach-")
     Faults.extra = os.path.join(work, "extra")
@@ -569,7 +619,8 @@ def main():
     try:
         for name, run in [("failures", lambda: failures_case(port)), ("files", lambda: files_case(port, work)),
                           ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port)),
-                          ("touch", lambda: touch_case(port)), ("offline", lambda: offline_case(port))]:
+                          ("touch", lambda: touch_case(port)), ("offline", lambda: offline_case(port)),
+                          ("missed", lambda: missed_case(port, work))]:
             if not only or name in only:
                 run()
     finally:
