@@ -79,7 +79,22 @@ const screenReader = {
     return row.replace(/[\u2500-\u259f\u25d9\u00ab\u00bb]/g, " ").replace(/\s{2,}/g, "  ").trim()
       .split("  ").map((part) => (/^(\S )+\S$/.test(part) ? part.replace(/ /g, "") : part)).join("  ");
   },
+  pending: null,
+  // The page's text follows the screen when the browser has time: not in the way of a frame.
+  later(text, cursorRow) {
+    if (!this.pending) {
+      const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+      idle(() => {
+        if (!this.pending) return;
+        const [t, c] = this.pending;
+        this.pending = null;
+        this.show(t, c);
+      }, { timeout: 200 });
+    }
+    this.pending = [text, cursorRow];
+  },
   reset() {
+    this.pending = null;
     this.rows = [];
     $("screentext").textContent = "";
     $("said").textContent = "";
@@ -267,6 +282,7 @@ const pageSide = {
     if (!firstFrameLogged) {
       firstFrameLogged = true;
       window.lgFirstFrame_ms = performance.now();
+      if (document.readyState === "complete") setTimeout(keepOffline, 0);
     }
   },
   clear() { ctx2d.fillStyle = "#000"; ctx2d.fillRect(0, 0, canvas.width, canvas.height); },
@@ -281,8 +297,8 @@ const pageSide = {
   },
   // The screen's characters as text (rows), and the row of the cursor (1-based, 0: none).
   screenText(text, cursorRow) {
-    screenReader.show(text, cursorRow);
     if (run && run.exam) run.exam.see(text);
+    screenReader.later(text, cursorRow);
   },
   tone(freq_hz) { sound.tone(freq_hz); },
   bell() { sound.bell(); },
@@ -738,10 +754,15 @@ $("stop").addEventListener("click", () => stopRun());
     $("vochint").textContent = "(from your computer: pick it again)";
     return;
   }
+  screenBox.hidden = false;  // laid out while the module loads
   start(program, args);
 })();
 
-// After one visit the page works offline (sw.js keeps its files); registered once the page has
-// loaded, so that it does not hold up a link's first screen.
-if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
-  addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+// After one visit the page works offline (sw.js keeps its files). Registered once the page has
+// loaded and a link's program has shown its first screen: its downloads do not hold that up.
+function keepOffline() {
+  if (!("serviceWorker" in navigator) || !location.protocol.startsWith("http") || keepOffline.done) return;
+  keepOffline.done = true;
+  navigator.serviceWorker.register("sw.js").catch(() => {});
+}
+addEventListener("load", () => { if (!window.lgLinkProgram || firstFrameLogged) keepOffline(); });
