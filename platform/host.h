@@ -95,6 +95,9 @@ class Host {
   virtual int detectAdapter() { return kNoGraphics; }
   virtual bool openGraphics() { return false; }
   virtual void closeGraphics() {}
+  // Text drawn on the picture: at screen pixel (x, y), each character 8 * size pixels wide, in
+  // pixel value `value`. A host that offers the picture's text to screen readers keeps it.
+  virtual void graphicsText(int /*x*/, int /*y*/, int /*size*/, int /*value*/, std::string_view /*cp437*/) {}
 };
 
 }  // namespace pc

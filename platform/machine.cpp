@@ -417,6 +417,7 @@ void Machine::rectangle(int x1, int y1, int x2, int y2) {
 
 void Machine::outTextXY(int x, int y, std::string_view text) {
   int size = text_.size < 1 ? 1 : text_.size;
+  host_->graphicsText(view_.x1 + x, view_.y1 + y, size, drawColour_, text);
   for (unsigned char c : text) {
     for (int row = 0; row < 8; ++row) {
       std::uint8_t bits;

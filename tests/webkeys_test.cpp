@@ -84,6 +84,10 @@ TEST(PageCommandLine, SplitAsTyped) {
   EXPECT_EQ(pc::web::splitCommandLine("  sample.voc  /a\t/r "), (V{"sample.voc", "/a", "/r"}));
   EXPECT_EQ(pc::web::splitCommandLine("\"my words.voc\" /s"), (V{"my words.voc", "/s"}));
   EXPECT_EQ(pc::web::splitCommandLine("\"\" ?"), (V{"", "?"}));
+  // A name that holds a double quote is written in single quotes, and the other way round.
+  EXPECT_EQ(pc::web::splitCommandLine("'say \"hi\".voc' /a"), (V{"say \"hi\".voc", "/a"}));
+  EXPECT_EQ(pc::web::splitCommandLine("'it'\"'\"'s \"a\".voc'"), (V{"it's \"a\".voc"}));
+  EXPECT_EQ(pc::web::splitCommandLine("a\\b..c.voc"), (V{"a\\b..c.voc"}));
 }
 
 }  // namespace

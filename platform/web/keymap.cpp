@@ -118,12 +118,18 @@ bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, const
 std::vector<std::string> splitCommandLine(std::string_view line) {
   std::vector<std::string> args;
   std::string cur;
-  bool inArg = false, quoted = false;
+  bool inArg = false;
+  char quote = 0;  // the quote that opened the quoted part, within which the other is a character
   for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+      else
+        cur += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
       inArg = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
+    } else if (c == ' ' || c == '\t') {
       if (inArg) args.push_back(std::move(cur)), cur.clear();
       inArg = false;
     } else {

@@ -35,7 +35,8 @@ struct Modifiers {
 bool keyCodes(std::string_view key, std::string_view code, Modifiers mods, const CodePage& page,
               std::vector<int>& out);
 
-// A command line as arguments: split at blanks; a double-quoted part keeps its blanks.
+// A command line as arguments: split at blanks; a quoted part keeps its blanks, and within
+// double quotes a single quote is a character, within single quotes a double quote.
 std::vector<std::string> splitCommandLine(std::string_view line);
 
 }  // namespace pc::web

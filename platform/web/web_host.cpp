@@ -5,6 +5,7 @@
 #include <emscripten/heap.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 
 #include "platform/codepage.h"
@@ -24,6 +25,11 @@ EM_JS(void, lgText, (const char* utf8, int len, int isStdout), {
 });
 EM_JS(void, lgTone, (int freq_hz), { Module.lg.tone(freq_hz); });
 EM_JS(void, lgBell, (), { Module.lg.bell(); });
+// What the screen reads as text (rows of UTF-8, "\n" between them) and the row of the cursor
+// (1-based; 0: no cursor shown), for the page's accessible text.
+EM_JS(void, lgScreenText, (const char* utf8, int len, int cursorRow), {
+  if (Module.lg.screenText) Module.lg.screenText(UTF8ToString(utf8, len), cursorRow);
+});
 EM_JS(int, lgStopRequested, (), { return Module.lg.stopRequested() ? 1 : 0; });
 // The time of day (UTC) in milliseconds since midnight: the page's clock counts no finer.
 EM_JS(double, lgMillisecondsSinceMidnight, (), { return Date.now() % 86400000; });
@@ -114,6 +120,7 @@ void WebHost::screenRestored() {
 bool WebHost::openGraphics() {
   screen_ = Screen::kGraphics;
   frame_.clear();
+  drawnTexts_.clear();
   return true;
 }
 
@@ -141,10 +148,12 @@ void WebHost::present(Machine& m) {
     w = kGfxWidth, h = kGfxHeight;
     scratch_.resize(static_cast<std::size_t>(w) * h);
     graphicsFrame(m, scratch_.data());
+    reportPictureText(m);
   } else if (screen_ == Screen::kText) {
     w = kTextPixelWidth, h = kTextPixelHeight;
     scratch_.resize(static_cast<std::size_t>(w) * h);
     textFrame(m, scratch_.data(), true);
+    reportScreenText(m);
   } else {
     return;
   }
@@ -154,6 +163,84 @@ void WebHost::present(Machine& m) {
   if (scratch_ == frame_) return;
   frame_.swap(scratch_);
   lgDraw(frame_.data(), w, h);
+}
+
+void WebHost::reportScreenText(const Machine& m) {
+  std::string cells;
+  cells.reserve(kRows * kCols);
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kCols; ++col) {
+      const std::uint8_t c = m.charAt(col, row);
+      cells += static_cast<char>(c == 0 ? ' ' : c);  // an empty cell reads as a blank
+    }
+  sendScreenText(cells, kCols, m.cursorVisible() ? m.windowTop() + m.whereY() - 1 : 0, m.codePage());
+}
+
+void WebHost::sendScreenText(const std::string& cells, int rowLength, int cursorRow, const CodePage& page) {
+  if (cells == screenText_ && cursorRow == screenTextCursor_) return;
+  screenText_ = cells;
+  screenTextCursor_ = cursorRow;
+  std::string utf8;
+  for (std::size_t at = 0; at < cells.size(); at += static_cast<std::size_t>(rowLength)) {
+    if (at > 0) utf8 += '\n';
+    utf8 += page.toUtf8(std::string_view(cells).substr(at, static_cast<std::size_t>(rowLength)), true);
+  }
+  lgScreenText(utf8.data(), static_cast<int>(utf8.size()), cursorRow);
+}
+
+void WebHost::graphicsText(int x, int y, int size, int value, std::string_view cp437) {
+  if (screen_ != Screen::kGraphics || cp437.empty()) return;
+  // What the new text covers is gone.
+  const int w = 8 * size * static_cast<int>(cp437.size()), h = 8 * size;
+  std::erase_if(drawnTexts_, [&](const DrawnText& t) {
+    const int tw = 8 * t.size * static_cast<int>(t.cp437.size()), th = 8 * t.size;
+    return t.x < x + w && x < t.x + tw && t.y < y + h && y < t.y + th;
+  });
+  drawnTexts_.push_back({x, y, size, value, std::string(cp437)});
+}
+
+void WebHost::reportPictureText(const Machine& m) {
+  // A text is still to be seen when every pixel of its glyphs is still in its colour (a bar
+  // drawn over it, or another text, takes it away).
+  auto seen = [&](const DrawnText& t) {
+    bool anyPixel = false;
+    for (std::size_t i = 0; i < t.cp437.size(); ++i) {
+      const auto c = static_cast<std::uint8_t>(t.cp437[i]);
+      for (int row = 0; row < 8; ++row) {
+        const std::uint8_t bits = c < 128 ? kFont8x8[c][row] : m.upperFont ? (*m.upperFont)[(c - 128) * 8 + row] : 0;
+        for (int col = 0; col < 8; ++col) {
+          if (!(bits & (0x80 >> col))) continue;
+          const int px = t.x + (static_cast<int>(i) * 8 + col) * t.size, py = t.y + row * t.size;
+          if (px < 0 || py < 0 || px >= kGfxWidth || py >= kGfxHeight || m.pixel(px, py) != t.value) return false;
+          anyPixel = true;
+        }
+      }
+    }
+    return anyPixel;
+  };
+  std::vector<const DrawnText*> shown;
+  for (const DrawnText& t : drawnTexts_)
+    if (seen(t)) shown.push_back(&t);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const DrawnText* a, const DrawnText* b) { return a->y != b->y ? a->y < b->y : a->x < b->x; });
+  // One row of text per line of the picture (40 columns of 8 pixels); the row of the text drawn
+  // last is the one being typed into.
+  constexpr int kPictureCols = kGfxWidth / 8;
+  std::string cells;
+  int rowY = -1, cursorRow = 0, rows = 0;
+  for (const DrawnText* t : shown) {
+    if (t->y != rowY) {
+      rowY = t->y;
+      cells.append(kPictureCols, ' ');
+      ++rows;
+    }
+    const std::size_t base = cells.size() - kPictureCols;
+    std::size_t col = static_cast<std::size_t>(std::clamp(t->x / 8, 0, kPictureCols - 1));
+    for (char c : t->cp437)
+      for (int k = 0; k < t->size && col < kPictureCols; ++k, ++col) cells[base + col] = k == 0 ? c : ' ';
+    if (t == &drawnTexts_.back()) cursorRow = rows;
+  }
+  sendScreenText(cells, kPictureCols, cursorRow, m.codePage());
 }
 
 Report WebHost::pollKeys(Machine& m) {

@@ -41,13 +41,26 @@ class WebHost : public Host {
   int detectAdapter() override { return kAdapterCga; }
   bool openGraphics() override;
   void closeGraphics() override;
+  void graphicsText(int x, int y, int size, int value, std::string_view cp437) override;
 
  private:
   void clearScreen();
+  // The text screen's characters as text for the page (screen readers), when they changed.
+  void reportScreenText(const Machine& m);
+  // The picture's texts that are still to be seen, as rows of text for the page.
+  void reportPictureText(const Machine& m);
+  void sendScreenText(const std::string& codeRows, int rowLength, int cursorRow, const CodePage& page);
+  struct DrawnText {
+    int x, y, size, value;
+    std::string cp437;
+  };
+  std::vector<DrawnText> drawnTexts_;  // texts drawn on the picture, the newest last
 
   enum class Screen { kNone, kText, kGraphics } screen_ = Screen::kNone;
   std::vector<std::uint32_t> frame_;  // what the canvas shows, RGBA in memory order
   std::vector<std::uint32_t> scratch_;
+  std::string screenText_;            // the text screen as last reported to the page
+  int screenTextCursor_ = 0;
 };
 
 // Runs a program on a fresh machine with the web host: the command line as typed (UTF-8,

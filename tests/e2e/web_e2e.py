@@ -113,7 +113,7 @@ class Page:
         return self.wait(lambda: "running" in self.state())
 
     def ended(self, limit=10.0):
-        return self.wait(lambda: self.state().startswith("exit code"), limit) and self.state()
+        return self.wait(lambda: self.state().startswith(("exit code", "Stopped")), limit) and self.state()
 
     def shows(self, want, timeout=3):
         """Whether the canvas comes to show exactly the picture want within timeout seconds."""
@@ -211,7 +211,7 @@ def glyphron_typed(p):
     check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
           "GLYPHRON /o: ä typed is the right answer")
     p.d.find_element(By.ID, "stop").click()
-    check(p.ended() == "exit code 0 (normal end)", "GLYPHRON: the page's Stop ends the game with exit code 0", p.state())
+    check(p.ended() == "Stopped.", "GLYPHRON: the page's Stop ends the game: Stopped.", p.state())
 
 
 def lexidril_exam(p):

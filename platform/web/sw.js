@@ -1,0 +1,30 @@
+// The page's service worker: keeps the page, both programs and the sample vocabularies, so that
+// after one visit the page works without a network. The cache's name is the build's: a new build
+// is a new worker, whose cache replaces the old one once it is complete.
+"use strict";
+
+const CACHE = "lg-@LG_CACHE_VERSION@";
+const FILES = ["./", "index.html", "page.js", "manifest.webmanifest", "lexidril.js", "lexidril.wasm",
+               "glyphron.js", "glyphron.wasm", "sample.voc", "sample-utf8.voc", "lexidril-256.png",
+               "glyphron-256.png", "lexidril-128.png", "glyphron-128.png"];
+
+self.addEventListener("install", (e) => {
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (e) => {
+  e.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith("lg-") && k !== CACHE).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+
+// The kept files come from the cache (the page whatever its ?run= address); anything else, such
+// as a vocabulary named by a link, from the network.
+self.addEventListener("fetch", (e) => {
+  const req = e.request;
+  if (req.method !== "GET" || new URL(req.url).origin !== location.origin) return;
+  e.respondWith(caches.open(CACHE)
+    .then((c) => c.match(req, { ignoreSearch: req.mode === "navigate" }))
+    .then((hit) => hit || fetch(req)));
+});

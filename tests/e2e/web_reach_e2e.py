@@ -1,0 +1,634 @@
+#!/usr/bin/python3
+"""The page as others come to it, in headless chromium: starts that fail, the user's own files,
+small windows, pasting, stopping.
+
+The page is served here by a server whose faults the checks switch on: a module missing or held
+back, extra folders beside the page (a vocabulary, a directory), an address that another origin
+may read (CORS). Cases (run one with its name as the third argument):
+- failures: a missing .wasm (a button's start and a link's), the page opened from file://, a
+  program that breaks off, a slow load that Stop cancels: each ends in a message and the Start
+  buttons work afterwards;
+- files: picked files named a..b.voc, with \\, " and ': they open; a reload after a picked file asks
+  for it again; a link to a file not on the site says what to do; ?file=URL with a served file,
+  a 404, a directory and another site with and without CORS;
+- faults: Ctrl+V and Ctrl+Shift+V paste once; Stop leaves no screen text and says "Stopped.";
+  a 640x480 window holds the whole running screen and, before a run, the status line; a bell at a
+  link start without a gesture says why it is silent; the help panel from its beginning and its
+  lines unwrapped; a switch ticked during a run is used by Start again, a link's switches ticked.
+Usage: web_reach_e2e.py SITE_DIR RELEASE_BUILD_DIR [CASE...]
+"""
+import http.server
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+SITE, RELEASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+failures, passes = [], []
+RED = (0xAA, 0, 0)
+
+
+def check(cond, what, detail=None):
+    print(("ok   " if cond else "FAIL ") + what + ("" if cond or detail is None else ": %r" % (detail,)))
+    (passes if cond else failures).append(what)
+
+
+# ---- the server and its faults ----
+class Faults:
+    missing = set()          # file names answered with 404
+    held = threading.Event()  # set: .wasm files are answered; clear: held back until it is set
+    extra = None             # a folder served under /extra/ (a listing for its directories)
+
+
+Faults.held.set()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def translate_path(self, path):
+        clean = urllib.parse.unquote(path.split("?", 1)[0].split("#", 1)[0])
+        for prefix in ("/extra", "/cors"):
+            if clean == prefix or clean.startswith(prefix + "/"):
+                parts = [part for part in clean[len(prefix):].split("/") if part not in ("", ".", "..")]
+                return os.path.join(Faults.extra, *parts)
+        return http.server.SimpleHTTPRequestHandler.translate_path(self, path)
+
+    def do_GET(self):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        if name in Faults.missing:
+            self.send_error(404)
+            return
+        if name.endswith(".wasm"):
+            Faults.held.wait(60)
+        super().do_GET()
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        if self.path.startswith("/cors/"):
+            self.send_header("Access-Control-Allow-Origin", "*")
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def serve():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             lambda *a: Handler(*a, directory=SITE))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Page:
+    def __init__(self, port, size="1000,1000", mobile=None, gesture_free=True):
+        o = Options()
+        o.binary_location = "/usr/bin/chromium"
+        args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                "--window-size=" + size]
+        if gesture_free:
+            args.append("--autoplay-policy=no-user-gesture-required")
+        for a in args:
+            o.add_argument(a)
+        if mobile:
+            o.add_experimental_option("mobileEmulation", mobile)
+        self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
+        self.origin = "http://127.0.0.1:%d" % port
+        self.base = self.origin + "/index.html"
+
+    def open(self, query):
+        self.d.get(self.base + query)
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def wait(self, cond, limit=10.0):
+        end = time.time() + limit
+        while time.time() < end:
+            v = cond()
+            if v:
+                return v
+            time.sleep(0.05)
+        return cond()
+
+    def state(self):
+        return self.d.find_element(By.ID, "state").text
+
+    def note(self):
+        return self.js("return document.getElementById('note').hidden ? '' : document.getElementById('note').textContent")
+
+    def panel(self):
+        return self.js("return document.getElementById('output').textContent")
+
+    def running(self, limit=10.0):
+        return self.wait(lambda: "running" in self.state(), limit)
+
+    def ended(self, limit=10.0):
+        return self.wait(lambda: self.state().startswith(("exit code", "Stopped")), limit) and self.state()
+
+    def click(self, id_):
+        self.d.find_element(By.ID, id_).click()
+
+    def visible(self, id_):
+        return self.d.find_element(By.ID, id_).is_displayed()
+
+    def keys(self, *keys):
+        for k in keys:
+            self.d.switch_to.active_element.send_keys(k)
+            time.sleep(0.03)
+
+    def ctrl(self, letter, shift=False):
+        a = ActionChains(self.d).key_down(Keys.CONTROL)
+        if shift:
+            a = a.key_down(Keys.SHIFT)
+        a = a.send_keys(letter)
+        if shift:
+            a = a.key_up(Keys.SHIFT)
+        a.key_up(Keys.CONTROL).perform()
+        time.sleep(0.05)
+
+    def end_exam(self):
+        self.ctrl("c")
+        self.keys(Keys.TAB)
+        return self.ended()
+
+    def red_message(self):
+        """Whether the exam's answer window (rows 21-24) holds red: the wrong-answer message."""
+        return self.js("""
+          const c = document.getElementById('canvas'), d = c.getContext('2d').getImageData(8, 320, 472, 64).data;
+          for (let i = 0; i < d.length; i += 4) if (d[i] === 0xAA && d[i + 1] === 0 && d[i + 2] === 0) return true;
+          return false;""")
+
+    def quit(self):
+        self.d.quit()
+
+
+def terminal_output(program, args, cwd):
+    """What the native program shows on a terminal, with the working directory as the page's."""
+    r = subprocess.run([os.path.join(RELEASE, program)] + args, cwd=cwd, capture_output=True, text=True,
+                       stdin=subprocess.DEVNULL, timeout=20, env=dict(os.environ, LANG="C.UTF-8"))
+    return (r.stdout + r.stderr).replace("\a", "").replace(cwd, "/home/web_user"), r.returncode
+
+
+# ---- cases ----
+def failures_case(port):
+    p = Page(port)
+    # The server's faults reach the page: its requests bypass the page's service worker.
+    p.d.execute_cdp_cmd("Network.enable", {})
+    p.d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+    try:
+        # A module that is not there: a button's start and a link's start end in a message.
+        Faults.missing = {"glyphron.wasm"}
+        p.open("?")
+        p.click("start-glyphron")
+        msg = p.wait(lambda: "could not be loaded" in p.state() and p.state())
+        check(msg and "start it again" in msg and not p.visible("stop"),
+              "a missing .wasm: a message that says what to do, Stop hidden", p.state())
+        p.click("start-lexidril")
+        check(p.running(), "after a failed load, the other Start still starts its program", p.state())
+        p.click("stop")
+        p.ended()
+        Faults.missing = set()
+        p.click("start-glyphron")
+        check(p.running(), "after a failed load, the same Start loads the module afresh", p.state())
+        p.click("stop")
+        check(p.ended() == "Stopped.", "the page's Stop: the state says Stopped.", p.state())
+
+        Faults.missing = {"glyphron.wasm"}
+        p.open("?run=glyphron")
+        check(p.wait(lambda: "could not be loaded" in p.state()), "a link's start with a missing .wasm ends in a message",
+              p.state())
+        Faults.missing = set()
+        p.click("start-glyphron")
+        check(p.running(), "and Start GLYPHRON then works", p.state())
+        p.click("stop")
+        p.ended()
+
+        # A slow load is cancelled by Stop, and the next start works.
+        Faults.held.clear()
+        p.open("?")
+        p.click("start-lexidril")
+        time.sleep(0.5)
+        check(p.state().startswith("Loading") and p.visible("stop"), "while a module loads, Stop is offered", p.state())
+        p.click("stop")
+        check(p.wait(lambda: p.state() == "Stopped.", 3), "Stop cancels a load", p.state())
+        Faults.held.set()
+        p.click("start-lexidril")
+        check(p.running(), "a start after a cancelled load runs", p.state())
+        p.click("stop")
+        p.ended()
+
+        # A program that breaks off (its module fails while it runs).
+        p.open("?")
+        p.click("start-glyphron")
+        p.running()
+        p.click("stop")
+        p.ended()
+        p.js("""delete modules.glyphron;
+                const make = window.createGlyphron;
+                window.createGlyphron = (config) => make(config).then((M) => {
+                  M.ccall = () => Promise.reject(new WebAssembly.RuntimeError("unreachable"));
+                  return M; });""")
+        p.click("start-glyphron")
+        msg = p.wait(lambda: "broke off" in p.state() and p.state())
+        check(msg and "Start it again" in msg, "a program that breaks off: a message", p.state())
+
+        # The page opened from disk.
+        for query in ("", "?run=lexidril&args=sample.voc"):
+            p.d.get("file://" + os.path.join(SITE, "index.html") + query)
+            if not query:
+                p.click("start-lexidril")
+            msg = p.wait(lambda: "tools/run-web" in p.state() and p.state())
+            check(msg and "serve this folder" in msg.lower(), "from file://%s: says to serve the folder" % query, p.state())
+            p.click("start-glyphron")
+            check(p.wait(lambda: "tools/run-web" in p.state() and "GLYPHRON" in p.state()),
+                  "from file://%s: Start GLYPHRON still answers" % query, p.state())
+    finally:
+        Faults.missing = set()
+        Faults.held.set()
+        p.quit()
+
+
+def files_case(port, work):
+    p = Page(port)
+    try:
+        # Picked files whose names a shell would quote, or that look like paths.
+        for name in ["a..b.voc", "back\\slash.voc", 'say "hi".voc', "it's \"a\".voc"]:
+            path = os.path.join(work, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("English\nFrench\nschool\nécole\nteacher\nprofesseur\npupil\nélève\n")
+            p.open("?")
+            p.d.find_element(By.ID, "vocfile").send_keys(path)
+            p.wait(lambda: p.d.find_element(By.ID, "vocname").text == name)
+            p.click("start-lexidril")
+            check(p.running() and p.end_exam() == "exit code 0 (normal end)", "a picked file named %s opens" % name,
+                  (p.state(), p.panel()))
+
+        # After a picked file, a reload asks for it again instead of starting without it.
+        path = os.path.join(work, "mine.voc")
+        shutil.copy(os.path.join(SITE, "sample.voc"), path)
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "mine.voc")
+        p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='/a']").click()
+        p.click("start-lexidril")
+        p.running()
+        p.click("stop")
+        p.ended()
+        p.d.refresh()
+        time.sleep(1.0)
+        check("pick it again" in p.state() and p.panel() == "" and p.d.find_element(By.CSS_SELECTOR,
+              "#lexidril input[value='/a']").is_selected(),
+              "a reload after a picked file asks for it again, with its switches ticked", (p.state(), p.panel()))
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "mine.voc")
+        p.click("start-lexidril")
+        check(p.running() and p.end_exam() == "exit code 0 (normal end)", "picked again, it starts", p.state())
+        # The same link shared (no state): the program's message, and the page says what to do.
+        p.d.get("about:blank")
+        p.open("?run=lexidril&args=mine.voc")
+        check(p.ended() == "exit code 66 (the vocabulary cannot be opened)" and "pick it above" in p.note(),
+              "a shared link naming a picked file: the program's message and a hint to pick it", (p.state(), p.note()))
+
+        # A vocabulary by address: served, missing, a directory, another site with and without CORS.
+        cwd = os.path.join(work, "cwd")
+        os.makedirs(os.path.join(cwd, "extra", "lists"), exist_ok=True)
+        os.makedirs(os.path.join(cwd, "lists"), exist_ok=True)
+        shutil.copy(os.path.join(SITE, "sample.voc"), os.path.join(Faults.extra, "words.voc"))
+        other = "http://localhost:%d" % port
+        cases = [("extra/words.voc", ["words.voc", "/a"], None),
+                 ("extra/nosuch.voc", ["nosuch.voc"], 66),
+                 ("extra/lists/", ["lists/"], 66),
+                 (other + "/cors/words.voc", ["words.voc"], None),
+                 (other + "/extra/words.voc", ["words.voc"], 66)]
+        for url, native_args, code in cases:
+            p.open("?run=lexidril&file=%s&args=/a" % url if "/a" in native_args else "?run=lexidril&file=%s" % url)
+            if code is None:
+                ok = p.running() and p.js("return location.search").startswith("?run=lexidril&file=")
+                check(ok and p.end_exam() == "exit code 0 (normal end)" and
+                      p.d.find_element(By.ID, "commandline").text == "Command line: lexidril " + " ".join(native_args),
+                      "?file=%s is examined, its link kept" % url, (p.state(), p.d.find_element(By.ID, "commandline").text))
+            else:
+                want, want_code = terminal_output("lexidril", native_args, cwd)
+                state = p.ended()
+                check(state and state.startswith("exit code %d " % want_code) and p.panel() == want,
+                      "?file=%s: the program's own message" % url, (state, p.panel(), want))
+        check("does not let this page read" in p.note() or "does not answer" in p.note(),
+              "a site that does not allow reading: the page says so", p.note())
+        # A link naming a directory of the server: a directory, as the native program sees it.
+        for arg in [".", "extra/lists/"]:
+            want, want_code = terminal_output("lexidril", [arg], cwd)
+            p.open("?run=lexidril&args=" + arg)
+            state = p.ended()
+            check(state and state.startswith("exit code %d " % want_code) and p.panel() == want,
+                  "a link naming the directory %s: IS A DIRECTORY as the native program" % arg, (state, p.panel(), want))
+    finally:
+        p.quit()
+
+
+def faults_case(port):
+    p = Page(port)
+    try:
+        # Pasting: Ctrl+Shift+V and Ctrl+V each give the clipboard's text once.
+        p.d.execute_cdp_cmd("Browser.grantPermissions", {"origin": p.origin,
+                            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        p.open("?run=lexidril&args=sample.voc")
+        p.running()
+        for answer, shift in [("école", True), ("professeur", False)]:
+            p.js("return navigator.clipboard.writeText(arguments[0])", answer)
+            p.ctrl("v", shift)
+            p.keys(Keys.ENTER)
+            time.sleep(0.5)
+            check(not p.red_message(), "Ctrl+%sV pastes the answer once" % ("Shift+" if shift else ""))
+        p.keys("x", Keys.ENTER)
+        check(p.wait(p.red_message, 3), "a wrong answer shows the red message (the check above can fail)")
+        # Stop: nothing of the screen in the text panel.
+        p.click("stop")
+        check(p.ended() == "Stopped." and p.panel() == "", "Stop: Stopped., and no screen text in the panel",
+              (p.state(), p.panel()))
+
+        # A switch ticked during a run is used by Start again; a link's switches are ticked.
+        p.open("?run=glyphron&args=/o")
+        p.running()
+        check(p.d.find_element(By.CSS_SELECTOR, "#glyphron input[value='/o']").is_selected(),
+              "a link's switches are ticked in the form")
+        p.d.find_element(By.CSS_SELECTOR, "#glyphron input[value='/s']").click()
+        p.click("stop")
+        p.ended()
+        p.click("again")
+        p.running()
+        check(p.d.find_element(By.ID, "commandline").text == "Command line: glyphron /o /s",
+              "a switch ticked during a run is used by Start again", p.d.find_element(By.ID, "commandline").text)
+        p.click("stop")
+        p.ended()
+
+        # The help: shown from its beginning, one line per line of the program.
+        p.d.set_window_size(360, 640)
+        p.open("?")
+        p.click("help-lexidril")
+        p.ended()
+        lines = p.panel().rstrip("\n").count("\n") + 1
+        geo = p.js("""const o = document.getElementById('output'), s = getComputedStyle(o);
+                      return [o.scrollTop, o.scrollHeight - parseFloat(s.paddingTop) - parseFloat(s.paddingBottom),
+                              parseFloat(s.lineHeight)];""")
+        check(geo[0] == 0 and geo[1] <= (lines + 0.5) * geo[2], "the help from its beginning, its lines unwrapped",
+              (geo, lines))
+    finally:
+        p.quit()
+
+    # A small window: before a run no empty screen, during one the whole screen and the status line.
+    p = Page(port)
+    try:
+        p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+        p.open("?")
+        r = p.js("const c = document.getElementById('commandline').getBoundingClientRect();"
+                 "return [document.getElementById('canvas').getBoundingClientRect().height,"
+                 "        document.getElementById('status').getBoundingClientRect().top - c.bottom]")
+        check(r[0] == 0 and r[1] < 20, "640x480, first visit: no empty screen, the status line under the command line", r)
+        p.click("start-glyphron")
+        p.running()
+        r = p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                 "return [r.top, r.bottom, r.width, document.getElementById('status').getBoundingClientRect().bottom,"
+                 "        innerHeight]")
+        check(r[0] >= 0 and r[1] <= r[4] and r[2] >= 480 and r[3] <= r[4],
+              "640x480, running: the whole screen, at least 480 px wide, and the status line in view", r)
+        p.click("stop")
+        p.ended()
+    finally:
+        p.quit()
+
+    # A bell at a link start, before any gesture: the page says why it is silent.
+    p = Page(port, gesture_free=False)
+    try:
+        p.open("?run=lexidril&args=nosuch.voc")
+        p.ended()
+        check("sound" in p.note().lower(), "a bell held back by the browser: the page says so", p.note())
+    finally:
+        p.quit()
+
+
+def ax_names(p):
+    """The names in the page's accessibility tree (what a screen reader can read), with roles."""
+    nodes = p.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    return [((n.get("role") or {}).get("value"), (n.get("name") or {}).get("value") or "") for n in nodes
+            if not n.get("ignored")]
+
+
+def reader_case(port):
+    p = Page(port)
+    try:
+        p.open("?")
+        names = ax_names(p)
+        check(("button", "Help for LEXIDRIL") in names and ("button", "Help for GLYPHRON") in names,
+              "the help buttons are named for their programs", [n for n in names if n[0] == "button"])
+        # Every Tab stop of the page can be seen.
+        stops = []
+        for _ in range(30):
+            ActionChains(p.d).send_keys(Keys.TAB).perform()
+            stops.append(p.js("const e = document.activeElement, r = e.getBoundingClientRect();"
+                              "return [e.id || e.tagName, r.width > 2 && r.height > 2 && getComputedStyle(e).opacity !== '0']"))
+        check(all(seen for _, seen in stops), "no invisible Tab stop", [s for s in stops if not s[1]])
+
+        p.open("?run=lexidril&args=sample.voc")
+        p.running()
+        time.sleep(0.5)
+        names = ax_names(p)
+        check(any(role == "image" and "screen" in name for role, name in names), "the canvas is labelled",
+              [n for n in names if n[0] == "image"])
+        text = "\n".join(name for _, name in names)
+        check("school" in text and "Translate:" in text, "LEXIDRIL: the word asked is text in the accessibility tree")
+        p.keys("x", Keys.ENTER)
+        time.sleep(0.8)
+        said = p.js("const s = document.getElementById('said'); return [s.getAttribute('aria-live'), s.textContent]")
+        text = "\n".join(name for _, name in ax_names(p))
+        check(said[0] == "polite" and "Wrong, try once more" in said[1] and "Translate: x" in said[1]
+              and "Wrong, try once more" in text,
+              "LEXIDRIL: the answer and \"Wrong, try once more\" are announced and in the tree", said)
+        p.keys("y", Keys.ENTER)
+        time.sleep(0.8)
+        said = p.js("return document.getElementById('said').textContent")
+        check("* professeur" in said or "école" in said, "LEXIDRIL: the right translation is announced", said)
+        # Alt+S leaves the screen for Stop; Enter on it stops the run.
+        ActionChains(p.d).key_down(Keys.ALT).send_keys("s").key_up(Keys.ALT).perform()
+        check(p.js("return document.activeElement.id") == "stop", "Alt+S moves the focus to Stop during a run")
+        ActionChains(p.d).send_keys(Keys.ENTER).perform()
+        check(p.ended() == "Stopped.", "Enter on Stop stops the run", p.state())
+
+        p.open("?run=glyphron")
+        p.running()
+        time.sleep(2.6)
+        text = "\n".join(name for _, name in ax_names(p))
+        check("Give ascii codes:" in text and "SCORE:" in text, "GLYPHRON: the prompt and the score are text", text[-300:])
+        p.keys("1", Keys.ENTER)
+        time.sleep(0.5)
+        said = p.js("return document.getElementById('said').textContent")
+        check("TRY AGAIN" in " ".join(said.split()), "GLYPHRON: TRY AGAIN is announced", said)
+        time.sleep(3.0)
+        p.keys("1", Keys.ENTER)
+        time.sleep(2.6)
+        said = p.js("return document.getElementById('said').textContent")
+        check("WRONG" in said and "AGAIN: F3" in said, "GLYPHRON: WRONG and the end of the game are announced", said)
+        p.click("stop")
+        p.ended()
+    finally:
+        p.quit()
+
+
+def tap(p, css):
+    """A finger's tap on the middle of the element."""
+    x, y = p.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                "return [r.left + r.width / 2, r.top + r.height / 2]", css)
+    for kind, points in [("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])]:
+        p.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+    time.sleep(0.2)
+
+
+def inside_view(p, css):
+    return p.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                "return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight", css)
+
+
+def touch_case(port):
+    for width, height in [(360, 640), (640, 360)]:
+        p = Page(port, mobile={"deviceMetrics": {"width": width, "height": height, "pixelRatio": 2, "touch": True}})
+        try:
+            p.open("?run=lexidril&args=sample.voc")
+            p.running()
+            time.sleep(0.5)
+            where = "%dx%d" % (width, height)
+            check(inside_view(p, "#canvas") and inside_view(p, "#touchkeys"),
+                  where + ": the screen and the on-screen keys are inside the view",
+                  p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]"))
+            if width > height:
+                p.click("stop")
+                p.ended()
+                continue
+            p.js("document.activeElement.blur()")
+            tap(p, "#canvas")
+            check(p.js("const e = document.activeElement; return e.tagName === 'TEXTAREA' && !e.readOnly"),
+                  where + ": a tap on the screen focuses an editable field", p.js("return document.activeElement.id"))
+            p.d.execute_cdp_cmd("Input.insertText", {"text": "école"})
+            tap(p, "#touchkeys [data-key=Enter]")
+            time.sleep(0.5)
+            right = not p.red_message()
+            p.d.execute_cdp_cmd("Input.insertText", {"text": "x"})
+            tap(p, "#touchkeys [data-key=Enter]")
+            time.sleep(0.5)
+            check(right and p.red_message() and p.js("return document.activeElement.id") == "keys",
+                  where + ": text typed into the field and the on-screen Enter answer (right, then wrong);"
+                  " the field keeps the focus")
+            tap(p, "#touchkeys [data-key=c]")
+            tap(p, "#touchkeys [data-key=Tab]")
+            check(p.ended() == "exit code 0 (normal end)", where + ": the on-screen Ctrl-C and Tab end the exam", p.state())
+        finally:
+            p.quit()
+
+
+def offline_case(port):
+    p = Page(port)
+    try:
+        p.open("?")
+        ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
+        check(ready and p.js("return document.querySelector('link[rel=manifest]') !== null"),
+              "after one visit a service worker keeps the page; the page names its manifest")
+        p.d.execute_cdp_cmd("Network.enable", {})
+        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                                  "downloadThroughput": -1, "uploadThroughput": -1})
+        p.d.refresh()
+        check(p.wait(lambda: p.js("return document.readyState === 'complete' && !!document.getElementById('start-lexidril')")),
+              "offline: the page reloads")
+        for program in ["lexidril", "glyphron"]:
+            p.click("start-" + program)
+            check(p.running(), "offline: %s starts" % program.upper(), p.state())
+            p.click("stop")
+            p.ended()
+        p.open("?run=glyphron&args=/o")
+        check(p.running(), "offline: a link starts GLYPHRON", p.state())
+        p.click("stop")
+        p.ended()
+    finally:
+        p.quit()
+
+
+def missed_case(port, work):
+    p = Page(port)
+    try:
+        path = os.path.join(work, "four.voc")
+        with open(path, "wb") as f:
+            f.write("* four pairs\r\nEnglish\r\nFrench\r\n\r\n  school\r\nécole\r\nteacher \r\nprofesseur\r\n"
+                    "pupil\r\nélève\r\nbook\r\nlivre\r\n".encode("utf-8"))
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "four.voc")
+        p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='/e']").click()
+        p.click("start-lexidril")
+        p.running()
+        p.keys("école", Keys.ENTER)
+        time.sleep(0.7)
+        for _ in range(2):
+            p.keys("x", Keys.ENTER)
+            time.sleep(0.9)
+        p.keys("élève", Keys.ENTER)
+        time.sleep(0.7)
+        check(p.end_exam() == "exit code 0 (normal end)", "the exam broken off with Ctrl-C ends", p.state())
+        offer = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+        check(offer and "1 pair answered wrong: teacher." in offer and "1 pair not reached" in offer and "book" in offer,
+              "after the exam the page names the pairs answered wrong and those not reached", offer)
+        saved = p.js("""return fetch(document.getElementById('save-missed').href).then((r) => r.arrayBuffer())
+                        .then((b) => Array.from(new Uint8Array(b)))""")
+        check(bytes(saved) == "English\r\nFrench\r\nteacher \r\nprofesseur\r\nbook\r\nlivre\r\n".encode("utf-8")
+              and p.d.find_element(By.ID, "save-missed").get_attribute("download") == "missed-four.voc",
+              "the missed pairs saved as a vocabulary file: titles and pairs as written", bytes(saved))
+        p.click("drill-missed")
+        p.running()
+        check(p.d.find_element(By.ID, "commandline").text == "Command line: lexidril missed-four.voc /e",
+              "the missed pairs are drilled again with the same switches", p.d.find_element(By.ID, "commandline").text)
+        time.sleep(0.5)
+        check(p.js("return document.getElementById('screentext').textContent").count("teacher") == 1,
+              "the drill asks the missed pair first")
+        p.keys("professeur", Keys.ENTER)
+        time.sleep(0.7)
+        p.keys("livre", Keys.ENTER)
+        time.sleep(0.7)
+        p.keys(Keys.TAB)
+        check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
+              "all answered right: nothing is offered", p.state())
+    finally:
+        p.quit()
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="lgreach-")
+    Faults.extra = os.path.join(work, "extra")
+    os.makedirs(os.path.join(Faults.extra, "lists"))
+    server = serve()
+    port = server.server_address[1]
+    only = sys.argv[3:]
+    try:
+        for name, run in [("failures", lambda: failures_case(port)), ("files", lambda: files_case(port, work)),
+                          ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port)),
+                          ("touch", lambda: touch_case(port)), ("offline", lambda: offline_case(port)),
+                          ("missed", lambda: missed_case(port, work))]:
+            if not only or name in only:
+                run()
+    finally:
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed" % (len(passes), len(failures)))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
