@@ -25,9 +25,12 @@ std::int64_t monotonic_us() {
 
 }  // namespace
 
-WindowHost::WindowHost(const char* toneLog) {
+WindowHost::WindowHost(const char* toneLog, WindowSetup setup) : setup_(setup) {
   if (toneLog) toneLog_ = std::fopen(toneLog, "w");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's class, which desktops match with the program's desktop entry.
+  SDL_SetHint(SDL_HINT_APP_NAME, setup_.windowClass);
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", setup_.windowClass, 0);
   // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
   // would load the GL stack for a 320x200 picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -48,7 +51,7 @@ void WindowHost::tone(int freq_hz) {
 }
 
 void WindowHost::bell(Stream to) {
-  if (to == Stream::kConsole && window_)
+  if (to == Stream::kConsole && (window_ || setup_.textScreen))
     speaker_.bell();
   else
     writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, "\a");
@@ -56,6 +59,16 @@ void WindowHost::bell(Stream to) {
 
 void WindowHost::text(Stream to, std::string_view codes, const CodePage& page) {
   writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, page.toUtf8(codes));
+  if (!setup_.textScreen) return;
+  console_.write(codes);
+  consolePage_ = &page;
+}
+
+Report WindowHost::textModeSet() {
+  if (!setup_.textScreen) return Report::ok();
+  if (!openWindow()) return Report::failed("LEXIDRIL cannot open its window.\n");
+  textScreen_ = true;
+  return Report::ok();
 }
 
 int WindowHost::detectAdapter() {
@@ -79,10 +92,15 @@ int WindowHost::detectAdapter() {
   return kAdapterCga;
 }
 
-bool WindowHost::openGraphics() {
+bool WindowHost::openGraphics() { return openWindow(); }
+
+bool WindowHost::openWindow() {
   if (window_) return true;
   if (detectAdapter() < 0) return false;
-  window_ = SDL_CreateWindow("GLYPHRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+  // The text screen (640x400) at twice its width, the graphics picture at three times.
+  const int w = setup_.textScreen ? 1280 : 960;
+  const int h = w * 3 / 4;
+  window_ = SDL_CreateWindow(setup_.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   // On X11 the host waits on the server connection itself. SDL's own waiting wakes itself up by
@@ -95,8 +113,8 @@ bool WindowHost::openGraphics() {
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
     displayFd_ = ConnectionNumber(info.info.x11.display);
   SDL_StartTextInput();
-  frame_.assign(kGfxWidth * kGfxHeight, 0);
-  next_.assign(kGfxWidth * kGfxHeight, 0);
+  frame_.assign(kTextPixelWidth * kTextPixelHeight, 0);
+  next_.assign(kTextPixelWidth * kTextPixelHeight, 0);
   shown_ = false;
   return true;
 }
@@ -111,12 +129,18 @@ void WindowHost::closeGraphics() {
   displayFd_ = -1;
 }
 
+WindowHost::Source WindowHost::source() const {
+  if (shows_ == Shows::kGraphics) return {frame_.data(), kGfxWidth, kGfxHeight};
+  return {frame_.data(), kTextPixelWidth, kTextPixelHeight};
+}
+
 void WindowHost::draw() {
   if (!window_) return;
   SDL_Surface* dst = SDL_GetWindowSurface(window_);
   if (!dst) return;
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), kGfxWidth, kGfxHeight, 32,
-                                                        kGfxWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  const Source from = source();
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(from.pixels), from.w, from.h,
+                                                        32, from.w * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, 0, 0, 0));
   Rect r = letterbox(dst->w, dst->h);
   SDL_Rect to{r.x, r.y, r.w, r.h};
@@ -127,9 +151,14 @@ void WindowHost::draw() {
 }
 
 void WindowHost::present(Machine& m) {
-  if (window_ && m.graphicsActive()) {
-    graphicsFrame(m, next_.data());
-    if (!shown_ || next_ != frame_) {
+  if (window_ && (m.graphicsActive() || textScreen_)) {
+    const Shows was = shows_;
+    shows_ = m.graphicsActive() ? Shows::kGraphics : Shows::kText;
+    if (shows_ == Shows::kGraphics)
+      graphicsFrame(m, next_.data());
+    else
+      textFrame(m, next_.data(), true);
+    if (!shown_ || shows_ != was || next_ != frame_) {
       frame_.swap(next_);
       draw();
     }
@@ -168,6 +197,11 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
     case SDL_TEXTINPUT:
       keys_.text(e.text.text, m.codePage());
       return !keys_.empty();
+    case SDL_DROPFILE:
+      // Taken only on the console view after the program's end, then run by the program.
+      if (shows_ == Shows::kConsole && e.drop.file) dropped_ = e.drop.file;
+      SDL_free(e.drop.file);
+      return false;
     default:
       return false;
   }
@@ -219,6 +253,35 @@ Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
     if (nextEvent(e, left_us)) handle(m, e);
   handOver(m);
   return closing_ ? Report::close() : Report::ok();
+}
+
+}  // namespace pc::sdl
+
+namespace pc::sdl {
+
+std::optional<std::string> WindowHost::showConsoleAfterEnd(Machine& m) {
+  if (!setup_.textScreen || closing_ || console_.empty() || !consolePage_ || !openWindow()) return {};
+  shows_ = Shows::kConsole;
+  console_.render(*consolePage_, frame_.data());
+  draw();
+  speaker_.idle();
+  keys_.take();
+  SDL_Event e;
+  while (!closing_ && !dropped_) {
+    if (nextEvent(e, -1) && handle(m, e)) break;  // a key
+  }
+  keys_.take();
+  std::optional<std::string> file;
+  file.swap(dropped_);
+  return file;
+}
+
+void WindowHost::startAgain() {
+  console_.clear();
+  consolePage_ = nullptr;
+  textScreen_ = false;
+  closing_ = false;
+  keys_.take();
 }
 
 }  // namespace pc::sdl
