@@ -24,6 +24,16 @@ bool haveTerminal() {
   return true;
 }
 
+// A display is named (the window host then checks that it can be used): without one, the
+// window's library is not even loaded.
+bool displayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
 // The program in its window. After it has ended, the text it wrote shows in the window; a
 // vocabulary dropped on it then starts the program again on that file, with the same switches.
 int inWindow(pc::sdl::WindowHost& window, std::vector<std::string> args) {
@@ -48,7 +58,7 @@ int inWindow(pc::sdl::WindowHost& window, std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!haveTerminal()) {
+  if (!haveTerminal() && displayNamed()) {
     pc::sdl::WindowHost window(std::getenv("LG_TONE_LOG"), {"LEXIDRIL", "lexidril", true});
     if (window.detectAdapter() != pc::kNoGraphics) return inWindow(window, {argv + 1, argv + argc});
   }

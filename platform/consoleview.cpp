@@ -31,6 +31,8 @@ void ConsoleView::write(std::string_view codes) {
       case '\b':
         if (x_ > 0) --x_;
         continue;
+      case '\a':  // rung, not drawn
+        continue;
       case '\t':
         x_ = (x_ / 8 + 1) * 8;
         if (x_ == kCols) newLine();

@@ -17,7 +17,8 @@ class CodePage;
 class ConsoleView {
  public:
   // Codes of the code page with '\n' line ends: 13 returns to column 1, 8 moves left within the
-  // line, 9 moves to the next multiple of 8; every other code is placed as a character; after
+  // line, 9 moves to the next multiple of 8, 7 (the bell) is
+  // not drawn; every other code is placed as a character; after
   // column 80 the cursor moves on to the next line, as on the PC's console.
   void write(std::string_view codes);
   bool empty() const { return !written_; }
