@@ -12,7 +12,7 @@
 namespace {
 
 void* library() {
-  static void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+  static void* lib = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_GLOBAL);  // bound as used, as when linked
   return lib;
 }
 
