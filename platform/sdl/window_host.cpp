@@ -113,8 +113,10 @@ bool WindowHost::openWindow() {
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
     displayFd_ = ConnectionNumber(info.info.x11.display);
   SDL_StartTextInput();
-  frame_.assign(kTextPixelWidth * kTextPixelHeight, 0);
-  next_.assign(kTextPixelWidth * kTextPixelHeight, 0);
+  // Room for the largest picture the window shows.
+  const int pixels = setup_.textScreen ? kTextPixelWidth * kTextPixelHeight : kGfxWidth * kGfxHeight;
+  frame_.assign(pixels, 0);
+  next_.assign(pixels, 0);
   shown_ = false;
   return true;
 }
@@ -254,10 +256,6 @@ Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
   handOver(m);
   return closing_ ? Report::close() : Report::ok();
 }
-
-}  // namespace pc::sdl
-
-namespace pc::sdl {
 
 std::optional<std::string> WindowHost::showConsoleAfterEnd(Machine& m) {
   if (!setup_.textScreen || closing_ || console_.empty() || !consolePage_ || !openWindow()) return {};
