@@ -4,6 +4,8 @@
 // row's character codes, as the player types them.
 //   lg_picture game-prompt|game-row OUT.png|OUT.ppm [SECONDS_SINCE_MIDNIGHT [ARGUMENTS...]]
 //   lg_picture exam|exam-first OUT.png|OUT.ppm [VOCABULARY]
+//   lg_picture exam-text OUT.png|OUT.ppm [ARGUMENTS...]   (the text LEXIDRIL leaves in its window:
+//                                                       its console, then its standard output)
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "exam/exam.h"
 #include "game/game.h"
+#include "platform/consoleview.h"
 #include "platform/cp437.h"
 #include "platform/pixels.h"
 #include "platform/scripted_host.h"
@@ -126,7 +129,8 @@ bool save(const Image& img, const std::string& path) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: lg_picture game-prompt|game-row OUT.png|OUT.ppm [SECONDS [ARGUMENTS...]]\n"
-                         "       lg_picture exam|exam-first OUT.png|OUT.ppm [VOCABULARY]\n");
+                         "       lg_picture exam|exam-first OUT.png|OUT.ppm [VOCABULARY]\n"
+                         "       lg_picture exam-text OUT.png|OUT.ppm [ARGUMENTS...]\n");
     return 2;
   }
   const std::string what = argv[1], out = argv[2];
@@ -152,6 +156,18 @@ int main(int argc, char** argv) {
     host.press(pc::key::kCtrlC).press(pc::key::kTab);
     m.setCommandLine({argc > 3 ? argv[3] : "sample.voc"});
     exam::runLexidril(m);
+  } else if (what == "exam-text") {  // what the window shows after a run without the exam screen
+    char cwd[4096];
+    m.currentDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    m.setCommandLine({argv + 3, argv + argc});
+    exam::runLexidril(m);
+    pc::ConsoleView view;
+    view.write(m.consoleLog());
+    view.write(m.stdoutLog());
+    img = Image{pc::kTextPixelWidth, pc::kTextPixelHeight,
+                std::vector<std::uint32_t>(pc::kTextPixelWidth * pc::kTextPixelHeight)};
+    view.render(m.codePage(), img.rgb.data());
+    taken = true;
   } else if (what == "exam") {
     const std::string voc = argc > 3 ? argv[3] : "sample.voc";
     char cwd[4096];

@@ -69,9 +69,12 @@ std::int64_t monotonic_us() {
 
 }  // namespace
 
-WindowHost::WindowHost(const char* toneLog) {
+WindowHost::WindowHost(const char* toneLog, WindowSetup setup) : setup_(setup) {
   if (toneLog) toneLog_ = std::fopen(toneLog, "w");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's class, which desktops match with the program's desktop entry.
+  SDL_SetHint(SDL_HINT_APP_NAME, setup_.windowClass);
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", setup_.windowClass, 0);
   // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
   // would load the GL stack for a 320x200 picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -99,7 +102,7 @@ void WindowHost::tone(int freq_hz) {
 }
 
 void WindowHost::bell(Stream to) {
-  if (to == Stream::kConsole && window_)
+  if (to == Stream::kConsole && (window_ || setup_.textScreen))
     speaker_.bell();
   else
     writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, "\a");
@@ -107,6 +110,16 @@ void WindowHost::bell(Stream to) {
 
 void WindowHost::text(Stream to, std::string_view codes, const CodePage& page) {
   writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, page.toUtf8(codes));
+  if (!setup_.textScreen) return;
+  console_.write(codes);
+  consolePage_ = &page;
+}
+
+Report WindowHost::textModeSet() {
+  if (!setup_.textScreen) return Report::ok();
+  if (!openWindow()) return Report::failed("LEXIDRIL cannot open its window.\n");
+  textScreen_ = true;
+  return Report::ok();
 }
 
 int WindowHost::detectAdapter() {
@@ -130,31 +143,35 @@ int WindowHost::detectAdapter() {
   return kAdapterCga;
 }
 
-bool WindowHost::openGraphics() {
+bool WindowHost::openGraphics() { return openWindow(); }
+
+bool WindowHost::openWindow() {
   if (window_) return true;
   if (detectAdapter() < 0) return false;
+  // The text screen (640x400) or the graphics picture (320x200), each shown at 4:3.
+  const int srcW = setup_.textScreen ? kTextPixelWidth : kGfxWidth;
   // The largest whole multiple of the picture that fits the display's usable area (without the
   // panels) with the window's frame, centred in it.
   SDL_Rect area{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0)
-    area = {0, 0, 3 * pictureUnitWidth(kGfxWidth) + kFrameGuessW, 3 * pictureUnitHeight(kGfxWidth) + kFrameGuessH};
-  int k = wholeMultipleThatFits(kGfxWidth, area.w, area.h, kFrameGuessW, kFrameGuessH);
+    area = {0, 0, 3 * pictureUnitWidth(srcW) + kFrameGuessW, 3 * pictureUnitHeight(srcW) + kFrameGuessH};
+  int k = wholeMultipleThatFits(srcW, area.w, area.h, kFrameGuessW, kFrameGuessH);
   auto place = [&](int left, int top, int right, int bottom) {
-    const int w = k * pictureUnitWidth(kGfxWidth), h = k * pictureUnitHeight(kGfxWidth);
+    const int w = k * pictureUnitWidth(srcW), h = k * pictureUnitHeight(srcW);
     return SDL_Rect{area.x + (area.w - w - left - right) / 2 + left, area.y + (area.h - h - top - bottom) / 2 + top,
                     w, h};
   };
   const SDL_Rect at = place(kFrameGuessW / 2, kFrameGuessH - kFrameGuessW / 2, kFrameGuessW / 2, kFrameGuessW / 2);
-  window_ = SDL_CreateWindow("GLYPHRON", std::max(at.x, area.x), std::max(at.y, area.y), at.w, at.h,
+  window_ = SDL_CreateWindow(setup_.title, std::max(at.x, area.x), std::max(at.y, area.y), at.w, at.h,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
-  SDL_SetWindowMinimumSize(window_, pictureUnitWidth(kGfxWidth), pictureUnitHeight(kGfxWidth));
+  SDL_SetWindowMinimumSize(window_, pictureUnitWidth(srcW), pictureUnitHeight(srcW));
   // Where the window manager has told its frame already and it is larger than guessed, one
   // multiple less.
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && k > 1 &&
-      wholeMultipleThatFits(kGfxWidth, area.w, area.h, left + right, top + bottom) < k) {
-    k = wholeMultipleThatFits(kGfxWidth, area.w, area.h, left + right, top + bottom);
+      wholeMultipleThatFits(srcW, area.w, area.h, left + right, top + bottom) < k) {
+    k = wholeMultipleThatFits(srcW, area.w, area.h, left + right, top + bottom);
     const SDL_Rect r = place(left, top, right, bottom);
     SDL_SetWindowSize(window_, r.w, r.h);
     SDL_SetWindowPosition(window_, r.x, r.y);
@@ -172,8 +189,10 @@ bool WindowHost::openGraphics() {
     xDisplay_ = info.info.x11.display;
   }
   SDL_StartTextInput();
-  frame_.assign(kGfxWidth * kGfxHeight, 0);
-  next_.assign(kGfxWidth * kGfxHeight, 0);
+  // Room for the largest picture the window shows.
+  const int pixels = setup_.textScreen ? kTextPixelWidth * kTextPixelHeight : kGfxWidth * kGfxHeight;
+  frame_.assign(pixels, 0);
+  next_.assign(pixels, 0);
   shown_ = false;
   return true;
 }
@@ -189,6 +208,11 @@ void WindowHost::closeGraphics() {
   xDisplay_ = nullptr;
 }
 
+WindowHost::Source WindowHost::source() const {
+  if (shows_ == Shows::kGraphics) return {frame_.data(), kGfxWidth, kGfxHeight};
+  return {frame_.data(), kTextPixelWidth, kTextPixelHeight};
+}
+
 void WindowHost::draw() {
   if (!window_) return;
   // A window made smaller than one whole picture where no window manager keeps to the minimum
@@ -196,21 +220,22 @@ void WindowHost::draw() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) || windowed_.w > 0;
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  const int minW = pictureUnitWidth(kGfxWidth), minH = pictureUnitHeight(kGfxWidth);
+  const int minW = pictureUnitWidth(source().w), minH = pictureUnitHeight(source().w);
   if (!full && ww > 0 && wh > 0 && (ww < minW || wh < minH))
     SDL_SetWindowSize(window_, std::max(ww, minW), std::max(wh, minH));
   // The surface is the window's size now (asked for again on every draw: a change of size
   // makes SDL give a new one).
   SDL_Surface* dst = SDL_GetWindowSurface(window_);
   if (!dst || dst->w <= 0 || dst->h <= 0) return;
+  const Source from = source();
   if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
   const Uint32 format = dst->format->format;
   if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) && dst->pitch % 4 == 0) {
-    scalePicture(frame_.data(), kGfxWidth, kGfxHeight, static_cast<std::uint32_t*>(dst->pixels), dst->w, dst->h,
+    scalePicture(from.pixels, from.w, from.h, static_cast<std::uint32_t*>(dst->pixels), dst->w, dst->h,
                  dst->pitch / 4);
   } else {
     canvas_.resize(static_cast<std::size_t>(dst->w) * static_cast<std::size_t>(dst->h));
-    scalePicture(frame_.data(), kGfxWidth, kGfxHeight, canvas_.data(), dst->w, dst->h, dst->w);
+    scalePicture(from.pixels, from.w, from.h, canvas_.data(), dst->w, dst->h, dst->w);
     SDL_ConvertPixels(dst->w, dst->h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), dst->w * 4, format, dst->pixels,
                       dst->pitch);
   }
@@ -242,9 +267,14 @@ void WindowHost::toggleFullScreen() {
 }
 
 void WindowHost::present(Machine& m) {
-  if (window_ && m.graphicsActive()) {
-    graphicsFrame(m, next_.data());
-    if (!shown_ || next_ != frame_) {
+  if (window_ && (m.graphicsActive() || textScreen_)) {
+    const Shows was = shows_;
+    shows_ = m.graphicsActive() ? Shows::kGraphics : Shows::kText;
+    if (shows_ == Shows::kGraphics)
+      graphicsFrame(m, next_.data());
+    else
+      textFrame(m, next_.data(), true);
+    if (!shown_ || shows_ != was || next_ != frame_) {
       frame_.swap(next_);
       draw();
     }
@@ -282,6 +312,11 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
     case SDL_TEXTINPUT:
       keys_.text(e.text.text, m.codePage());
       return !keys_.empty();
+    case SDL_DROPFILE:
+      // Taken only on the console view after the program's end, then run by the program.
+      if (shows_ == Shows::kConsole && e.drop.file) dropped_ = e.drop.file;
+      SDL_free(e.drop.file);
+      return false;
     default:
       return false;
   }
@@ -333,6 +368,31 @@ Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
     if (nextEvent(e, left_us)) handle(m, e);
   handOver(m);
   return closing_ ? Report::close() : Report::ok();
+}
+
+std::optional<std::string> WindowHost::showConsoleAfterEnd(Machine& m) {
+  if (!setup_.textScreen || closing_ || console_.empty() || !consolePage_ || !openWindow()) return {};
+  shows_ = Shows::kConsole;
+  console_.render(*consolePage_, frame_.data());
+  draw();
+  speaker_.idle();
+  keys_.take();
+  SDL_Event e;
+  while (!closing_ && !dropped_) {
+    if (nextEvent(e, -1) && handle(m, e)) break;  // a key
+  }
+  keys_.take();
+  std::optional<std::string> file;
+  file.swap(dropped_);
+  return file;
+}
+
+void WindowHost::startAgain() {
+  console_.clear();
+  consolePage_ = nullptr;
+  textScreen_ = false;
+  closing_ = false;
+  keys_.take();
 }
 
 }  // namespace pc::sdl

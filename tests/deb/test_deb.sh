@@ -2,8 +2,9 @@
 # The Debian package as a user gets it: tools/make-deb builds it, lintian checks it (no error, no
 # warning that packaging/lintian-overrides does not explain), apt-get installs the file; then the
 # installed programs in /usr/bin print their help, man finds both pages, the menu entries and the
-# AppStream metadata validate, their icons and commands are in the package, and LEXIDRIL's menu
-# command runs the sample exam in a terminal (tmux). apt-get remove --purge must leave no file of
+# AppStream metadata validate, their icons and commands are in the package, LEXIDRIL's action
+# runs the sample exam in a terminal (tmux), and its menu command, run as the desktop runs it
+# (no terminal) under Xvfb, opens its window with the help and with a file given for %f. apt-get remove --purge must leave no file of
 # the package behind.
 # The build tree (build/release) is not touched: the package has its own build in build/deb. The
 # package is removed again whatever happens, also when a check fails or the test is stopped; an
@@ -29,7 +30,7 @@ else
   echo "SKIP the package test needs root or sudo without a password"
   exit $SKIP
 fi
-for tool in apt-get lintian desktop-file-validate appstreamcli man tmux flock; do
+for tool in apt-get lintian desktop-file-validate appstreamcli man tmux flock Xvfb xdotool setsid; do
   command -v "$tool" >/dev/null || { echo "FAIL $tool is missing (tools/install-deps installs it)"; exit 1; }
 done
 
@@ -114,11 +115,14 @@ check "GLYPHRON is in the games" grep -qx 'Categories=Game;.*' /usr/share/applic
 wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/org.lexiglyph.glyphron.desktop)
 check "GLYPHRON's entry names the class the installed game gives its window ($wm_class)" \
   test -n "$wm_class" -a -n "$(grep -aoF "$wm_class" /usr/bin/glyphron | head -n 1)"
-check "LEXIDRIL runs in a terminal" grep -qx 'Terminal=true' /usr/share/applications/org.lexiglyph.lexidril.desktop
+lexdesktop=/usr/share/applications/org.lexiglyph.lexidril.desktop
+check "LEXIDRIL runs without a terminal" grep -qx 'Terminal=false' "$lexdesktop"
+check "LEXIDRIL takes a file" grep -qx 'Exec=lexidril %f' "$lexdesktop"
+check "LEXIDRIL opens text files" grep -qx 'MimeType=text/plain;' "$lexdesktop"
 
-# LEXIDRIL's menu command, run as a menu would in an 80x25 terminal: the sample exam comes up;
-# Ctrl-C ends it, Tab leaves with exit code 0.
-command=$(sed -n 's/^Exec=//p' /usr/share/applications/org.lexiglyph.lexidril.desktop)
+# LEXIDRIL's action, run in an 80x25 terminal: the sample exam comes up; Ctrl-C ends it, Tab
+# leaves with exit code 0.
+command=$(sed -n '/^\[Desktop Action sample\]/,/^\[/s/^Exec=//p' "$lexdesktop")
 voc=${command#* }
 check "the menu's vocabulary $voc is in the package" grep -qx "$voc" "$work/files"
 tmux_() { tmux -L "$TMUX_SOCKET" "$@"; }
@@ -139,6 +143,43 @@ sleep 0.5
 tmux_ send-keys -t menu Tab
 check "menu command ends with exit code 0" screen_has "menu-rc=0"
 tmux_ kill-server 2>/dev/null
+
+# LEXIDRIL's menu command as the desktop runs it: no terminal (a session of its own, standard
+# input from /dev/null), %f the file given or nothing. Its window comes up; without a file it
+# shows the help until a key (exit code 0); with the sample, Ctrl-C and Tab end the exam (0).
+menu_window() {  # menu_window KEYS... -- ARGUMENTS...: the menu command's exit code after the keys
+  local keys=() args=() rc
+  while [ "$1" != -- ]; do keys+=("$1"); shift; done
+  shift
+  args=("$@")
+  local exec_line
+  exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$lexdesktop")
+  local cmd=(${exec_line//%f/})  # the command without its field code
+  env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$work" DISPLAY=":$display" SDL_AUDIODRIVER=dummy \
+    setsid "${cmd[@]}" "${args[@]}" </dev/null >/dev/null 2>&1 &
+  local pid=$!
+  local win
+  win=$(DISPLAY=":$display" timeout 20 xdotool search --sync --name '^LEXIDRIL$' | head -1)
+  [ -n "$win" ] || { kill "$pid" 2>/dev/null; wait "$pid"; return 99; }
+  sleep 0.8
+  for k in "${keys[@]}"; do DISPLAY=":$display" xdotool key --window "$win" "$k" 2>/dev/null; sleep 0.4; done
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  return $rc
+}
+xready=$(mktemp -u)
+mkfifo "$xready"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$xready" >/dev/null 2>&1 &
+xvfb=$!
+read -r display <"$xready"
+rm -f "$xready"
+check "the menu command without a file: the help in its window until a key, exit code 0" menu_window space --
+check "the menu command with a file for %f: the exam in its window, Ctrl-C and Tab, exit code 0" \
+  menu_window ctrl+c Tab -- "$voc"
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
 
 # ---- removal ----
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq \

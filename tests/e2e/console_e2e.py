@@ -94,8 +94,10 @@ def write_errors():
     """A write error outweighs the stop it reports: the missing file's message cannot be shown."""
     with tempfile.TemporaryDirectory(prefix="lgconsole-") as work:
         with open("/dev/full", "w") as full:
-            p = subprocess.run([LEXIDRIL, "nothere"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=full, timeout=20, start_new_session=True)
+            # No display either: with one, a program without a terminal shows its text in a window.
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+            p = subprocess.run([LEXIDRIL, "nothere"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=full, timeout=20, start_new_session=True)
         check(p.returncode == 74, "LEXIDRIL nothere 2>/dev/full: exit 74 (exit %d)" % p.returncode)
         with open("/dev/full", "w") as full:
             code, out, err = run(GLYPHRON, ["?"], work, stdout=full)

@@ -1,0 +1,206 @@
+#!/usr/bin/python3
+"""LEXIDRIL without a terminal, as a desktop menu or a file manager starts it, under Xvfb, end to end.
+
+Run in a session of its own with its standard input from /dev/null (no terminal on it, none to
+open), LEXIDRIL opens a window titled LEXIDRIL of class lexidril. Given a vocabulary (as a
+desktop entry's %f gives it: a whole path), the window shows the exam screen exactly as the
+emulated screen draws it, every pixel of the 640x400 text screen; an answer typed into it is
+taken, a wrong one gives the red message and the wrong-answer sound; Ctrl-C ends the exam early
+and Tab leaves with exit code 0. Closing the window during the exam ends the program at once with
+exit code 0. Without a file, the help shows in the window (as the emulated console leaves it)
+until a key; so does the message of a missing file, whose exit code stays 66.
+Each case starts an Xvfb of its own.
+Usage: lexidril_window_e2e.py [--list] [--case NAME]... LEXIDRIL LG_PICTURE SAMPLE_VOC
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import e2e_common
+from e2e_common import check
+
+
+def _window_helpers():
+    """The game's window test, for its screenshots and its close button (it reads its own
+    command line when imported: as with --list, which needs no arguments)."""
+    saved = sys.argv
+    sys.argv = [saved[0], "--list"]
+    try:
+        import window_e2e
+    finally:
+        sys.argv = saved
+    return window_e2e
+
+
+_w = _window_helpers()
+close_window, read_ppm, screenshot, letterbox = _w.close_window, _w.read_ppm, _w.screenshot, _w.letterbox
+
+LEXIDRIL, PICTURE, SAMPLE = e2e_common.args(3, "LEXIDRIL LG_PICTURE SAMPLE_VOC")
+RED = (0xAA, 0x00, 0x00)
+
+
+def same_pixels(shot, pic):
+    """The screen's pixels that differ from the picture, sampled at the centre of each picture
+    pixel in the letterboxed window: [(x, y, seen, wanted)]."""
+    sw, sh, rows = shot
+    pw, ph, pix = pic
+    x0, y0, w, h = letterbox(sw, sh)
+    wrong = []
+    for y in range(ph):
+        sy = y0 + int((y + 0.5) * h / ph)
+        for x in range(pw):
+            sx = x0 + int((x + 0.5) * w / pw)
+            if rows[sy][sx] != pix[y * pw + x]:
+                wrong.append((x, y, rows[sy][sx], pix[y * pw + x]))
+    return wrong
+
+
+def cell_box_has(shot, cols, rows_, colour):
+    """Whether the window shows colour in a box of text cells (1-based, inclusive)."""
+    sw, sh, rows = shot
+    x0, y0, w, h = letterbox(sw, sh)
+    (c1, c2), (r1, r2) = cols, rows_
+    for y in range(y0 + (r1 - 1) * 16 * h // 400, y0 + r2 * 16 * h // 400):
+        for x in range(x0 + (c1 - 1) * 8 * w // 640, x0 + c2 * 8 * w // 640):
+            if rows[y][x] == colour:
+                return True
+    return False
+
+
+def on_display(part):
+    """The part run with an Xvfb of its own and a folder holding sample.voc."""
+    def run():
+        work = tempfile.mkdtemp(prefix="lglexwin-")
+        shutil.copy(SAMPLE, os.path.join(work, "sample.voc"))
+        rd, wr = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                                pass_fds=(wr,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wr)
+        try:
+            with os.fdopen(rd) as ready:
+                number = ready.readline().strip()
+            if not check(number.isdigit(), "Xvfb started (%r)" % number):
+                return
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+            part(dict(env, DISPLAY=":" + number, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null",
+                      LG_TONE_LOG=os.path.join(work, "tones.log")), work)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+            shutil.rmtree(work, ignore_errors=True)
+    return run
+
+
+def start(env, work, args):
+    """LEXIDRIL as a menu starts it: no terminal, in a session of its own. (process, window)"""
+    p = subprocess.Popen([LEXIDRIL] + args, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    found = subprocess.run(["xdotool", "search", "--sync", "--name", "^LEXIDRIL$"], env=env,
+                           capture_output=True, text=True, timeout=20).stdout.split()
+    win = found[0] if found else ""
+    check(bool(win), "a window titled LEXIDRIL")
+    if win:
+        cls = subprocess.run(["xprop", "-id", win, "WM_CLASS"], env=env, capture_output=True, text=True).stdout
+        check('"lexidril", "lexidril"' in cls, "its window class is lexidril (%s)" % cls.strip())
+    time.sleep(0.8)
+    return p, win
+
+
+def ended(p, timeout=5):
+    try:
+        return p.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+        return None
+
+
+def picture(work, *args):
+    out = os.path.join(work, "want.ppm")
+    subprocess.run([PICTURE, args[0], out] + list(args[1:]), cwd=work, check=True, stdout=subprocess.DEVNULL)
+    return read_ppm(out)
+
+
+def exam(env, work):
+    """The exam from a file given as a whole path: the picture, a wrong answer, Ctrl-C, Tab."""
+    p, win = start(env, work, [os.path.join(work, "sample.voc")])
+    try:
+        wrong = same_pixels(screenshot(env, win), picture(work, "exam-first", "sample.voc"))
+        check(not wrong, "the window shows the emulated exam screen, every one of its 640x400 pixels "
+                         "(%d differ, first %r)" % (len(wrong), wrong[:3]))
+
+        def keys(*k):
+            subprocess.run(["xdotool", "key", "--window", win, "--delay", "40"] + list(k), env=env)
+
+        subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", "lycee"], env=env)
+        time.sleep(0.3)
+        check(cell_box_has(screenshot(env, win), (14, 20), (22, 22), (0xFF, 0xFF, 0x55)),
+              "the typed answer shows on the Translate line")
+        keys("Return")
+        time.sleep(1.0)
+        check(cell_box_has(screenshot(env, win), (2, 30), (23, 23), RED), "a wrong answer: the red message")
+        tones = open(env["LG_TONE_LOG"]).read().split("\n") if os.path.exists(env["LG_TONE_LOG"]) else []
+        check(any(line.split()[1:] not in ([], ["0"]) for line in tones),
+              "the wrong-answer sound on the loudspeaker (%d tone changes)" % len([t for t in tones if t]))
+        keys("ctrl+c")
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "--window", win, "Tab"], env=env, stderr=subprocess.DEVNULL)  # see text_left
+        rc = ended(p)
+        err = p.stderr.read()
+        check(rc == 0 and err == b"", "Ctrl-C, then Tab: exit code 0, nothing on standard error (%r, %r)" % (rc, err[-120:]))
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def close_during_exam(env, work):
+    """The close button during the exam ends the program at once, exit code 0."""
+    p, win = start(env, work, ["sample.voc"])
+    t0 = time.monotonic()
+    refused = close_window(env["DISPLAY"], win)
+    rc = ended(p, timeout=2)
+    check(rc == 0 and not refused, "closing the window during the exam: exit code 0 at once, no window "
+                                   "left with its text (%r in %.2f s %s)" % (rc, time.monotonic() - t0, refused))
+
+
+def text_left(args, status, what):
+    """The program ends without its exam screen: its text in the window until a key, then the
+    exit code."""
+    def part(env, work):
+        p, win = start(env, work, args)
+        try:
+            wrong = same_pixels(screenshot(env, win), picture(work, "exam-text", *args))
+            check(not wrong, "%s: the window shows the text as the emulated console leaves it "
+                             "(%d of 640x400 pixels differ, first %r)" % (what, len(wrong), wrong[:3]))
+            check(p.poll() is None, "%s: the window stays until a key" % what)
+            # The key's release finds the window gone: xdotool's complaint is no concern here.
+            subprocess.run(["xdotool", "key", "--window", win, "space"], env=env, stderr=subprocess.DEVNULL)
+            rc = ended(p)
+            check(rc == status, "%s: a key ends it, exit code %d (%r)" % (what, status, rc))
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+    return part
+
+
+def help_closed(env, work):
+    """The help's window closed with the close button: exit code 0."""
+    p, win = start(env, work, [])
+    refused = close_window(env["DISPLAY"], win)
+    rc = ended(p)
+    check(rc == 0 and not refused, "the help's window closed: exit code 0 (%r %s)" % (rc, refused))
+
+
+CASES = {"exam": on_display(exam), "close_during_exam": on_display(close_during_exam),
+         "help": on_display(text_left([], 0, "no file: the help")),
+         "missing_file": on_display(text_left(["nothere"], 66, "a missing file")),
+         "usage": on_display(text_left(["sample.voc", "/x"], 64, "an invalid switch")),
+         "help_closed": on_display(help_closed)}
+
+if __name__ == "__main__":
+    e2e_common.main(CASES)
