@@ -19,8 +19,6 @@
 namespace pc::sdl {
 namespace {
 
-constexpr const char* kWindowClass = "org.lexiglyph.glyphron";
-
 // A frame the window manager may put around the window before it says how big it is: a title
 // bar and borders, generously.
 constexpr int kFrameGuessW = 16, kFrameGuessH = 48;
@@ -72,17 +70,15 @@ std::int64_t monotonic_us() {
 WindowHost::WindowHost(const char* toneLog, WindowSetup setup) : setup_(setup) {
   if (toneLog) toneLog_ = std::fopen(toneLog, "w");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window's class, which desktops match with the program's desktop entry.
-  SDL_SetHint(SDL_HINT_APP_NAME, setup_.windowClass);
-  SDL_setenv("SDL_VIDEO_X11_WMCLASS", setup_.windowClass, 0);
   // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
   // would load the GL stack for a 320x200 picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The window's class (X11 WM_CLASS, Wayland's app id) is the desktop entry's StartupWMClass:
-  // panels and docks show the entry's icon and name for the running game. SDL 2.26 reads it from
+  // panels and docks show the entry's icon and name for the running program. SDL 2.26 reads it from
   // the environment, later versions from the hint; a class the user set stays.
+  SDL_SetHint(SDL_HINT_APP_NAME, setup_.windowClass);
   for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
-    SDL_setenv(name, kWindowClass, 0);
+    SDL_setenv(name, setup_.windowClass, 0);
     SDL_SetHint(name, SDL_getenv(name));
   }
 }

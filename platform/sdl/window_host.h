@@ -36,7 +36,7 @@ namespace pc::sdl {
 // screen in it (a text-screen program) or only the graphics picture.
 struct WindowSetup {
   const char* title = "GLYPHRON";
-  const char* windowClass = "glyphron";
+  const char* windowClass = "org.lexiglyph.glyphron";  // the desktop entry's StartupWMClass
   bool textScreen = false;
 };
 

@@ -2,7 +2,7 @@
 """LEXIDRIL without a terminal, as a desktop menu or a file manager starts it, under Xvfb, end to end.
 
 Run in a session of its own with its standard input from /dev/null (no terminal on it, none to
-open), LEXIDRIL opens a window titled LEXIDRIL of class lexidril. Given a vocabulary (as a
+open), LEXIDRIL opens a window titled LEXIDRIL of class org.lexiglyph.lexidril. Given a vocabulary (as a
 desktop entry's %f gives it: a whole path), the window shows the exam screen exactly as the
 emulated screen draws it, every pixel of the 640x400 text screen; an answer typed into it is
 taken, a wrong one gives the red message and the wrong-answer sound; Ctrl-C ends the exam early
@@ -104,7 +104,8 @@ def start(env, work, args):
     check(bool(win), "a window titled LEXIDRIL")
     if win:
         cls = subprocess.run(["xprop", "-id", win, "WM_CLASS"], env=env, capture_output=True, text=True).stdout
-        check('"lexidril", "lexidril"' in cls, "its window class is lexidril (%s)" % cls.strip())
+        check('"org.lexiglyph.lexidril", "org.lexiglyph.lexidril"' in cls,
+              "its window class is its desktop entry's org.lexiglyph.lexidril (%s)" % cls.strip())
     time.sleep(0.8)
     return p, win
 
