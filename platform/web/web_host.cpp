@@ -207,7 +207,7 @@ void WebHost::reportPictureText(const Machine& m) {
     for (std::size_t i = 0; i < t.cp437.size(); ++i) {
       const auto c = static_cast<std::uint8_t>(t.cp437[i]);
       for (int row = 0; row < 8; ++row) {
-        const std::uint8_t bits = c < 128 ? kFont8x8[c][row] : m.upperFont ? (*m.upperFont)[(c - 128) * 8 + row] : 0;
+        const std::uint8_t bits = c < 128 ? m.codePage().glyph8x8(c)[row] : m.upperFont ? (*m.upperFont)[(c - 128) * 8 + row] : 0;
         for (int col = 0; col < 8; ++col) {
           if (!(bits & (0x80 >> col))) continue;
           const int px = t.x + (static_cast<int>(i) * 8 + col) * t.size, py = t.y + row * t.size;
