@@ -1,9 +1,11 @@
 // Makes pictures of both programs from the emulated PC, so they always match the code: the
 // game's play screen (at its first prompt, or with a row shown) and the exam screen mid-exam.
 // Used for the README and by the window and page end-to-end tests; game-row also prints the
-// row's character codes, as the player types them.
+// row's character codes, as the player types them. exam-first-437 is the first question's screen
+// with its codes drawn in code page 437's glyphs whatever page the vocabulary chose (what a host
+// that ignored the active page would show).
 //   lg_picture game-prompt|game-row OUT.png|OUT.ppm [SECONDS_SINCE_MIDNIGHT [ARGUMENTS...]]
-//   lg_picture exam|exam-first OUT.png|OUT.ppm [VOCABULARY]
+//   lg_picture exam|exam-first|exam-first-437 OUT.png|OUT.ppm [VOCABULARY]
 //   lg_picture exam-text OUT.png|OUT.ppm [ARGUMENTS...]   (the text LEXIDRIL leaves in its window:
 //                                                       its console, then its standard output)
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "exam/exam.h"
 #include "game/game.h"
+#include "platform/codepage.h"
 #include "platform/consoleview.h"
 #include "platform/cp437.h"
 #include "platform/pixels.h"
@@ -129,7 +132,7 @@ bool save(const Image& img, const std::string& path) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: lg_picture game-prompt|game-row OUT.png|OUT.ppm [SECONDS [ARGUMENTS...]]\n"
-                         "       lg_picture exam|exam-first OUT.png|OUT.ppm [VOCABULARY]\n"
+                         "       lg_picture exam|exam-first|exam-first-437 OUT.png|OUT.ppm [VOCABULARY]\n"
                          "       lg_picture exam-text OUT.png|OUT.ppm [ARGUMENTS...]\n");
     return 2;
   }
@@ -151,8 +154,18 @@ int main(int argc, char** argv) {
     }
     host.press(pc::key::kCtrlC).press(pc::key::kEsc);
     game::runGlyphron(m);
-  } else if (what == "exam-first") {  // the exam screen at the first question
-    host.check([&](pc::Machine& mm) { img = textPicture(mm), taken = true; });
+  } else if (what == "exam-first" || what == "exam-first-437") {  // the exam screen at the first question
+    host.check([&](pc::Machine& mm) {
+      if (what == "exam-first") {
+        img = textPicture(mm);
+      } else {
+        const pc::CodePage& chosen = mm.codePage();
+        mm.setCodePage(pc::CodePage::cp437());
+        img = textPicture(mm);
+        mm.setCodePage(chosen);
+      }
+      taken = true;
+    });
     host.press(pc::key::kCtrlC).press(pc::key::kTab);
     m.setCommandLine({argc > 3 ? argv[3] : "sample.voc"});
     exam::runLexidril(m);

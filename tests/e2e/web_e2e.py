@@ -9,6 +9,8 @@ the canvas's pixels and the text panel:
 - LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as the emulated screen; a right
   answer, a wrong one twice (red message, white "* " translation), Ctrl-C, Tab and exit code 0;
   a UTF-8 file with accents chosen through the file input; restart with nothing left over;
+  a Greek vocabulary served beside the page (?file=): its first screen pixel for pixel as the
+  emulated PC draws it in code page 737's glyphs, the asked word unlike the same codes in 437's;
 - the help texts and refusals in the text panel exactly as a terminal shows them;
 - waiting 3 s for a key: no work on the page's main thread, no timer.
 Each case starts a server and a browser of its own.
@@ -34,6 +36,7 @@ import e2e_common
 from e2e_common import check
 
 SITE, RELEASE = e2e_common.args(2, "SITE_DIR RELEASE_BUILD_DIR")
+FIXTURES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures")
 PICTURE = os.path.join(RELEASE, "lg_picture")
 WORK = None  # each case's own folder
 MIDNIGHT_MS = 1699920000 * 1000  # a midnight, UTC
@@ -300,6 +303,25 @@ def lexidril_files(p):
           p.panel()[:200])
 
 
+def lexidril_greek(p):
+    """A Greek vocabulary by its address: LEXIDRIL chooses code page 737 and the page draws the
+    screen in that page's glyphs, as the emulated PC does; the asked word (window 3's first line)
+    is not what the same codes look like in code page 437's font."""
+    p.open("?run=lexidril&file=greek.voc")
+    p.running()
+    fixture = os.path.join(FIXTURES, "greek.voc")
+    want, _ = picture("exam-first", fixture)
+    in_437, _ = picture("exam-first-437", fixture)
+    shot = p.wait(lambda: (lambda s: same(s, want) and s)(p.canvas()), 3) or p.canvas()
+    check(same(shot, want), "LEXIDRIL: a Greek exam's first screen pixel for pixel as on the emulated PC")
+    word = (8, 5 * 16, 8 + 4 * 8 - 1, 6 * 16 - 1)  # ψυχή: window 3, first line, columns 2..5
+    check(region(shot, word) != region(in_437, word) and region(want, word) != region(in_437, word),
+          "LEXIDRIL: the asked Greek word is drawn in code page 737's glyphs, not 437's")
+    p.ctrl("c")
+    p.keys(Keys.TAB)
+    check(p.ended() == "exit code 0 (normal end)", "LEXIDRIL: the Greek exam ends with exit code 0", p.state())
+
+
 # Trace events of the page's own work: its script (events, timers, animation frames), layout, paint.
 PAGE_WORK = {"FunctionCall", "TimerFire", "FireAnimationFrame", "EventDispatch", "EvaluateScript",
              "v8.callFunction", "Paint", "PrePaint", "Layout", "UpdateLayoutTree"}
@@ -387,15 +409,24 @@ def texts(p):
             check(state == "exit code 66 (the vocabulary cannot be opened)", "the meaning of exit code 66", state)
 
 
-def served(part, page=True):
+def served(part, page=True, beside=()):
     """The part run against a server of its own on 127.0.0.1, with a page in a browser of its own
-    (part(page)) or given the port (part(port)), in a folder of its own."""
+    (part(page)) or given the port (part(port)), in a folder of its own. The files beside (paths)
+    are served beside the page's."""
     def run():
         global WORK
         WORK = tempfile.mkdtemp(prefix="lgweb-")
         port = free_port()
+        root = SITE
+        if beside:
+            root = os.path.join(WORK, "site")
+            os.makedirs(root)
+            for name in os.listdir(SITE):
+                os.symlink(os.path.join(SITE, name), os.path.join(root, name))
+            for path in beside:
+                shutil.copy(path, os.path.join(root, os.path.basename(path)))
         server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(port), "--bind", "127.0.0.1",
-                                   "--directory", SITE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   "--directory", root], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         p = None
         try:
             for _ in range(100):
@@ -420,6 +451,7 @@ def served(part, page=True):
 
 CASES = {"glyphron_play": served(glyphron_play), "glyphron_typed": served(glyphron_typed),
          "lexidril_exam": served(lexidril_exam), "lexidril_files": served(lexidril_files),
+         "lexidril_greek": served(lexidril_greek, beside=[os.path.join(FIXTURES, "greek.voc")]),
          "texts": served(texts), "idle": served(idle, page=False)}
 
 if __name__ == "__main__":
