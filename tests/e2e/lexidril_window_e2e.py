@@ -158,6 +158,29 @@ def exam(env, work):
             p.wait()
 
 
+def greek_exam(env, work):
+    """A Greek vocabulary: the window draws its exam in code page 737's glyphs, pixel for pixel as
+    the emulated screen, and not as the same codes would look in code page 437's glyphs."""
+    greek = os.path.join(os.path.dirname(SAMPLE), "tests", "fixtures", "greek.voc")
+    shutil.copy(greek, os.path.join(work, "greek.voc"))
+    p, win = start(env, work, [os.path.join(work, "greek.voc")])
+    try:
+        shot = screenshot(env, win)
+        wrong = same_pixels(shot, picture(work, "exam-first", "greek.voc"))
+        check(not wrong, "the window shows the Greek exam screen, every one of its 640x400 pixels "
+                         "(%d differ, first %r)" % (len(wrong), wrong[:3]))
+        check(same_pixels(shot, picture(work, "exam-first-437", "greek.voc")),
+              "and not the same codes in code page 437's glyphs")
+        subprocess.run(["xdotool", "key", "--window", win, "--delay", "40", "ctrl+c"], env=env)
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "--window", win, "Tab"], env=env, stderr=subprocess.DEVNULL)
+        check(ended(p) == 0, "Ctrl-C, then Tab: exit code 0")
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
 def close_during_exam(env, work):
     """The close button during the exam ends the program at once, exit code 0."""
     p, win = start(env, work, ["sample.voc"])
@@ -197,7 +220,7 @@ def help_closed(env, work):
     check(rc == 0 and not refused, "the help's window closed: exit code 0 (%r %s)" % (rc, refused))
 
 
-CASES = {"exam": on_display(exam), "close_during_exam": on_display(close_during_exam),
+CASES = {"exam": on_display(exam), "greek_exam": on_display(greek_exam), "close_during_exam": on_display(close_during_exam),
          "help": on_display(text_left([], 0, "no file: the help")),
          "missing_file": on_display(text_left(["nothere"], 66, "a missing file")),
          "usage": on_display(text_left(["sample.voc", "/x"], 64, "an invalid switch")),
