@@ -438,7 +438,8 @@ def tmux_restore(work):
           "the terminal shows what it showed before", lines)
     check(lines[2:3] == ["rc=0"], "no stray line from the run, exit code 0")
     tmux("send-keys", "-t", "e2e", "stty -a | tr ' ' '\\n' | grep -x -E -- '-?(icanon|echo|isig)'", "Enter")
-    lines = wait_for(lambda l: any(x in ("isig", "-isig") for x in l))
+    # stty prints isig before icanon and echo: wait for all three, set or not.
+    lines = wait_for(lambda l: all(any(x in (m, "-" + m) for x in l) for m in ("icanon", "echo", "isig")))
     check({"icanon", "echo", "isig"} <= set(lines), "terminal modes sane after exit", lines)
 
     # The cursor comes back to its row and column.
