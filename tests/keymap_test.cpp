@@ -243,15 +243,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowKeyCase{SDLK_SPACE, kNone, " ", {}, false}, WindowKeyCase{0xE9, kNone, "\u00e9", {}, false},
         WindowKeyCase{0xB4, kNone, "", {}, false}));  // a dead accent: the text comes with the next key
 
-TEST(WindowPicture, LetterboxKeepsFourToThree) {
-  auto r = pc::sdl::letterbox(960, 720);
-  EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{0, 0, 960, 720}));
-  r = pc::sdl::letterbox(1920, 1080);  // wide: bars left and right
-  EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{240, 0, 1440, 1080}));
-  r = pc::sdl::letterbox(800, 1000);  // tall: bars above and below
-  EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{0, 200, 800, 600}));
-}
-
 }  // namespace
 
 #endif  // LG_WINDOW_KEYS

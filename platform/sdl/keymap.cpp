@@ -1,4 +1,4 @@
-// The window's keys and text as PC key codes; the letterbox of the picture.
+// The window's keys and text as PC key codes.
 #include "platform/sdl/keymap.h"
 
 #include <SDL_keycode.h>
@@ -115,12 +115,6 @@ bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::v
     return true;
   }
   return false;
-}
-
-Rect letterbox(int ww, int wh) {
-  int w = ww, h = ww * 3 / 4;
-  if (h > wh) h = wh, w = wh * 4 / 3;
-  return {(ww - w) / 2, (wh - h) / 2, w, h};
 }
 
 }  // namespace pc::sdl

@@ -22,10 +22,4 @@ namespace pc::sdl {
 //   layout); where it types the key's own character, it is Alt.
 bool keyCodes(std::int32_t sym, std::uint16_t mod, std::string_view text, std::vector<int>& out);
 
-// The largest centred rectangle of aspect 4:3 in a window of ww x wh.
-struct Rect {
-  int x, y, w, h;
-};
-Rect letterbox(int ww, int wh);
-
 }  // namespace pc::sdl

@@ -44,14 +44,6 @@ LG_SDL_CALL(Uint32, SDL_GetWindowFlags, (SDL_Window * window), (window), 0)
 LG_SDL_CALL(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags), -1)
 LG_SDL_CALL(SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window), nullptr)
 LG_SDL_CALL(int, SDL_UpdateWindowSurface, (SDL_Window * window), (window), -1)
-LG_SDL_CALL(SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,
-            (void* pixels, int width, int height, int depth, int pitch, Uint32 format),
-            (pixels, width, height, depth, pitch, format), nullptr)
-LG_SDL_CALL(void, SDL_FreeSurface, (SDL_Surface * surface), (surface), void())
-LG_SDL_CALL(int, SDL_FillRect, (SDL_Surface * dst, const SDL_Rect* rect, Uint32 color), (dst, rect, color), -1)
-LG_SDL_CALL(Uint32, SDL_MapRGB, (const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b), (format, r, g, b), 0)
-LG_SDL_CALL(int, SDL_UpperBlitScaled, (SDL_Surface * src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect),
-            (src, srcrect, dst, dstrect), -1)
 LG_SDL_CALL(void, SDL_PumpEvents, (void), (), void())
 LG_SDL_CALL(int, SDL_PeepEvents, (SDL_Event * events, int numevents, SDL_eventaction action, Uint32 minType, Uint32 maxType),
             (events, numevents, action, minType, maxType), -1)

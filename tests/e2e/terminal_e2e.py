@@ -10,6 +10,9 @@ Part 3, again through pyte: keys a PC keyboard would not send (bytes that are no
 a letter, characters outside code page 437), the cursor's shape, keys typed while the terminal is
 too small, an ISO-8859-1 locale, terminals the exam cannot use or without an alternate screen, a
 hang-up while SIGHUP is ignored or blocked, and signals while the terminal reads nothing.
+Part 4: a Russian vocabulary (code page 866) and a Polish one (852), written in UTF-8: the exam
+screen shows their words and titles in their own letters, and answers typed in those letters (as a
+UTF-8 keyboard sends them, in capitals too) are right; the program ends with exit code 0.
 Each part is a case of its own, run in a folder of its own with a copy of the vocabulary.
 Usage: terminal_e2e.py [--list] [--case NAME]... LEXIDRIL SAMPLE.VOC
 """
@@ -484,6 +487,40 @@ def tmux_signals(work):
     tmux("kill-server")
 
 
+def exam_in_its_page(work, name, lines, shown_title, answers):
+    """Runs the exam on lines (the foreign language first, written in UTF-8) with the languages exchanged, so the
+    English words are asked and the foreign ones typed. answers: (typed, stored) in order."""
+    with open(os.path.join(work, name + ".voc"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    t = Pty([name, "/s"], work)
+    try:
+        t.pump(quiet=1.0)
+        check(t.row(3).startswith("║" + "English".ljust(38) + "║" + shown_title.ljust(38) + "║"),
+              "%s: the titles in their letters" % name, t.rows())
+        for i, (typed, stored) in enumerate(answers):
+            t.send(typed.encode() + b"\r")
+            check(t.row(5 + i)[40:40 + len(stored)] == stored, "%s: %r shown beside its word" % (name, stored),
+                  t.rows())
+            check("Translate: " + typed in t.row(21 + i), "%s: %r typed as sent" % (name, typed), t.rows())
+        check("Right:    100.0 %" in t.row(22), "%s: every typed answer right" % name, t.rows())
+        t.send(b"\t")
+        check(t.wait_exit(10) == 0, "%s: exit code 0" % name)
+    finally:
+        t.kill()
+
+
+def russian(work):
+    """Code page 866: the words and titles in their letters, answers typed in them (capitals too)."""
+    exam_in_its_page(work, "russian", ["Русский", "English", "вода", "water", "ёж", "hedgehog"], "Русский",
+                     [("ВОДА", "вода"), ("ёж", "ёж")])
+
+
+def polish(work):
+    """Code page 852, likewise."""
+    exam_in_its_page(work, "polish", ["Polski", "English", "łódź", "boat", "żaba", "frog"], "Polski",
+                     [("Łódź", "łódź"), ("ŻABA", "żaba")])
+
+
 def in_folder(part):
     """The part run in a fresh folder holding a copy of the vocabulary."""
     def run():
@@ -500,7 +537,7 @@ def in_folder(part):
 
 CASES = {part.__name__: in_folder(part) for part in (
     exam_screen, keys, quiet_keys, small_terminal, latin1_locale, terminals, hangup, stalled,
-    tmux_restore, tmux_signals)}
+    tmux_restore, tmux_signals, russian, polish)}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)

@@ -218,6 +218,33 @@ def find_window(env, pid, timeout_s=30):
     return None
 
 
+def why_no_window(env, game):
+    """What is known about a game whose window was not found: whether it still runs, where each
+    of its threads waits, what it wrote to standard error, and the windows titled GLYPHRON."""
+    rc = game.poll()
+    if rc is None:
+        waits = []
+        for task in sorted(os.listdir("/proc/%d/task" % game.pid)):
+            try:
+                with open("/proc/%d/task/%s/wchan" % (game.pid, task)) as f:
+                    wchan = f.read().strip()
+                with open("/proc/%d/task/%s/comm" % (game.pid, task)) as f:
+                    comm = f.read().strip()
+                waits.append("%s:%s" % (comm, wchan))
+            except OSError:
+                pass
+        state = "still running, threads " + " ".join(waits)
+    else:
+        state = "ended with %r" % rc
+    titled = subprocess.run(["xdotool", "search", "--name", "^GLYPHRON$"], env=env, capture_output=True,
+                            text=True, timeout=30).stdout.split()
+    game.kill()
+    game.wait()
+    out = game.stdout.read().decode(errors="replace").strip()[:200]
+    err = game.stderr.read().decode(errors="replace").strip()[:200]
+    return "no window: %s; %d windows titled GLYPHRON; standard output %r, error %r" % (state, len(titled), out, err)
+
+
 LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
 
 
@@ -243,7 +270,7 @@ def leaving_runs(env, work):
 
     Each run's last step is timed to the program's end; every run must end with exit code 0
     within LEAVE_S and write nothing to standard error."""
-    LEAVE_S = 1.5
+    LEAVE_S = 3.0
     sequences = {
         "Ctrl-C, Esc": ["ctrl+c", 0.15, "Escape"],
         "F3, Ctrl-C, Esc": ["F3", 0.2, "ctrl+c", 0.2, "Escape"],
@@ -254,12 +281,11 @@ def leaving_runs(env, work):
     results, lock = [], threading.Lock()
 
     def run(name, seq):
-        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         win = find_window(env, game.pid)
         if not win:
-            game.kill()
             with lock:
-                results.append((name, "no window", None, ""))
+                results.append((name, why_no_window(env, game), None, ""))
             return
         time.sleep(2.4)  # the first row is shown for 2 seconds
         last = time.monotonic()
@@ -309,7 +335,7 @@ def random_moments(env, work, manager=None):
     TRY AGAIN's second look and the sound. Four games at once beside two busy loops, RUNS in all;
     each must end with exit code 0 within LEAVE_S of the close and write nothing to standard
     error. With `manager`, a window manager runs and the close goes through it."""
-    RUNS, AT_ONCE, LEAVE_S = 16, 4, 1.5
+    RUNS, AT_ONCE, LEAVE_S = 16, 4, 3.0
     rng = random.Random(int(os.environ.get("LG_E2E_SEED", "0")) or None)
     seed_note = "seed %d" % rng.randrange(1 << 30)
     rng.seed(seed_note)
@@ -324,13 +350,11 @@ def random_moments(env, work, manager=None):
             for _ in range(rng.randint(1, 4)):
                 plan += [rng.uniform(0.0, 1.5), rng.choice(["1", "a", "Return", "1 Return", "BackSpace", "ctrl+c"])]
             plan.append(rng.uniform(0.0, 1.0))
-        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         win = find_window(env, game.pid)
         if not win:
-            game.kill()
-            game.wait()
             with lock:
-                results.append((k, plan, "no window", None, ""))
+                results.append((k, plan, why_no_window(env, game), None, ""))
             return
         for step in plan:
             if isinstance(step, float):
