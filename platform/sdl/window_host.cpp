@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/keys.h"
@@ -120,11 +121,22 @@ Report WindowHost::textModeSet() {
 
 int WindowHost::detectAdapter() {
   if (!videoUp_) {
+    const auto set = [](const char* name) {
+      const char* value = SDL_getenv(name);
+      return value && *value;
+    };
     const bool named = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
-    if (!named && !wayland && !SDL_getenv("DISPLAY")) return kNoGraphics;
+    const bool wayland = set("WAYLAND_DISPLAY");
+    if (!named && !wayland && !set("DISPLAY")) return kNoGraphics;
     if (!named && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // A display server that many clients connect to at once (a session starting its programs)
+    // turns some connections away for a moment ("temporarily unavailable", or reset): try again
+    // for a little over a second before the display counts as missing.
+    for (int wait_ms = 10; !videoUp_ && !named && wait_ms <= 640; wait_ms *= 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+      videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     // SDL falls back to drivers that show nothing to a person (such as a bare framebuffer
     // console without a display server); only a display server counts, or a driver asked for
     // by name that shows something (not dummy or offscreen).

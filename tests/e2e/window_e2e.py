@@ -162,6 +162,17 @@ class _X:
         return cls.lib
 
 
+def _open_display(x, display):
+    """The test's own connection; the server may turn a connection away for a moment while many
+    clients connect at once."""
+    for _ in range(100):
+        dpy = x.XOpenDisplay(display.encode())
+        if dpy:
+            return dpy
+        time.sleep(0.05)
+    raise RuntimeError("cannot connect to the display " + display)
+
+
 def close_window(display, win):
     """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     Returns the X error the request met ("" when none): a window that is gone already answers
@@ -169,7 +180,7 @@ def close_window(display, win):
     with _X.lock:
         x = _X.get()
         del _X.errors[:]
-        dpy = x.XOpenDisplay(display.encode())
+        dpy = _open_display(x, display)
         ev = _X.ClientMessage()
         ev.type = 33  # ClientMessage
         ev.window = int(win)
@@ -188,7 +199,7 @@ def close_by_manager(display, win):
     with _X.lock:
         x = _X.get()
         del _X.errors[:]
-        dpy = x.XOpenDisplay(display.encode())
+        dpy = _open_display(x, display)
         x.XDefaultRootWindow.restype = ctypes.c_ulong
         x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         root = x.XDefaultRootWindow(dpy)
@@ -204,17 +215,18 @@ def close_by_manager(display, win):
         return "; ".join(_X.errors)
 
 
-def find_window(env, pid, timeout_s=30):
-    """The window of process pid titled GLYPHRON, or None. xdotool's own --sync gives up with no
-    result when a window of another process goes away during its search (as happens when several
-    games run at once), so the search is repeated until it finds the window."""
+def find_window(env, game, timeout_s=30):
+    """The window of the game (a Popen) titled GLYPHRON, or None once the game has ended or
+    timeout_s has passed. xdotool's own --sync gives up with no result when a window of another
+    process goes away during its search (as happens when several games run at once), so the
+    search is repeated until it finds the window."""
     end = time.monotonic() + timeout_s
-    while time.monotonic() < end:
-        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--name", "^GLYPHRON$"],
+    while time.monotonic() < end and game.poll() is None:
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(game.pid), "--name", "^GLYPHRON$"],
                                env=env, capture_output=True, text=True, timeout=30).stdout.split()
         if found:
             return found[0]
-        time.sleep(0.02)
+        time.sleep(0.05)
     return None
 
 
@@ -240,7 +252,7 @@ def why_no_window(env, game):
                             text=True, timeout=30).stdout.split()
     game.kill()
     game.wait()
-    out = game.stdout.read().decode(errors="replace").strip()[:200]
+    out = game.stdout.read().decode(errors="replace").strip()[-120:]
     err = game.stderr.read().decode(errors="replace").strip()[:200]
     return "no window: %s; %d windows titled GLYPHRON; standard output %r, error %r" % (state, len(titled), out, err)
 
@@ -282,7 +294,7 @@ def leaving_runs(env, work):
 
     def run(name, seq):
         game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        win = find_window(env, game.pid)
+        win = find_window(env, game)
         if not win:
             with lock:
                 results.append((name, why_no_window(env, game), None, ""))
@@ -351,7 +363,7 @@ def random_moments(env, work, manager=None):
                 plan += [rng.uniform(0.0, 1.5), rng.choice(["1", "a", "Return", "1 Return", "BackSpace", "ctrl+c"])]
             plan.append(rng.uniform(0.0, 1.0))
         game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        win = find_window(env, game.pid)
+        win = find_window(env, game)
         if not win:
             with lock:
                 results.append((k, plan, why_no_window(env, game), None, ""))
@@ -388,6 +400,48 @@ def random_moments(env, work, manager=None):
           "standard error (slowest %.2f s)" % (" through the window manager" if manager else "", len(results),
                                                 seed_note, LEAVE_S, slowest),
           ["run %d, plan %r: %r after %r s %s" % (r[0], r[1], r[2], r[3], r[4].strip()[:120]) for r in bad] or None)
+
+
+def busy_display(env, work):
+    """Games started while other clients keep connecting to the display, as when a desktop session
+    starts many programs at once: the server turns some connections away for a moment (the
+    connection is refused as "temporarily unavailable" or reset). Six games at once, three times:
+    each must open its window all the same, not end with NO GRAPHICS."""
+    xcb = ctypes.CDLL("libxcb.so.1")
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+    xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+    stop, turned_away = threading.Event(), []
+
+    def connect_again_and_again():
+        while not stop.is_set():
+            c = xcb.xcb_connect(env["DISPLAY"].encode(), None)
+            if xcb.xcb_connection_has_error(c):
+                turned_away.append(1)
+            xcb.xcb_disconnect(c)
+
+    storm = [threading.Thread(target=connect_again_and_again) for _ in range(12)]
+    for t in storm:
+        t.start()
+    results = []
+    try:
+        time.sleep(0.5)
+        for _ in range(3):
+            games = [subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                     for _ in range(6)]
+            for game in games:
+                results.append("window" if find_window(env, game) else why_no_window(env, game))
+            for game in games:
+                game.kill()
+                game.wait()
+    finally:
+        stop.set()
+        for t in storm:
+            t.join()
+    check(turned_away, "the display turned connections away meanwhile (%d)" % len(turned_away))
+    check(results.count("window") == 18, "18 games started on the busy display each opened its window",
+          [r for r in results if r != "window"] or None)
 
 
 def without_display():
@@ -522,6 +576,7 @@ def play(env, work):
 CASES = {"no_display": no_display, "first_prompt": on_display(first_prompt), "play": on_display(play),
          "leaving_under_load": on_display(leaving_runs),
          "closing_at_random_moments": on_display(random_moments),
+         "busy_display": on_display(busy_display),
          "closing_at_random_moments_with_a_window_manager": on_display(
              lambda env, work: random_moments(env, work, manager="openbox"))}
 
