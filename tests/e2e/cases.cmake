@@ -7,7 +7,8 @@ find_program(SYSTEM_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 
 function(lg_e2e_cases name script timeout)
   set(script ${LG_E2E_DIR}/${script})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script} ${LG_E2E_DIR}/e2e_common.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script} ${LG_E2E_DIR}/e2e_common.py
+               ${LG_E2E_DIR}/xwin.py)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 ${SYSTEM_PYTHON3} ${script} --list
                   OUTPUT_VARIABLE cases ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

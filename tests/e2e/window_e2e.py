@@ -16,57 +16,17 @@ import array
 import ctypes
 import os
 import random
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 import e2e_common
 from e2e_common import check
+from xwin import (close_by_manager, close_window, find_window, letterbox, on_display, read_ppm, screenshot,
+                  why_no_window, without_display, xdotool)
 
 BIN, PICTURE = e2e_common.args(2, "GLYPHRON LG_PICTURE")
-
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    parts = data.split(b"\n", 3)
-    w, h = map(int, parts[1].split())
-    pix = parts[3]
-    return w, h, [tuple(pix[i:i + 3]) for i in range(0, len(pix), 3)]
-
-
-def read_xwd(data):
-    """Pixels of an xwd dump (ZPixmap, 32 bits per pixel, as Xvfb at depth 24 writes it)."""
-    import struct
-    header = struct.unpack(">25I", data[:100])
-    header_size, _, _, depth, w, h = header[0], header[1], header[2], header[3], header[4], header[5]
-    byte_order, bpp, bpl, ncolors = header[7], header[11], header[12], header[19]
-    assert bpp == 32, "32 bits per pixel expected"
-    off = header_size + ncolors * 12
-    rows = []
-    for y in range(h):
-        row = data[off + y * bpl: off + y * bpl + w * 4]
-        px = []
-        for x in range(w):
-            b = row[4 * x: 4 * x + 4]
-            v = int.from_bytes(b, "little" if byte_order == 0 else "big")
-            px.append(((v >> 16) & 255, (v >> 8) & 255, v & 255))
-        rows.append(px)
-    return w, h, rows
-
-
-def screenshot(env, win):
-    data = subprocess.run(["xwd", "-silent", "-id", win], env=env, capture_output=True).stdout
-    return read_xwd(data)
-
-
-def letterbox(ww, wh):
-    w, h = ww, ww * 3 // 4
-    if h > wh:
-        h, w = wh, wh * 4 // 3
-    return (ww - w) // 2, (wh - h) // 2, w, h
 
 
 def matches(shot, pic):
@@ -92,6 +52,10 @@ def region_has(shot, pic_box, colour):
             if rows[y][x] == colour:
                 return True
     return False
+
+
+# Where the answer prompt and the end-of-game prompt show, in white.
+ANSWER_PROMPT, END_PROMPT, WHITE = (3, 171, 316, 196), (15, 51, 86, 67), (255, 255, 255)
 
 
 def tone_log(path):
@@ -124,139 +88,6 @@ def tone_bursts(raw, rate=48000):
     return bursts
 
 
-class _X:
-    """Xlib for the test's own requests, with an error handler that records errors instead of
-    ending the test (Xlib's default handler ends the process)."""
-    lock = threading.Lock()
-    errors = []
-
-    class ErrorEvent(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p), ("resourceid", ctypes.c_ulong),
-                    ("serial", ctypes.c_ulong), ("error_code", ctypes.c_ubyte),
-                    ("request_code", ctypes.c_ubyte), ("minor_code", ctypes.c_ubyte)]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_char * 96)]
-
-    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ErrorEvent))
-    lib = None
-
-    @classmethod
-    def get(cls):
-        if cls.lib is None:
-            x = ctypes.CDLL("libX11.so.6")
-            x.XOpenDisplay.restype = ctypes.c_void_p
-            x.XInternAtom.restype = ctypes.c_ulong
-            x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-            x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-            x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-            x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-            x.XSetErrorHandler.argtypes = [cls.handler_type]
-            x.XSetErrorHandler.restype = ctypes.c_void_p
-            cls.handler = cls.handler_type(lambda d, e: cls.errors.append(
-                "X error %d on request %d" % (e.contents.error_code, e.contents.request_code)) or 0)
-            x.XSetErrorHandler(cls.handler)
-            cls.lib = x
-        return cls.lib
-
-
-def _open_display(x, display):
-    """The test's own connection; the server may turn a connection away for a moment while many
-    clients connect at once."""
-    for _ in range(100):
-        dpy = x.XOpenDisplay(display.encode())
-        if dpy:
-            return dpy
-        time.sleep(0.05)
-    raise RuntimeError("cannot connect to the display " + display)
-
-
-def close_window(display, win):
-    """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
-    Returns the X error the request met ("" when none): a window that is gone already answers
-    BadWindow (3)."""
-    with _X.lock:
-        x = _X.get()
-        del _X.errors[:]
-        dpy = _open_display(x, display)
-        ev = _X.ClientMessage()
-        ev.type = 33  # ClientMessage
-        ev.window = int(win)
-        ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-        ev.format = 32
-        ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        x.XSendEvent(dpy, int(win), 0, 0, ctypes.byref(ev))
-        x.XSync(dpy, 0)
-        x.XCloseDisplay(dpy)
-        return "; ".join(_X.errors)
-
-
-def close_by_manager(display, win):
-    """Asks the window manager to close the window (_NET_CLOSE_WINDOW to the root window, as a
-    panel or a close button does); the manager then sends the window its WM_DELETE_WINDOW."""
-    with _X.lock:
-        x = _X.get()
-        del _X.errors[:]
-        dpy = _open_display(x, display)
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        root = x.XDefaultRootWindow(dpy)
-        ev = _X.ClientMessage()
-        ev.type = 33  # ClientMessage
-        ev.window = int(win)
-        ev.message_type = x.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
-        ev.format = 32
-        ev.data[0], ev.data[1] = 0, 2  # CurrentTime; sent on the user's behalf
-        x.XSendEvent(dpy, root, 0, (1 << 19) | (1 << 20), ctypes.byref(ev))  # SubstructureNotify|Redirect
-        x.XSync(dpy, 0)
-        x.XCloseDisplay(dpy)
-        return "; ".join(_X.errors)
-
-
-def find_window(env, game, timeout_s=30):
-    """The window of the game (a Popen) titled GLYPHRON, or None once the game has ended or
-    timeout_s has passed. xdotool's own --sync gives up with no result when a window of another
-    process goes away during its search (as happens when several games run at once), so the
-    search is repeated until it finds the window."""
-    end = time.monotonic() + timeout_s
-    while time.monotonic() < end and game.poll() is None:
-        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(game.pid), "--name", "^GLYPHRON$"],
-                               env=env, capture_output=True, text=True, timeout=30).stdout.split()
-        if found:
-            return found[0]
-        time.sleep(0.05)
-    return None
-
-
-def why_no_window(env, game):
-    """What is known about a game whose window was not found: whether it still runs, where each
-    of its threads waits, what it wrote to standard error, and the windows titled GLYPHRON."""
-    rc = game.poll()
-    if rc is None:
-        waits = []
-        for task in sorted(os.listdir("/proc/%d/task" % game.pid)):
-            try:
-                with open("/proc/%d/task/%s/wchan" % (game.pid, task)) as f:
-                    wchan = f.read().strip()
-                with open("/proc/%d/task/%s/comm" % (game.pid, task)) as f:
-                    comm = f.read().strip()
-                waits.append("%s:%s" % (comm, wchan))
-            except OSError:
-                pass
-        state = "still running, threads " + " ".join(waits)
-    else:
-        state = "ended with %r" % rc
-    titled = subprocess.run(["xdotool", "search", "--name", "^GLYPHRON$"], env=env, capture_output=True,
-                            text=True, timeout=30).stdout.split()
-    game.kill()
-    game.wait()
-    out = game.stdout.read().decode(errors="replace").strip()[-120:]
-    err = game.stderr.read().decode(errors="replace").strip()[:200]
-    return "no window: %s; %d windows titled GLYPHRON; standard output %r, error %r" % (state, len(titled), out, err)
-
-
 LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
 
 
@@ -281,13 +112,16 @@ def leaving_runs(env, work):
     """Leaves the game in the ways a player does, many times, LANES games at once beside busy loops.
 
     Each run's last step is timed to the program's end; every run must end with exit code 0
-    within LEAVE_S and write nothing to standard error."""
+    within LEAVE_S and write nothing to standard error. Ctrl-C is pressed once the answer prompt
+    shows (ANSWER), Esc once the end-of-game prompt shows (PROMPT): each prompt empties the
+    keyboard's buffer first, as the PC's did, so a key typed while a loaded machine is still
+    drawing it is rightly lost."""
     LEAVE_S = 3.0
     sequences = {
-        "Ctrl-C, Esc": ["ctrl+c", 0.15, "Escape"],
-        "F3, Ctrl-C, Esc": ["F3", 0.2, "ctrl+c", 0.2, "Escape"],
+        "Ctrl-C, Esc": ["ANSWER", "ctrl+c", "PROMPT", "Escape"],
+        "F3, Ctrl-C, Esc": ["ANSWER", "F3", 0.2, "ctrl+c", "PROMPT", "Escape"],
         "modifiers, Ctrl-C, Shift+F3, F3, keys during the row, close": [
-            "shift ctrl alt shift+ctrl", "ctrl+c", 0.2, "shift+F3", 0.2, "F3", 0.2, "a b 1 alt+a", "CLOSE"],
+            "shift ctrl alt shift+ctrl", "ANSWER", "ctrl+c", 0.2, "shift+F3", 0.2, "F3", 0.2, "a b 1 alt+a", "CLOSE"],
         "keys, close": ["a 1 shift+F3", "CLOSE"],
     }
     results, lock = [], threading.Lock()
@@ -305,6 +139,12 @@ def leaving_runs(env, work):
             if isinstance(step, float):
                 time.sleep(step)
                 continue
+            if step in ("ANSWER", "PROMPT"):
+                box = ANSWER_PROMPT if step == "ANSWER" else END_PROMPT
+                end = time.monotonic() + 10
+                while time.monotonic() < end and not region_has(screenshot(env, win), box, WHITE):
+                    time.sleep(0.05)
+                continue
             last = time.monotonic()
             if step == "CLOSE":
                 refused = close_window(env["DISPLAY"], win)
@@ -316,8 +156,7 @@ def leaving_runs(env, work):
             else:
                 # The last key may reach a window that is already gone: xdotool's complaint
                 # about that is its own, not the program's.
-                subprocess.run(["xdotool", "key", "--window", win, "--delay", "30"] + step.split(),
-                               env=env, capture_output=True)
+                xdotool(env, "key", "--window", win, "--delay", "30", *step.split())
         try:
             rc = game.wait(timeout=15)
         except subprocess.TimeoutExpired:
@@ -372,8 +211,7 @@ def random_moments(env, work, manager=None):
             if isinstance(step, float):
                 time.sleep(step)
             else:
-                subprocess.run(["xdotool", "key", "--window", win, "--delay", "30"] + step.split(),
-                               env=env, capture_output=True)
+                xdotool(env, "key", "--window", win, "--delay", "30", *step.split())
         closed = time.monotonic()
         refused = (close_by_manager if manager else close_window)(env["DISPLAY"], win)
         try:
@@ -444,37 +282,11 @@ def busy_display(env, work):
           [r for r in results if r != "window"] or None)
 
 
-def without_display():
-    return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-
-
 def no_display():
     """Without a display: NO GRAPHICS, exit code 1."""
     r = subprocess.run([BIN], env=without_display(), capture_output=True, text=True, timeout=20)
     check(r.returncode == 1 and "adapter on your computer is NO GRAPHICS." in r.stdout,
           "no display: NO GRAPHICS, exit code 1 (%d)" % r.returncode)
-
-
-def on_display(part):
-    """The part run with an Xvfb of its own (on a display number the server picks) and a folder."""
-    def run():
-        work = tempfile.mkdtemp(prefix="lgwin-")
-        rd, wr = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-                                pass_fds=(wr,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wr)
-        try:
-            with os.fdopen(rd) as ready:  # the display's number once the server accepts clients
-                number = ready.readline().strip()
-            if not check(number.isdigit(), "Xvfb started (%r)" % number):
-                return
-            part(dict(without_display(), DISPLAY=":" + number, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null"),
-                 work)
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-            shutil.rmtree(work, ignore_errors=True)
-    return run
 
 
 def start_game(env, work):
@@ -535,7 +347,7 @@ def play(env, work):
     keys("Return")
     time.sleep(2.5)  # WRONG and the lost-game sound
     shot = screenshot(env, win)
-    check(region_has(shot, (15, 51, 86, 67), (255, 255, 255)), "the end-of-game prompt")
+    check(region_has(shot, END_PROMPT, WHITE), "the end-of-game prompt")
     steps = tone_log(log)
     on = [t for t, f in steps if f == 300]
     off = [t for t, f in steps if f == 0]
@@ -555,11 +367,10 @@ def play(env, work):
     check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
     keys("shift+F3")
     time.sleep(0.5)
-    check(region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)),
-          "Shift+F3 at the end-of-game prompt does not play again")
+    check(region_has(screenshot(env, win), END_PROMPT, WHITE), "Shift+F3 at the end-of-game prompt does not play again")
     keys("F3")
     time.sleep(0.5)
-    check(not region_has(screenshot(env, win), (15, 51, 86, 67), (255, 255, 255)), "F3 starts a new game")
+    check(not region_has(screenshot(env, win), END_PROMPT, WHITE), "F3 starts a new game")
     t0 = time.monotonic()
     refused = close_window(display, win)
     try:

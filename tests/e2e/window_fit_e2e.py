@@ -20,16 +20,9 @@ import time
 
 import e2e_common
 from e2e_common import check
+from xwin import read_ppm
 
 BIN, PICTURE, DESKTOP = (os.path.abspath(a) for a in e2e_common.args(3, "GLYPHRON LG_PICTURE DESKTOP_ENTRY"))
-
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    parts = data.split(b"\n", 3)
-    w, h = map(int, parts[1].split())
-    pix = parts[3]
-    return w, h, [tuple(pix[i:i + 3]) for i in range(0, len(pix), 3)]
 
 
 class Shot:

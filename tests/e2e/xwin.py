@@ -1,0 +1,225 @@
+"""What the window tests share: the X display they run on, the programs' windows found and
+closed as a desktop does, xdotool for keys, and screenshots and pictures read as pixels."""
+import ctypes
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+from e2e_common import check
+
+
+def xdotool(env, *args):
+    """Runs xdotool (its result, output as text). A display server that many clients connect to
+    at once turns a connection away for a moment: xdotool then did nothing, and runs again."""
+    for _ in range(100):
+        r = subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=60)
+        if "Can't open display" not in r.stderr:
+            return r
+        time.sleep(0.05)
+    return r
+
+
+def read_ppm(path):
+    data = open(path, "rb").read()
+    parts = data.split(b"\n", 3)
+    w, h = map(int, parts[1].split())
+    pix = parts[3]
+    return w, h, [tuple(pix[i:i + 3]) for i in range(0, len(pix), 3)]
+
+
+def read_xwd(data):
+    """Pixels of an xwd dump (ZPixmap, 32 bits per pixel, as Xvfb at depth 24 writes it)."""
+    import struct
+    header = struct.unpack(">25I", data[:100])
+    header_size, w, h = header[0], header[4], header[5]
+    byte_order, bpp, bpl, ncolors = header[7], header[11], header[12], header[19]
+    assert bpp == 32, "32 bits per pixel expected"
+    off = header_size + ncolors * 12
+    rows = []
+    for y in range(h):
+        row = data[off + y * bpl: off + y * bpl + w * 4]
+        px = []
+        for x in range(w):
+            b = row[4 * x: 4 * x + 4]
+            v = int.from_bytes(b, "little" if byte_order == 0 else "big")
+            px.append(((v >> 16) & 255, (v >> 8) & 255, v & 255))
+        rows.append(px)
+    return w, h, rows
+
+
+def screenshot(env, win):
+    """The window's pixels (as read_xwd), the dump tried again while the display turns xwd's
+    connection away."""
+    for _ in range(100):
+        data = subprocess.run(["xwd", "-silent", "-id", win], env=env, capture_output=True).stdout
+        if data:
+            break
+        time.sleep(0.05)
+    return read_xwd(data)
+
+
+def letterbox(ww, wh):
+    w, h = ww, ww * 3 // 4
+    if h > wh:
+        h, w = wh, wh * 4 // 3
+    return (ww - w) // 2, (wh - h) // 2, w, h
+
+
+class _X:
+    """Xlib for the test's own requests, with an error handler that records errors instead of
+    ending the test (Xlib's default handler ends the process)."""
+    lock = threading.Lock()
+    errors = []
+
+    class ErrorEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p), ("resourceid", ctypes.c_ulong),
+                    ("serial", ctypes.c_ulong), ("error_code", ctypes.c_ubyte),
+                    ("request_code", ctypes.c_ubyte), ("minor_code", ctypes.c_ubyte)]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_char * 96)]
+
+    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ErrorEvent))
+    lib = None
+
+    @classmethod
+    def get(cls):
+        if cls.lib is None:
+            x = ctypes.CDLL("libX11.so.6")
+            x.XOpenDisplay.restype = ctypes.c_void_p
+            x.XInternAtom.restype = ctypes.c_ulong
+            x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+            x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+            x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            x.XSetErrorHandler.argtypes = [cls.handler_type]
+            x.XSetErrorHandler.restype = ctypes.c_void_p
+            cls.handler = cls.handler_type(lambda d, e: cls.errors.append(
+                "X error %d on request %d" % (e.contents.error_code, e.contents.request_code)) or 0)
+            x.XSetErrorHandler(cls.handler)
+            cls.lib = x
+        return cls.lib
+
+
+def _open_display(x, display):
+    """The test's own connection; the server may turn a connection away for a moment while many
+    clients connect at once."""
+    for _ in range(100):
+        dpy = x.XOpenDisplay(display.encode())
+        if dpy:
+            return dpy
+        time.sleep(0.05)
+    raise RuntimeError("cannot connect to the display " + display)
+
+
+def close_window(display, win):
+    """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    Returns the X error the request met ("" when none): a window that is gone already answers
+    BadWindow (3)."""
+    with _X.lock:
+        x = _X.get()
+        del _X.errors[:]
+        dpy = _open_display(x, display)
+        ev = _X.ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = int(win)
+        ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.format = 32
+        ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(dpy, int(win), 0, 0, ctypes.byref(ev))
+        x.XSync(dpy, 0)
+        x.XCloseDisplay(dpy)
+        return "; ".join(_X.errors)
+
+
+def close_by_manager(display, win):
+    """Asks the window manager to close the window (_NET_CLOSE_WINDOW to the root window, as a
+    panel or a close button does); the manager then sends the window its WM_DELETE_WINDOW."""
+    with _X.lock:
+        x = _X.get()
+        del _X.errors[:]
+        dpy = _open_display(x, display)
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        root = x.XDefaultRootWindow(dpy)
+        ev = _X.ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = int(win)
+        ev.message_type = x.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
+        ev.format = 32
+        ev.data[0], ev.data[1] = 0, 2  # CurrentTime; sent on the user's behalf
+        x.XSendEvent(dpy, root, 0, (1 << 19) | (1 << 20), ctypes.byref(ev))  # SubstructureNotify|Redirect
+        x.XSync(dpy, 0)
+        x.XCloseDisplay(dpy)
+        return "; ".join(_X.errors)
+
+
+def find_window(env, game, title="GLYPHRON", timeout_s=30):
+    """The window of the program (a Popen) titled `title`, or None once the game has ended or
+    timeout_s has passed. xdotool's own --sync gives up with no result when a window of another
+    process goes away during its search (as happens when several games run at once), so the
+    search is repeated until it finds the window."""
+    end = time.monotonic() + timeout_s
+    while time.monotonic() < end and game.poll() is None:
+        found = xdotool(env, "search", "--all", "--pid", str(game.pid), "--name", "^%s$" % title).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    return None
+
+
+def why_no_window(env, game, title="GLYPHRON"):
+    """What is known about a program whose window was not found: whether it still runs, where each
+    of its threads waits, the end of what it wrote, and how many windows have its title."""
+    rc = game.poll()
+    if rc is None:
+        waits = []
+        for task in sorted(os.listdir("/proc/%d/task" % game.pid)):
+            try:
+                with open("/proc/%d/task/%s/wchan" % (game.pid, task)) as f:
+                    wchan = f.read().strip()
+                with open("/proc/%d/task/%s/comm" % (game.pid, task)) as f:
+                    comm = f.read().strip()
+                waits.append("%s:%s" % (comm, wchan))
+            except OSError:
+                pass
+        state = "still running, threads " + " ".join(waits)
+    else:
+        state = "ended with %r" % rc
+    titled = xdotool(env, "search", "--name", "^%s$" % title).stdout.split()
+    game.kill()
+    game.wait()
+    out = game.stdout.read().decode(errors="replace").strip()[-120:]
+    err = game.stderr.read().decode(errors="replace").strip()[:200]
+    return "no window: %s; %d windows titled %s; standard output %r, error %r" % (state, len(titled), title, out, err)
+
+
+def without_display():
+    return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+
+
+def on_display(part):
+    """The part run with an Xvfb of its own (on a display number the server picks) and a folder."""
+    def run():
+        work = tempfile.mkdtemp(prefix="lgwin-")
+        rd, wr = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                                pass_fds=(wr,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wr)
+        try:
+            with os.fdopen(rd) as ready:  # the display's number once the server accepts clients
+                number = ready.readline().strip()
+            if not check(number.isdigit(), "Xvfb started (%r)" % number):
+                return
+            part(dict(without_display(), DISPLAY=":" + number, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null"),
+                 work)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+            shutil.rmtree(work, ignore_errors=True)
+    return run
