@@ -220,14 +220,14 @@ def help_closed(env, work):
     check(rc == 0 and not refused, "the help's window closed: exit code 0 (%r %s)" % (rc, refused))
 
 
-def drop(env, win, path):
-    """Drops the file on the window as a file manager does (the XDND protocol); whether the
-    window took it, was handed the file's name and said it was done."""
+def drop(env, win, *paths):
+    """Drops the files on the window as a file manager does (the XDND protocol); whether the
+    window took them, was handed their names and said it was done."""
     import xdnd  # python3-xlib: only the drop cases need it
-    r = xdnd.drop_file(env["DISPLAY"], win, path)
+    r = xdnd.drop_files(env["DISPLAY"], win, *paths)
     return check(r.accepted and r.delivered and r.finished,
-                 "%s dropped on the window: accepted, its URI handed over, finished (%r)"
-                 % (os.path.basename(path), r))
+                 "%s dropped on the window: accepted, the URIs handed over, finished (%r)"
+                 % (" and ".join(os.path.basename(p) for p in paths), r))
 
 
 def shows(env, win, want, timeout=10):
@@ -276,8 +276,9 @@ def drop_on_help(env, work):
         check(not wrong, "the help shows in the window (%d pixels differ)" % len(wrong))
         drop(env, win, voc)
         wrong = shows(env, win, picture(work, "exam-first", "sample.voc"))
-        check(not wrong, "the dropped file's exam screen, every one of its 640x400 pixels "
-                         "(%d differ, first %r)" % (len(wrong), wrong[:3]))
+        if not check(not wrong, "the dropped file's exam screen, every one of its 640x400 pixels "
+                                "(%d differ, first %r)" % (len(wrong), wrong[:3])):
+            return
         answer_and_leave(env, win, p)
         err = p.stderr.read()
         check(err == b"", "nothing on standard error (%r)" % err[-120:])
@@ -289,19 +290,26 @@ def drop_on_help(env, work):
 
 def drop_not_a_file(env, work):
     """After a file message, a dropped folder and a dropped name of no file each give the
-    program's own message in the window, as on the command line; a key leaves, exit code 66."""
+    program's own message in the window, as on the command line, and it stays there; of a missing
+    file and a vocabulary dropped together, the first is taken. A key leaves, exit code 66."""
     folder = os.path.join(work, "a folder é.voc")
     os.mkdir(folder)
-    gone = os.path.join(work, "gone é.voc")
+    gone, gone_too = os.path.join(work, "gone é.voc"), os.path.join(work, "gone too.voc")
     p, win = start(env, work, ["nothere"])
     try:
         wrong = shows(env, win, picture(work, "exam-text", "nothere"))
         check(not wrong, "the message about the missing file shows (%d pixels differ)" % len(wrong))
-        for path, what in ((folder, "a folder"), (gone, "a file that is not there")):
-            drop(env, win, path)
-            wrong = shows(env, win, picture(work, "exam-text", path))
-            check(not wrong, "%s dropped: its message as the command line gives it, alone in the window "
-                             "(%d of 640x400 pixels differ, first %r)" % (what, len(wrong), wrong[:3]))
+        for paths, what in (((folder,), "a folder"), ((gone,), "a file that is not there"),
+                            ((gone_too, os.path.join(work, "sample.voc")), "a missing file and sample.voc together")):
+            drop(env, win, *paths)
+            want = picture(work, "exam-text", paths[0])
+            wrong = shows(env, win, want)
+            if not wrong:
+                time.sleep(1.0)
+                wrong = same_pixels(screenshot(env, win), want)
+            check(not wrong, "%s dropped: the message about %s as the command line gives it, alone in the "
+                             "window, and it stays (%d of 640x400 pixels differ, first %r)"
+                             % (what, os.path.basename(paths[0]), len(wrong), wrong[:3]))
             check(p.poll() is None, "%s dropped: the window stays" % what)
         subprocess.run(["xdotool", "key", "--window", win, "space"], env=env, stderr=subprocess.DEVNULL)
         rc = ended(p)
@@ -322,7 +330,8 @@ def drop_during_exam(env, work):
         check(not shows(env, win, picture(work, "exam-text")), "the help shows in the window")
         drop(env, win, os.path.join(work, "sample.voc"))
         want = picture(work, "exam-first", "sample.voc")
-        check(not shows(env, win, want), "the dropped sample.voc's exam screen")
+        if not check(not shows(env, win, want), "the dropped sample.voc's exam screen"):
+            return
         drop(env, win, os.path.join(work, "greek.voc"))
         time.sleep(1.0)
         wrong = same_pixels(screenshot(env, win), want)

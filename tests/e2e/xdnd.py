@@ -1,12 +1,12 @@
-"""A file dropped on an X window as a file manager drops it: the drag-and-drop protocol (XDND,
+"""Files dropped on an X window as a file manager drops them: the drag-and-drop protocol (XDND,
 version 5) spoken from a window of its own on the same display.
 
 The source owns the XdndSelection, sends XdndEnter offering text/uri-list, XdndPosition over the
 middle of the window, waits for the target's XdndStatus, and, when the target accepts, sends
-XdndDrop, hands it the file's URI (file:///path, percent-encoded, CR LF) when it asks for the
+XdndDrop, hands it the files' URIs (file:///path, percent-encoded, each ending in CR LF) when it asks for the
 selection, and waits for XdndFinished.
 
-    result = drop_file(":5", 0x1e00002, "/tmp/x/mes mots é.voc")
+    result = drop_files(":5", 0x1e00002, "/tmp/x/mes mots é.voc")
     result.accepted, result.delivered, result.finished
 """
 import collections
@@ -29,12 +29,13 @@ def file_uri(path):
     return "file://" + urllib.parse.quote(path.encode() if isinstance(path, str) else path, safe="/")
 
 
-def drop_file(display_name, target, path, timeout=10.0):
-    """Drops the file `path` on the window `target` (its X id, or the number as text)."""
+def drop_files(display_name, target, *paths, timeout=10.0):
+    """Drops the files (one or more, dragged together) on the window `target` (its X id, or the
+    number as text)."""
     d = display.Display(display_name)
     try:
         return _Drag(d, int(target, 0) if isinstance(target, str) else target, timeout).drop(
-            (file_uri(path) + "\r\n").encode())
+            "".join(file_uri(p) + "\r\n" for p in paths).encode())
     finally:
         d.close()
 
