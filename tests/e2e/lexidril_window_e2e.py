@@ -8,7 +8,10 @@ emulated screen draws it, every pixel of the 640x400 text screen; an answer type
 taken, a wrong one gives the red message and the wrong-answer sound; Ctrl-C ends the exam early
 and Tab leaves with exit code 0. Closing the window during the exam ends the program at once with
 exit code 0. Without a file, the help shows in the window (as the emulated console leaves it)
-until a key; so does the message of a missing file, whose exit code stays 66.
+until a key; so does the message of a missing file, whose exit code stays 66. A file dropped on
+that window as a file manager drops it (the X drag-and-drop protocol, xdnd.py) runs the program
+again on it, with the same switches: the exam of a vocabulary, or the message about a folder or a
+missing file; a file dropped during the exam is ignored.
 Each case starts an Xvfb of its own.
 Usage: lexidril_window_e2e.py [--list] [--case NAME]... LEXIDRIL LG_PICTURE SAMPLE_VOC
 """
