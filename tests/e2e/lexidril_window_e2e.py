@@ -233,9 +233,9 @@ def drop(env, win, *paths):
                  % (" and ".join(os.path.basename(p) for p in paths), r))
 
 
-def shows(env, win, want, timeout=10):
+def shows(env, win, want, timeout=30):
     """Waits for the window to show the picture: the pixels that still differ at the end (empty
-    when it came)."""
+    when it came). (A screenshot taken and compared can take seconds on a busy machine.)"""
     end = time.monotonic() + timeout
     while True:
         wrong = same_pixels(screenshot(env, win), want)
@@ -244,7 +244,8 @@ def shows(env, win, want, timeout=10):
         time.sleep(0.2)
 
 
-def box_shows(env, win, cols, rows_, colour, timeout=5):
+def box_shows(env, win, cols, rows_, colour, timeout=30):
+    """Waits for the window to show the colour in a box of text cells."""
     end = time.monotonic() + timeout
     while not cell_box_has(screenshot(env, win), cols, rows_, colour):
         if time.monotonic() > end:

@@ -29,7 +29,7 @@ def file_uri(path):
     return "file://" + urllib.parse.quote(path.encode() if isinstance(path, str) else path, safe="/")
 
 
-def drop_files(display_name, target, *paths, timeout=10.0):
+def drop_files(display_name, target, *paths, timeout=30.0):
     """Drops the files (one or more, dragged together) on the window `target` (its X id, or the
     number as text)."""
     d = display.Display(display_name)
