@@ -389,6 +389,9 @@ std::optional<std::string> WindowHost::showConsoleAfterEnd(Machine& m) {
   while (!closing_ && !dropped_) {
     if (nextEvent(e, -1) && handle(m, e)) break;  // a key
   }
+  // Of several files dropped together the program takes the first: the others, queued behind it,
+  // go.
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) == 1) SDL_free(e.drop.file);
   keys_.take();
   std::optional<std::string> file;
   file.swap(dropped_);

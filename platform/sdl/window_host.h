@@ -73,7 +73,7 @@ class WindowHost : public Host {
 
   // A text-screen program has ended (m is its machine): shows the console text it left, if any,
   // until a key or the close button. Returns the name of a file dropped on the window meanwhile
-  // (as the system gives it), or nothing.
+  // (as the system gives it; of several dropped together, the first), or nothing.
   std::optional<std::string> showConsoleAfterEnd(Machine& m);
   // Gets ready to run the program again in the same window (after a file was dropped).
   void startAgain();

@@ -8,7 +8,10 @@ emulated screen draws it, every pixel of the 640x400 text screen; an answer type
 taken, a wrong one gives the red message and the wrong-answer sound; Ctrl-C ends the exam early
 and Tab leaves with exit code 0. Closing the window during the exam ends the program at once with
 exit code 0. Without a file, the help shows in the window (as the emulated console leaves it)
-until a key; so does the message of a missing file, whose exit code stays 66.
+until a key; so does the message of a missing file, whose exit code stays 66. A file dropped on
+that window as a file manager drops it (the X drag-and-drop protocol, xdnd.py) runs the program
+again on it, with the same switches: the exam of a vocabulary, or the message about a folder or a
+missing file; a file dropped during the exam is ignored.
 Each case starts an Xvfb of its own.
 Usage: lexidril_window_e2e.py [--list] [--case NAME]... LEXIDRIL LG_PICTURE SAMPLE_VOC
 """
@@ -220,11 +223,137 @@ def help_closed(env, work):
     check(rc == 0 and not refused, "the help's window closed: exit code 0 (%r %s)" % (rc, refused))
 
 
+def drop(env, win, *paths):
+    """Drops the files on the window as a file manager does (the XDND protocol); whether the
+    window took them, was handed their names and said it was done."""
+    import xdnd  # python3-xlib: only the drop cases need it
+    r = xdnd.drop_files(env["DISPLAY"], win, *paths)
+    return check(r.accepted and r.delivered and r.finished,
+                 "%s dropped on the window: accepted, the URIs handed over, finished (%r)"
+                 % (" and ".join(os.path.basename(p) for p in paths), r))
+
+
+def shows(env, win, want, timeout=30):
+    """Waits for the window to show the picture: the pixels that still differ at the end (empty
+    when it came). (A screenshot taken and compared can take seconds on a busy machine.)"""
+    end = time.monotonic() + timeout
+    while True:
+        wrong = same_pixels(screenshot(env, win), want)
+        if not wrong or time.monotonic() > end:
+            return wrong
+        time.sleep(0.2)
+
+
+def box_shows(env, win, cols, rows_, colour, timeout=30):
+    """Waits for the window to show the colour in a box of text cells."""
+    end = time.monotonic() + timeout
+    while not cell_box_has(screenshot(env, win), cols, rows_, colour):
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.1)
+    return True
+
+
+def answer_and_leave(env, win, p):
+    """An answer typed into the exam is taken (it shows, then a wrong one gives the red message);
+    Ctrl-C and Tab end the program with exit code 0."""
+    time.sleep(0.3)  # past the flush of keys typed ahead of the prompt
+    subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", "lycee"], env=env)
+    check(box_shows(env, win, (14, 20), (22, 22), (0xFF, 0xFF, 0x55)), "the typed answer shows on the Translate line")
+    subprocess.run(["xdotool", "key", "--window", win, "Return"], env=env)
+    check(box_shows(env, win, (2, 30), (23, 23), RED), "it is taken: a wrong answer, the red message")
+    subprocess.run(["xdotool", "key", "--window", win, "--delay", "40", "ctrl+c"], env=env)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "--window", win, "Tab"], env=env, stderr=subprocess.DEVNULL)
+    rc = ended(p)
+    check(rc == 0, "Ctrl-C, then Tab: exit code 0 (%r)" % rc)
+
+
+def drop_on_help(env, work):
+    """Started without a file, the help in the window; a vocabulary dropped on it (its name with a
+    blank and a non-ASCII letter, percent-encoded in the URI) starts the exam on it."""
+    voc = os.path.join(work, "mes mots é.voc")
+    shutil.copy(SAMPLE, voc)
+    p, win = start(env, work, [])
+    try:
+        wrong = shows(env, win, picture(work, "exam-text"))
+        check(not wrong, "the help shows in the window (%d pixels differ)" % len(wrong))
+        drop(env, win, voc)
+        wrong = shows(env, win, picture(work, "exam-first", "sample.voc"))
+        if not check(not wrong, "the dropped file's exam screen, every one of its 640x400 pixels "
+                                "(%d differ, first %r)" % (len(wrong), wrong[:3])):
+            return
+        answer_and_leave(env, win, p)
+        err = p.stderr.read()
+        check(err == b"", "nothing on standard error (%r)" % err[-120:])
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def drop_not_a_file(env, work):
+    """After a file message, a dropped folder and a dropped name of no file each give the
+    program's own message in the window, as on the command line, and it stays there; of a missing
+    file and a vocabulary dropped together, the first is taken. A key leaves, exit code 66."""
+    folder = os.path.join(work, "a folder é.voc")
+    os.mkdir(folder)
+    gone, gone_too = os.path.join(work, "gone é.voc"), os.path.join(work, "gone too.voc")
+    p, win = start(env, work, ["nothere"])
+    try:
+        wrong = shows(env, win, picture(work, "exam-text", "nothere"))
+        check(not wrong, "the message about the missing file shows (%d pixels differ)" % len(wrong))
+        for paths, what in (((folder,), "a folder"), ((gone,), "a file that is not there"),
+                            ((gone_too, os.path.join(work, "sample.voc")), "a missing file and sample.voc together")):
+            drop(env, win, *paths)
+            want = picture(work, "exam-text", paths[0])
+            wrong = shows(env, win, want)
+            if not wrong:
+                time.sleep(1.0)
+                wrong = same_pixels(screenshot(env, win), want)
+            check(not wrong, "%s dropped: the message about %s as the command line gives it, alone in the "
+                             "window, and it stays (%d of 640x400 pixels differ, first %r)"
+                             % (what, os.path.basename(paths[0]), len(wrong), wrong[:3]))
+            check(p.poll() is None, "%s dropped: the window stays" % what)
+        subprocess.run(["xdotool", "key", "--window", win, "space"], env=env, stderr=subprocess.DEVNULL)
+        rc = ended(p)
+        check(rc == 66, "a key leaves, exit code 66: the file cannot be opened (%r)" % rc)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def drop_during_exam(env, work):
+    """A vocabulary dropped during the exam is ignored: the exam goes on, and after it the
+    program ends instead of starting again."""
+    greek = os.path.join(os.path.dirname(SAMPLE), "tests", "fixtures", "greek.voc")
+    shutil.copy(greek, os.path.join(work, "greek.voc"))
+    p, win = start(env, work, [])
+    try:
+        check(not shows(env, win, picture(work, "exam-text")), "the help shows in the window")
+        drop(env, win, os.path.join(work, "sample.voc"))
+        want = picture(work, "exam-first", "sample.voc")
+        if not check(not shows(env, win, want), "the dropped sample.voc's exam screen"):
+            return
+        drop(env, win, os.path.join(work, "greek.voc"))
+        time.sleep(1.0)
+        wrong = same_pixels(screenshot(env, win), want)
+        check(not wrong, "greek.voc dropped during the exam: the exam screen stays as it was "
+                         "(%d pixels differ, first %r)" % (len(wrong), wrong[:3]))
+        answer_and_leave(env, win, p)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
 CASES = {"exam": on_display(exam), "greek_exam": on_display(greek_exam), "close_during_exam": on_display(close_during_exam),
          "help": on_display(text_left([], 0, "no file: the help")),
          "missing_file": on_display(text_left(["nothere"], 66, "a missing file")),
          "usage": on_display(text_left(["sample.voc", "/x"], 64, "an invalid switch")),
-         "help_closed": on_display(help_closed)}
+         "help_closed": on_display(help_closed), "drop_on_help": on_display(drop_on_help),
+         "drop_not_a_file": on_display(drop_not_a_file), "drop_during_exam": on_display(drop_during_exam)}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)
