@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""The page as others come to it, in headless chromium or in WebKit (--engine): starts that fail, the user's own files,
-small windows, pasting, stopping.
+"""The page as others come to it, in headless chromium or in WebKit (--engine): starts that
+fail, the user's own files, small windows, pasting, stopping.
 
 The page is served here by a server whose faults the checks switch on: a module missing or held
 back, extra folders beside the page (a vocabulary, a directory), an address that another origin
-may read (CORS). Cases (run one with its name as the third argument):
+may read (CORS). Cases (run one with its name after the two folders):
 - failures: a missing .wasm (a button's start and a link's), the page opened from file://, a
   program that breaks off, a slow load that Stop cancels: each ends in a message and the Start
   buttons work afterwards;
@@ -436,9 +436,10 @@ def reader_case(port):
     p = Page(port)
     try:
         p.open("?")
-        names = ax_names(p) if tree else []
-        check(not tree or ("button", "Help for LEXIDRIL") in names and ("button", "Help for GLYPHRON") in names,
-              "the help buttons are named for their programs", [n for n in names if n[0] == "button"])
+        if tree:
+            names = ax_names(p)
+            check(("button", "Help for LEXIDRIL") in names and ("button", "Help for GLYPHRON") in names,
+                  "the help buttons are named for their programs", [n for n in names if n[0] == "button"])
         # Every Tab stop of the page can be seen.
         stops = []
         for _ in range(30):
@@ -450,18 +451,19 @@ def reader_case(port):
         p.open("?run=lexidril&args=sample.voc")
         p.running()
         time.sleep(0.5)
-        names = ax_names(p) if tree else []
-        check(not tree or any(role == "image" and "screen" in name for role, name in names), "the canvas is labelled",
-              [n for n in names if n[0] == "image"])
-        text = "\n".join(name for _, name in names)
-        check(not tree or "school" in text and "Translate:" in text, "LEXIDRIL: the word asked is text in the accessibility tree")
+        if tree:
+            names = ax_names(p)
+            check(any(role == "image" and "screen" in name for role, name in names), "the canvas is labelled",
+                  [n for n in names if n[0] == "image"])
+            text = "\n".join(name for _, name in names)
+            check("school" in text and "Translate:" in text, "LEXIDRIL: the word asked is text in the accessibility tree")
         p.keys("x", Keys.ENTER)
         time.sleep(0.8)
         said = p.js("const s = document.getElementById('said'); return [s.getAttribute('aria-live'), s.textContent]")
-        text = "\n".join(name for _, name in ax_names(p)) if tree else "Wrong, try once more"
-        check(said[0] == "polite" and "Wrong, try once more" in said[1] and "Translate: x" in said[1]
-              and "Wrong, try once more" in text,
-              "LEXIDRIL: the answer and \"Wrong, try once more\" are announced and in the tree", said)
+        in_tree = not tree or "Wrong, try once more" in "\n".join(name for _, name in ax_names(p))
+        check(said[0] == "polite" and "Wrong, try once more" in said[1] and "Translate: x" in said[1] and in_tree,
+              "LEXIDRIL: the answer and \"Wrong, try once more\" are announced" + (" and in the tree" if tree else ""),
+              said)
         p.keys("y", Keys.ENTER)
         time.sleep(0.8)
         said = p.js("return document.getElementById('said').textContent")
@@ -475,8 +477,10 @@ def reader_case(port):
         p.open("?run=glyphron")
         p.running()
         time.sleep(2.6)
-        text = "\n".join(name for _, name in ax_names(p)) if tree else ""
-        check(not tree or "Give ascii codes:" in text and "SCORE:" in text, "GLYPHRON: the prompt and the score are text", text[-300:])
+        if tree:
+            text = "\n".join(name for _, name in ax_names(p))
+            check("Give ascii codes:" in text and "SCORE:" in text, "GLYPHRON: the prompt and the score are text",
+                  text[-300:])
         p.keys("1", Keys.ENTER)
         time.sleep(0.5)
         said = p.js("return document.getElementById('said').textContent")
