@@ -182,10 +182,10 @@ TRY_AGAIN_BOX, PROMPT_END_BOX, SCORE_BOX = (15, 90, 304, 107), (15, 51, 86, 67),
 
 
 def glyphron_play(p):
+    row_pic, codes = picture("game-row")  # before the start: the row is shown for 2 s only
     p.open("?run=glyphron")
     p.running()
-    row_pic, codes = picture("game-row")
-    time.sleep(1.0)  # the first row is shown for 2 s
+    time.sleep(1.0)
     check(same(p.canvas(), row_pic), "GLYPHRON: the row on the play screen as on the emulated PC")
     prompt_pic, _ = picture("game-prompt")
     time.sleep(1.4)
