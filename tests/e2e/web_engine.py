@@ -12,6 +12,7 @@ What only chromium offers (its DevTools protocol: device emulation, the accessib
 conditions, traces) is asked for with chromium_only(ENGINE, what): on another engine it prints why
 that part is skipped and answers False.
 """
+import glob
 import os
 import subprocess
 import sys
@@ -20,7 +21,8 @@ from selenium import webdriver
 from selenium.webdriver.remote.webdriver import WebDriver as RemoteWebDriver
 
 ENGINES = ("chromium", "webkit")
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+# WebKitGTK's small browser, which WebKitWebDriver starts with --automation.
+MINIBROWSER = (sorted(glob.glob("/usr/lib/*/webkit2gtk-4.*/MiniBrowser")) or ["MiniBrowser"])[-1]
 
 
 def take_option(argv=None):
