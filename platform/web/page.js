@@ -450,6 +450,7 @@ $("fullscreen").addEventListener("click", toggleFullScreen);
 
 // ---- vocabulary files ----
 let chosen = null;   // { name, bytes } of a file picked or dropped
+let picking = Promise.resolve();  // settles when the file last picked or dropped has been read
 let linked = null;   // { url, name } of a file a link names by its address (?file=URL)
 let vocName = "sample.voc";  // the vocabulary the form names
 
@@ -460,13 +461,13 @@ function showVocabulary(name, hint) {
 }
 
 function choose(file) {
-  file.arrayBuffer().then((buf) => {
+  picking = file.arrayBuffer().then((buf) => {
     chosen = { name: file.name, bytes: new Uint8Array(buf) };
     showVocabulary(file.name, "(" + file.size + " bytes, from your computer)");
     note("");
     formChanged = true;
     showCommandLine("lexidril", lexidrilArgs());
-  });
+  }).catch(() => {});
 }
 $("vocfile").addEventListener("change", (e) => { if (e.target.files.length) choose(e.target.files[0]); });
 document.addEventListener("dragover", (e) => { e.preventDefault(); $("lexidril").classList.add("drop"); });
@@ -727,7 +728,11 @@ async function launch(program, args) {
   finished();
 }
 
-$("start-lexidril").addEventListener("click", () => start("lexidril", lexidrilArgs()));
+// A file still being read when Start is pressed is waited for: the run examines it.
+$("start-lexidril").addEventListener("click", () => {
+  sound.gesture();
+  picking.then(() => start("lexidril", lexidrilArgs()));
+});
 $("start-glyphron").addEventListener("click", () => start("glyphron", glyphronArgs()));
 $("help-lexidril").addEventListener("click", () => start("lexidril", "?"));
 $("help-glyphron").addEventListener("click", () => start("glyphron", "?"));

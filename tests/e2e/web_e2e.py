@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Both programs in the browser page, end to end, in headless chromium.
+"""Both programs in the browser page, end to end, in headless chromium or in WebKit (--engine).
 
 The page is served on 127.0.0.1 by a server started here. The clock's time of day is fixed in the
-page (as the scripted host fixes it), so the game's rows are those of the emulated PC. Checks, from
+page (as the scripted host fixes it): the server hands index.html a first script that sets it, so
+the game's rows are those of the emulated PC. Checks, from
 the canvas's pixels and the text panel:
 - GLYPHRON: the play screen and a row on it pixel for pixel as the emulated picture; a right
   answer, TRY AGAIN and WRONG, F3, Ctrl-C and Esc with exit code 0; /o with an answer typed as ä;
@@ -12,29 +13,31 @@ the canvas's pixels and the text panel:
   a Greek vocabulary served beside the page (?file=): its first screen pixel for pixel as the
   emulated PC draws it in code page 737's glyphs, the asked word unlike the same codes in 437's;
 - the help texts and refusals in the text panel exactly as a terminal shows them;
-- waiting 3 s for a key: no work on the page's main thread, no timer.
+- waiting 3 s for a key: no timer, and (chromium's trace) no work on the page's main thread.
 Each case starts a server and a browser of its own.
-Usage: web_e2e.py [--list] [--case NAME]... SITE_DIR RELEASE_BUILD_DIR
+Usage: web_e2e.py [--engine chromium|webkit] [--list] [--case NAME]... SITE_DIR RELEASE_BUILD_DIR
 """
 import base64
+import functools
+import http.server
 import json
 import os
 import shutil
-import socket
 import subprocess
 import tempfile
+import threading
 import time
+import urllib.parse
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import e2e_common
+import web_engine
 from e2e_common import check
 
+ENGINE = web_engine.take_option()
 SITE, RELEASE = e2e_common.args(2, "SITE_DIR RELEASE_BUILD_DIR")
 FIXTURES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures")
 PICTURE = os.path.join(RELEASE, "lg_picture")
@@ -42,12 +45,6 @@ WORK = None  # each case's own folder
 MIDNIGHT_MS = 1699920000 * 1000  # a midnight, UTC
 
 BLUE, RED, WHITE, MAGENTA = (0, 0, 0xAA), (0xAA, 0, 0), (0xFF, 0xFF, 0xFF), (0xFF, 0x55, 0xFF)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def read_ppm(path):
@@ -64,34 +61,55 @@ def picture(*args):
     return read_ppm(out), r.stdout.strip()
 
 
+# The page's first script, from the server: the time of day fixed, the timers that fire counted.
+CLOCK_SCRIPT = """
+  Date.now = () => %d;
+  window.timersFired = 0;
+  const count = (f) => function() { window.timersFired++; return f.apply(this, arguments); };
+  const st = window.setTimeout, si = window.setInterval, raf = window.requestAnimationFrame;
+  window.setTimeout = (f, ...a) => st(typeof f === "function" ? count(f) : f, ...a);
+  window.setInterval = (f, ...a) => si(typeof f === "function" ? count(f) : f, ...a);
+  window.requestAnimationFrame = (f) => raf(count(f));
+"""
+CLOCK_TAG = b'<script src="lg-test-clock.js"></script>'
+
+
+class Site(http.server.SimpleHTTPRequestHandler):
+    """The page's folder, its index.html running lg-test-clock.js first: the server's clock script
+    of the moment (fetched afresh by every load, as the page's service worker keeps only its own
+    files)."""
+
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/lg-test-clock.js":
+            self.answer(self.server.clock.encode(), "text/javascript")
+        elif path in ("/", "/index.html"):
+            with open(os.path.join(self.directory, "index.html"), "rb") as f:
+                self.answer(f.read().replace(b"<head>", b"<head>\n" + CLOCK_TAG, 1), "text/html")
+        else:
+            super().do_GET()
+
+    def answer(self, body, kind):
+        self.send_response(200)
+        self.send_header("Content-Type", kind + "; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
 class Page:
-    def __init__(self, port, trace=False):
-        o = Options()
-        o.binary_location = "/usr/bin/chromium"
-        for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                  "--window-size=1000,1000", "--autoplay-policy=no-user-gesture-required"]:
-            o.add_argument(a)
-        if trace:  # the renderer's trace, handed over by the first get_log("performance")
-            o.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-            o.add_experimental_option("perfLoggingPrefs", {"traceCategories": "toplevel,devtools.timeline"})
-        self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
-        self.base = "http://127.0.0.1:%d/index.html" % port
-        self.clock = None
+    def __init__(self, server, trace=False):
+        self.d = web_engine.start(ENGINE, trace=trace)
+        self.server = server
+        self.base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
 
     def open(self, query, seconds=8 * 3600 + 15 * 60):
         """Loads the page with the time of day fixed, and counts the timers that fire."""
-        if self.clock:
-            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": self.clock})
-        src = """
-          Date.now = () => %d;
-          window.timersFired = 0;
-          const count = (f) => function() { window.timersFired++; return f.apply(this, arguments); };
-          const st = window.setTimeout, si = window.setInterval, raf = window.requestAnimationFrame;
-          window.setTimeout = (f, ...a) => st(typeof f === "function" ? count(f) : f, ...a);
-          window.setInterval = (f, ...a) => si(typeof f === "function" ? count(f) : f, ...a);
-          window.requestAnimationFrame = (f) => raf(count(f));
-        """ % (MIDNIGHT_MS + seconds * 1000)
-        self.clock = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": src})["identifier"]
+        self.server.clock = CLOCK_SCRIPT % (MIDNIGHT_MS + seconds * 1000)
         self.d.get(self.base + query)
 
     def js(self, script, *args):
@@ -164,10 +182,10 @@ TRY_AGAIN_BOX, PROMPT_END_BOX, SCORE_BOX = (15, 90, 304, 107), (15, 51, 86, 67),
 
 
 def glyphron_play(p):
+    row_pic, codes = picture("game-row")  # before the start: the row is shown for 2 s only
     p.open("?run=glyphron")
     p.running()
-    row_pic, codes = picture("game-row")
-    time.sleep(1.0)  # the first row is shown for 2 s
+    time.sleep(1.0)
     check(same(p.canvas(), row_pic), "GLYPHRON: the row on the play screen as on the emulated PC")
     prompt_pic, _ = picture("game-prompt")
     time.sleep(1.4)
@@ -327,10 +345,30 @@ PAGE_WORK = {"FunctionCall", "TimerFire", "FireAnimationFrame", "EventDispatch",
              "v8.callFunction", "Paint", "PrePaint", "Layout", "UpdateLayoutTree"}
 
 
-def idle(port):
-    """At "Translate: " the program waits for a key: for 3 s the page's main thread does none of
-    its own work (from chromium's trace, between two marks) and no timer fires."""
-    p = Page(port, trace=True)
+def page_work(p):
+    """The page's own work between the marks lg-idle-start and lg-idle-end, from chromium's trace
+    (None: the marks are not in it)."""
+    events = [t for e in p.d.get_log("performance")
+              for m in [json.loads(e["message"])["message"]] if m.get("method") == "Tracing.dataCollected"
+              for t in m["params"].get("value", [m["params"]])]
+    marks = {t["args"]["data"].get("message"): t for t in events if t.get("name") == "TimeStamp"}
+    a, b = marks.get("lg-idle-start"), marks.get("lg-idle-end")
+    if a is None or b is None:
+        return None
+    # The marks' own tasks (the test's scripts) are left out.
+    marked = [t for t in events if t.get("ph") == "X" and (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
+              and t.get("name") == "ThreadControllerImpl::RunTask"
+              and any(t["ts"] <= m["ts"] <= t["ts"] + t["dur"] for m in (a, b))]
+    return [t["name"] for t in events if (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
+            and a["ts"] < t.get("ts", 0) < b["ts"] and t.get("name") in PAGE_WORK
+            and not any(m["ts"] <= t["ts"] <= m["ts"] + m["dur"] for m in marked)]
+
+
+def idle(server):
+    """At "Translate: " the program waits for a key: for 3 s no timer fires and the page's main
+    thread does none of its own work (from chromium's trace, between two marks)."""
+    traced = web_engine.chromium_only(ENGINE, "the trace of the page's thread while it waits (its timers are counted)")
+    p = Page(server, trace=traced)
     try:
         p.open("?run=lexidril&args=sample.voc")
         p.running()
@@ -339,23 +377,14 @@ def idle(port):
         time.sleep(3.0)
         fired = p.js("console.timeStamp('lg-idle-end'); return window.timersFired") - fired0
         time.sleep(1.0)
-        events = [t for e in p.d.get_log("performance")
-                  for m in [json.loads(e["message"])["message"]] if m.get("method") == "Tracing.dataCollected"
-                  for t in m["params"].get("value", [m["params"]])]
-        marks = {t["args"]["data"].get("message"): t for t in events if t.get("name") == "TimeStamp"}
-        a, b = marks.get("lg-idle-start"), marks.get("lg-idle-end")
-        check(a is not None and b is not None, "the trace holds the idle marks")
-        if a is None or b is None:
-            return
-        # The marks' own tasks (the test's scripts) are left out.
-        marked = [t for t in events if t.get("ph") == "X" and (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
-                  and t.get("name") == "ThreadControllerImpl::RunTask"
-                  and any(t["ts"] <= m["ts"] <= t["ts"] + t["dur"] for m in (a, b))]
-        work = [t["name"] for t in events if (t.get("pid"), t.get("tid")) == (a["pid"], a["tid"])
-                and a["ts"] < t.get("ts", 0) < b["ts"] and t.get("name") in PAGE_WORK
-                and not any(m["ts"] <= t["ts"] <= m["ts"] + m["dur"] for m in marked)]
-        check(not work and fired == 0, "waiting 3 s for a key: no work on the page's thread, no timer",
-              (work[:10], fired))
+        if traced:
+            work = page_work(p)
+            if not check(work is not None, "the trace holds the idle marks"):
+                return
+            check(not work and fired == 0, "waiting 3 s for a key: no work on the page's thread, no timer",
+                  (work[:10], fired))
+        else:
+            check(fired == 0, "waiting 3 s for a key: no timer", fired)
         p.ctrl("c")
         p.keys(Keys.TAB)
         check(p.ended() == "exit code 0 (normal end)", "the traced run ends with exit code 0", p.state())
@@ -410,13 +439,12 @@ def texts(p):
 
 
 def served(part, page=True, beside=()):
-    """The part run against a server of its own on 127.0.0.1, with a page in a browser of its own
-    (part(page)) or given the port (part(port)), in a folder of its own. The files beside (paths)
-    are served beside the page's."""
+    """The part run against a server of its own on 127.0.0.1 (Site), with a page in a browser of
+    its own (part(page)) or given the server (part(server)), in a folder of its own. The files
+    beside (paths) are served beside the page's."""
     def run():
         global WORK
         WORK = tempfile.mkdtemp(prefix="lgweb-")
-        port = free_port()
         root = SITE
         if beside:
             root = os.path.join(WORK, "site")
@@ -425,26 +453,21 @@ def served(part, page=True, beside=()):
                 os.symlink(os.path.join(SITE, name), os.path.join(root, name))
             for path in beside:
                 shutil.copy(path, os.path.join(root, os.path.basename(path)))
-        server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(port), "--bind", "127.0.0.1",
-                                   "--directory", root], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Site, directory=root))
+        server.clock = ""
+        threading.Thread(target=server.serve_forever, daemon=True).start()
         p = None
         try:
-            for _ in range(100):
-                try:
-                    socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                    break
-                except OSError:
-                    time.sleep(0.05)
             if page:
-                p = Page(port)
+                p = Page(server)
                 part(p)
             else:
-                part(port)
+                part(server)
         finally:
             if p:
                 p.d.quit()
-            server.terminate()
-            server.wait()
+            server.shutdown()
+            server.server_close()
             shutil.rmtree(WORK, ignore_errors=True)
     return run
 

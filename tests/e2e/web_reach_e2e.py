@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""The page as others come to it, in headless chromium: starts that fail, the user's own files,
-small windows, pasting, stopping.
+"""The page as others come to it, in headless chromium or in WebKit (--engine): starts that
+fail, the user's own files, small windows, pasting, stopping.
 
 The page is served here by a server whose faults the checks switch on: a module missing or held
 back, extra folders beside the page (a vocabulary, a directory), an address that another origin
-may read (CORS). Cases (run one with its name as the third argument):
+may read (CORS). Cases (run one with its name after the two folders):
 - failures: a missing .wasm (a button's start and a link's), the page opened from file://, a
   program that breaks off, a slow load that Stop cancels: each ends in a message and the Start
   buttons work afterwards;
@@ -15,7 +15,10 @@ may read (CORS). Cases (run one with its name as the third argument):
   a 640x480 window holds the whole running screen and, before a run, the status line; a bell at a
   link start without a gesture says why it is silent; the help panel from its beginning and its
   lines unwrapped; a switch ticked during a run is used by Start again, a link's switches ticked.
-Usage: web_reach_e2e.py SITE_DIR RELEASE_BUILD_DIR [CASE...]
+The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
+DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
+emulation, elsewhere a server that closes every connection.
+Usage: web_reach_e2e.py [--engine chromium|webkit] SITE_DIR RELEASE_BUILD_DIR [CASE...]
 """
 import http.server
 import os
@@ -28,13 +31,13 @@ import threading
 import time
 import urllib.parse
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+import web_engine
+
+ENGINE = web_engine.take_option()
 SITE, RELEASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 failures, passes = [], []
 RED = (0xAA, 0, 0)
@@ -50,6 +53,8 @@ class Faults:
     missing = set()          # file names answered with 404
     held = threading.Event()  # set: .wasm files are answered; clear: held back until it is set
     extra = None             # a folder served under /extra/ (a listing for its directories)
+    no_worker = False        # the page's service worker (sw.js) answered with 404
+    offline = False          # every request answered by a closed connection (as with no network)
 
 
 Faults.held.set()
@@ -65,8 +70,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return http.server.SimpleHTTPRequestHandler.translate_path(self, path)
 
     def do_GET(self):
+        if Faults.offline:
+            self.close_connection = True
+            return
         name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
-        if name in Faults.missing:
+        if name in Faults.missing or (Faults.no_worker and name == "sw.js"):
             self.send_error(404)
             return
         if name.endswith(".wasm"):
@@ -91,18 +99,8 @@ def serve():
 
 
 class Page:
-    def __init__(self, port, size="1000,1000", mobile=None, gesture_free=True):
-        o = Options()
-        o.binary_location = "/usr/bin/chromium"
-        args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                "--window-size=" + size]
-        if gesture_free:
-            args.append("--autoplay-policy=no-user-gesture-required")
-        for a in args:
-            o.add_argument(a)
-        if mobile:
-            o.add_experimental_option("mobileEmulation", mobile)
-        self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
+    def __init__(self, port, mobile=None, gesture_free=True):
+        self.d = web_engine.start(ENGINE, mobile=mobile, gesture_free=gesture_free)
         self.origin = "http://127.0.0.1:%d" % port
         self.base = self.origin + "/index.html"
 
@@ -157,6 +155,17 @@ class Page:
         a.key_up(Keys.CONTROL).perform()
         time.sleep(0.05)
 
+    def copy(self, text):
+        """Puts text on the clipboard as a page does, in answer to a click (a button of the test's
+        own); the focus then goes back to the program's screen."""
+        self.js("""const b = document.createElement('button');
+                   b.id = 'lg-test-copy';
+                   b.onclick = () => navigator.clipboard.writeText(arguments[0]).then(() => { b.done = true; });
+                   document.body.append(b);""", text)
+        self.click("lg-test-copy")
+        self.wait(lambda: self.js("return document.getElementById('lg-test-copy').done"), 3)
+        self.js("document.getElementById('lg-test-copy').remove(); document.getElementById('screen').focus()")
+
     def end_exam(self):
         self.ctrl("c")
         self.keys(Keys.TAB)
@@ -182,10 +191,9 @@ def terminal_output(program, args, cwd):
 
 # ---- cases ----
 def failures_case(port):
+    # The server's faults reach the page: it has no service worker to answer for the server.
+    Faults.no_worker = True
     p = Page(port)
-    # The server's faults reach the page: its requests bypass the page's service worker.
-    p.d.execute_cdp_cmd("Network.enable", {})
-    p.d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     try:
         # A module that is not there: a button's start and a link's start end in a message.
         Faults.missing = {"glyphron.wasm"}
@@ -256,6 +264,7 @@ def failures_case(port):
     finally:
         Faults.missing = set()
         Faults.held.set()
+        Faults.no_worker = False
         p.quit()
 
 
@@ -340,12 +349,10 @@ def faults_case(port):
     p = Page(port)
     try:
         # Pasting: Ctrl+Shift+V and Ctrl+V each give the clipboard's text once.
-        p.d.execute_cdp_cmd("Browser.grantPermissions", {"origin": p.origin,
-                            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         p.open("?run=lexidril&args=sample.voc")
         p.running()
         for answer, shift in [("école", True), ("professeur", False)]:
-            p.js("return navigator.clipboard.writeText(arguments[0])", answer)
+            p.copy(answer)
             p.ctrl("v", shift)
             p.keys(Keys.ENTER)
             time.sleep(0.5)
@@ -389,8 +396,7 @@ def faults_case(port):
     # A small window: before a run no empty screen, during one the whole screen and the status line.
     p = Page(port)
     try:
-        p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                            {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+        web_engine.resize(p.d, (640, 480))
         p.open("?")
         r = p.js("const c = document.getElementById('commandline').getBoundingClientRect();"
                  "return [document.getElementById('canvas').getBoundingClientRect().height,"
@@ -426,12 +432,14 @@ def ax_names(p):
 
 
 def reader_case(port):
+    tree = web_engine.chromium_only(ENGINE, "the checks of the accessibility tree")
     p = Page(port)
     try:
         p.open("?")
-        names = ax_names(p)
-        check(("button", "Help for LEXIDRIL") in names and ("button", "Help for GLYPHRON") in names,
-              "the help buttons are named for their programs", [n for n in names if n[0] == "button"])
+        if tree:
+            names = ax_names(p)
+            check(("button", "Help for LEXIDRIL") in names and ("button", "Help for GLYPHRON") in names,
+                  "the help buttons are named for their programs", [n for n in names if n[0] == "button"])
         # Every Tab stop of the page can be seen.
         stops = []
         for _ in range(30):
@@ -443,18 +451,19 @@ def reader_case(port):
         p.open("?run=lexidril&args=sample.voc")
         p.running()
         time.sleep(0.5)
-        names = ax_names(p)
-        check(any(role == "image" and "screen" in name for role, name in names), "the canvas is labelled",
-              [n for n in names if n[0] == "image"])
-        text = "\n".join(name for _, name in names)
-        check("school" in text and "Translate:" in text, "LEXIDRIL: the word asked is text in the accessibility tree")
+        if tree:
+            names = ax_names(p)
+            check(any(role == "image" and "screen" in name for role, name in names), "the canvas is labelled",
+                  [n for n in names if n[0] == "image"])
+            text = "\n".join(name for _, name in names)
+            check("school" in text and "Translate:" in text, "LEXIDRIL: the word asked is text in the accessibility tree")
         p.keys("x", Keys.ENTER)
         time.sleep(0.8)
         said = p.js("const s = document.getElementById('said'); return [s.getAttribute('aria-live'), s.textContent]")
-        text = "\n".join(name for _, name in ax_names(p))
-        check(said[0] == "polite" and "Wrong, try once more" in said[1] and "Translate: x" in said[1]
-              and "Wrong, try once more" in text,
-              "LEXIDRIL: the answer and \"Wrong, try once more\" are announced and in the tree", said)
+        in_tree = not tree or "Wrong, try once more" in "\n".join(name for _, name in ax_names(p))
+        check(said[0] == "polite" and "Wrong, try once more" in said[1] and "Translate: x" in said[1] and in_tree,
+              "LEXIDRIL: the answer and \"Wrong, try once more\" are announced" + (" and in the tree" if tree else ""),
+              said)
         p.keys("y", Keys.ENTER)
         time.sleep(0.8)
         said = p.js("return document.getElementById('said').textContent")
@@ -468,8 +477,10 @@ def reader_case(port):
         p.open("?run=glyphron")
         p.running()
         time.sleep(2.6)
-        text = "\n".join(name for _, name in ax_names(p))
-        check("Give ascii codes:" in text and "SCORE:" in text, "GLYPHRON: the prompt and the score are text", text[-300:])
+        if tree:
+            text = "\n".join(name for _, name in ax_names(p))
+            check("Give ascii codes:" in text and "SCORE:" in text, "GLYPHRON: the prompt and the score are text",
+                  text[-300:])
         p.keys("1", Keys.ENTER)
         time.sleep(0.5)
         said = p.js("return document.getElementById('said').textContent")
@@ -500,6 +511,8 @@ def inside_view(p, css):
 
 
 def touch_case(port):
+    if not web_engine.chromium_only(ENGINE, "the touch screen's checks (a phone's screen and its touches)"):
+        return
     for width, height in [(360, 640), (640, 360)]:
         p = Page(port, mobile={"deviceMetrics": {"width": width, "height": height, "pixelRatio": 2, "touch": True}})
         try:
@@ -543,9 +556,12 @@ def offline_case(port):
         ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
         check(ready and p.js("return document.querySelector('link[rel=manifest]') !== null"),
               "after one visit a service worker keeps the page; the page names its manifest")
-        p.d.execute_cdp_cmd("Network.enable", {})
-        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
-                                                                  "downloadThroughput": -1, "uploadThroughput": -1})
+        if ENGINE == "chromium":
+            p.d.execute_cdp_cmd("Network.enable", {})
+            p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                                      "downloadThroughput": -1, "uploadThroughput": -1})
+        else:
+            Faults.offline = True
         p.d.refresh()
         check(p.wait(lambda: p.js("return document.readyState === 'complete' && !!document.getElementById('start-lexidril')")),
               "offline: the page reloads")
@@ -559,6 +575,7 @@ def offline_case(port):
         p.click("stop")
         p.ended()
     finally:
+        Faults.offline = False
         p.quit()
 
 
