@@ -18,28 +18,13 @@ Usage: lexidril_window_e2e.py [--list] [--case NAME]... LEXIDRIL LG_PICTURE SAMP
 import os
 import shutil
 import subprocess
-import sys
-import tempfile
 import time
 
 import e2e_common
+import xwin
 from e2e_common import check
+from xwin import close_window, letterbox, read_ppm, screenshot
 
-
-def _window_helpers():
-    """The game's window test, for its screenshots and its close button (it reads its own
-    command line when imported: as with --list, which needs no arguments)."""
-    saved = sys.argv
-    sys.argv = [saved[0], "--list"]
-    try:
-        import window_e2e
-    finally:
-        sys.argv = saved
-    return window_e2e
-
-
-_w = _window_helpers()
-close_window, read_ppm, screenshot, letterbox = _w.close_window, _w.read_ppm, _w.screenshot, _w.letterbox
 
 LEXIDRIL, PICTURE, SAMPLE = e2e_common.args(3, "LEXIDRIL LG_PICTURE SAMPLE_VOC")
 RED = (0xAA, 0x00, 0x00)
@@ -75,26 +60,10 @@ def cell_box_has(shot, cols, rows_, colour):
 
 def on_display(part):
     """The part run with an Xvfb of its own and a folder holding sample.voc."""
-    def run():
-        work = tempfile.mkdtemp(prefix="lglexwin-")
+    def prepare(work, env):
         shutil.copy(SAMPLE, os.path.join(work, "sample.voc"))
-        rd, wr = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-                                pass_fds=(wr,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wr)
-        try:
-            with os.fdopen(rd) as ready:
-                number = ready.readline().strip()
-            if not check(number.isdigit(), "Xvfb started (%r)" % number):
-                return
-            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-            part(dict(env, DISPLAY=":" + number, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null",
-                      LG_TONE_LOG=os.path.join(work, "tones.log")), work)
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-            shutil.rmtree(work, ignore_errors=True)
-    return run
+        env["LG_TONE_LOG"] = os.path.join(work, "tones.log")
+    return xwin.on_display(part, prepare)
 
 
 def start(env, work, args):

@@ -100,6 +100,17 @@ def settle(env, win, want=None, timeout=3.0):
     return geometry(env, win)
 
 
+def until(look, good, timeout=6.0):
+    """look() again and again until good(result) or timeout seconds have passed: the last result.
+    A loaded machine may draw the window, or its manager frame it, a while after its size is set."""
+    end = time.monotonic() + timeout
+    while True:
+        result = look()
+        if good(result) or time.monotonic() >= end:
+            return result
+        time.sleep(0.2)
+
+
 def start_display(w, h):
     """An Xvfb of w x h on a display number the server picks: (process, display)."""
     rd, wr = os.pipe()
@@ -148,20 +159,26 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
               % (wm_class, out.strip()))
 
         def on_screen(what, want_size):
-            x, y, w, h = g = settle(env, win, want_size)
-            left, right, top, bottom = frame_extents(env, win)
-            inside = x - left >= 0 and y - top >= 0 and x + w + right <= sw and y + h + bottom <= sh
-            cols, ratio = compare(Shot(env, ["-root"]), x, y, w, h, pic) if inside else (0, 0.0)
-            check((w, h) == want_size and inside and cols == 320 and ratio > 0.999,
+            def look():
+                x, y, w, h = g = geometry(env, win)
+                left, right, top, bottom = f = frame_extents(env, win)
+                inside = x - left >= 0 and y - top >= 0 and x + w + right <= sw and y + h + bottom <= sh
+                cols, ratio = compare(Shot(env, ["-root"]), x, y, w, h, pic) if inside else (0, 0.0)
+                return g, f, inside, cols, ratio
+
+            settle(env, win, want_size)
+            g, f, inside, cols, ratio = until(look, lambda r: r[0][2:] == want_size and r[2] and r[3] == 320
+                                              and r[4] > 0.999)
+            check(g[2:] == want_size and inside and cols == 320 and ratio > 0.999,
                   "%s: %s: %dx%d at %d,%d (frame %d %d %d %d) wholly on the screen, %d of 320 columns "
-                  "(%.4f of pixels) shown" % (label, what, w, h, x, y, left, right, top, bottom, cols, ratio))
+                  "(%.4f of pixels) shown" % ((label, what) + g + f + (cols, ratio)))
             return g
 
         start = on_screen("the first window", first)
         subprocess.run(["xdotool", "key", "--window", win, "alt+Return"], env=env)
-        x, y, w, h = settle(env, win, (sw, sh))
-        shot = Shot(env, ["-root"])
-        cols, ratio = compare(shot, 0, 0, sw, sh, pic)
+        settle(env, win, (sw, sh))
+        (x, y, w, h), cols, ratio = until(lambda: (geometry(env, win),) + compare(Shot(env, ["-root"]), 0, 0, sw, sh, pic),
+                                          lambda r: r[0] == (0, 0, sw, sh) and r[1] == 320 and r[2] > 0.999)
         check((x, y, w, h) == (0, 0, sw, sh) and cols == 320 and ratio > 0.999,
               "%s: Alt+Enter covers the screen (%dx%d at %d,%d), %d of 320 columns (%.4f of pixels) shown"
               % (label, w, h, x, y, cols, ratio))
@@ -174,8 +191,13 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
             if size[0] > sw or size[1] > sh:
                 continue  # a window larger than the screen cannot show all of itself
             subprocess.run(["xdotool", "windowsize", win, str(size[0]), str(size[1])], env=env)
-            g = settle(env, win, want)
-            cols, ratio = compare(Shot(env, ["-id", win]), 0, 0, g[2], g[3], pic)
+            settle(env, win, want)
+
+            def look():
+                g = geometry(env, win)
+                return (g,) + compare(Shot(env, ["-id", win]), 0, 0, g[2], g[3], pic)
+
+            g, cols, ratio = until(look, lambda r: r[0][2:] == want and r[1] == 320 and r[2] > 0.999)
             check(g[2:] == want and cols == 320 and ratio > 0.999,
                   "%s: resized to %dx%d: %dx%d, %d of 320 columns (%.4f of pixels) shown"
                   % (label, size[0], size[1], g[2], g[3], cols, ratio))

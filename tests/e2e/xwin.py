@@ -203,8 +203,9 @@ def without_display():
     return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
 
 
-def on_display(part):
-    """The part run with an Xvfb of its own (on a display number the server picks) and a folder."""
+def on_display(part, prepare=None):
+    """The part run with an Xvfb of its own (on a display number the server picks) and a folder;
+    prepare(work, env), when given, readies the folder and the variables first."""
     def run():
         work = tempfile.mkdtemp(prefix="lgwin-")
         rd, wr = os.pipe()
@@ -216,8 +217,10 @@ def on_display(part):
                 number = ready.readline().strip()
             if not check(number.isdigit(), "Xvfb started (%r)" % number):
                 return
-            part(dict(without_display(), DISPLAY=":" + number, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null"),
-                 work)
+            env = dict(without_display(), DISPLAY=":" + number, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null")
+            if prepare:
+                prepare(work, env)
+            part(env, work)
         finally:
             xvfb.terminate()
             xvfb.wait()
