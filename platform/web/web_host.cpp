@@ -144,30 +144,25 @@ void WebHost::programEnded() {
 
 void WebHost::present(Machine& m) {
   int w = 0, h = 0;
-  const bool graphics = screen_ == Screen::kGraphics && m.graphicsActive();
-  if (graphics) {
+  if (screen_ == Screen::kGraphics && m.graphicsActive()) {
     w = kGfxWidth, h = kGfxHeight;
     scratch_.resize(static_cast<std::size_t>(w) * h);
     graphicsFrame(m, scratch_.data());
+    reportPictureText(m);
   } else if (screen_ == Screen::kText) {
     w = kTextPixelWidth, h = kTextPixelHeight;
     scratch_.resize(static_cast<std::size_t>(w) * h);
     textFrame(m, scratch_.data(), true);
+    reportScreenText(m);
   } else {
     return;
   }
   // 0xFFRRGGBB to the canvas's byte order R, G, B, A.
   for (std::uint32_t& p : scratch_)
     p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-  if (scratch_ != frame_) {
-    frame_.swap(scratch_);
-    lgDraw(frame_.data(), w, h);
-  }
-  // The picture first: its text for screen readers follows it.
-  if (graphics)
-    reportPictureText(m);
-  else
-    reportScreenText(m);
+  if (scratch_ == frame_) return;
+  frame_.swap(scratch_);
+  lgDraw(frame_.data(), w, h);
 }
 
 void WebHost::reportScreenText(const Machine& m) {
