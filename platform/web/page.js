@@ -762,7 +762,7 @@ $("stop").addEventListener("click", () => stopRun());
 
 // What the first screen does not need waits for it: the app manifest (the browser fetches it and
 // an icon as soon as the page names it) and the service worker that keeps the page's files for
-// offline use (sw.js: its first install downloads every file). Both come once the page has loaded
+// offline use (sw.js: its first install fetches every file). Both come once the page has loaded
 // and a link's program has shown its first screen (or ended without one), when the browser is idle.
 function afterFirstScreen() {
   if (afterFirstScreen.done || document.readyState !== "complete" || (window.lgLinkProgram && !firstFrameLogged &&
