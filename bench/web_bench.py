@@ -3,7 +3,8 @@
 draws a 320x200 canvas (bench/baselines/web_baseline.c), in headless chromium on this machine:
 
 - transfer size: each program's JavaScript + WebAssembly gzipped, and the whole page;
-- navigation -> first full screen (medians of interleaved cold loads, cache off);
+- navigation -> first full screen (medians of interleaved loads, the browser's cache off): a first
+  visit (the page's service worker bypassed) and a later one (the page served by its worker);
 - tasks on the page's main thread while a program waits at a prompt for 3 s (from a trace);
 - the show time of the game's first row and the exam's wrong-answer tones, as the page times them.
 
@@ -179,23 +180,32 @@ def main():
         rows.append(("transfer, gzip: the page with both (html, page.js, both modules)",
                      "%.1f KB" % ((page + lex + gly) / 1000), "%.1f KB" % (bl / 1000), "", "<= 400 KB + font"))
 
-        d = browser()
-        try:
-            times = {"base": [], "gly": [], "lex": []}
-            urls = {"base": base + "web-baseline/index.html",
-                    "gly": base + "web/index.html?run=glyphron",
-                    "lex": base + "web/index.html?run=lexidril&args=sample.voc"}
-            for _ in range(args.runs):
-                for k in ("base", "gly", "lex"):
-                    times[k].append(first_frame(d, urls[k]))
-            med = {k: statistics.median(v) for k, v in times.items()}
-            rows.append(("navigation -> first full screen: GLYPHRON", "%.0f ms" % med["gly"], "%.0f ms" % med["base"],
-                         "%.2f" % (med["gly"] / med["base"]), "<= 1.5"))
-            rows.append(("navigation -> first full screen: LEXIDRIL (sample.voc)", "%.0f ms" % med["lex"],
-                         "%.0f ms" % med["base"], "%.2f" % (med["lex"] / med["base"]), "<= 1.5"))
-
-        finally:
-            d.quit()
+        urls = {"base": base + "web-baseline/index.html",
+                "gly": base + "web/index.html?run=glyphron",
+                "lex": base + "web/index.html?run=lexidril&args=sample.voc"}
+        # A first visit (the page's service worker bypassed) and a later one (the page and its
+        # files served by the worker, which the first load of the browser installs).
+        for visit, bypass in (("first visit", True), ("later visit", False)):
+            d = browser()
+            try:
+                if bypass:
+                    d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+                else:
+                    for k in ("gly", "lex"):
+                        first_frame(d, urls[k])
+                        d.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+                times = {"base": [], "gly": [], "lex": []}
+                for _ in range(args.runs):
+                    for k in ("base", "gly", "lex"):
+                        times[k].append(first_frame(d, urls[k]))
+                med = {k: statistics.median(v) for k, v in times.items()}
+                rows.append(("navigation -> first full screen, %s: GLYPHRON" % visit, "%.0f ms" % med["gly"],
+                             "%.0f ms" % med["base"], "%.2f" % (med["gly"] / med["base"]), "<= 1.5"))
+                rows.append(("navigation -> first full screen, %s: LEXIDRIL (sample.voc)" % visit,
+                             "%.0f ms" % med["lex"], "%.0f ms" % med["base"], "%.2f" % (med["lex"] / med["base"]),
+                             "<= 1.5"))
+            finally:
+                d.quit()
         # GLYPHRON: the first row's show time, then 3 s at the prompt.
         d = browser()
         try:

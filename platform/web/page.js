@@ -282,7 +282,7 @@ const pageSide = {
     if (!firstFrameLogged) {
       firstFrameLogged = true;
       window.lgFirstFrame_ms = performance.now();
-      if (document.readyState === "complete") setTimeout(keepOffline, 0);
+      afterFirstScreen();
     }
   },
   clear() { ctx2d.fillStyle = "#000"; ctx2d.fillRect(0, 0, canvas.width, canvas.height); },
@@ -725,6 +725,8 @@ async function launch(program, args) {
   again.hidden = false;
   // Start again runs what the form shows now, when it was changed during the run.
   again.onclick = () => start(program, formChanged && args !== "?" ? formArgs(program) : args);
+  afterFirstScreen.linkEnded = true;
+  afterFirstScreen();
   finished();
 }
 
@@ -763,11 +765,24 @@ $("stop").addEventListener("click", () => stopRun());
   start(program, args);
 })();
 
-// After one visit the page works offline (sw.js keeps its files). Registered once the page has
-// loaded and a link's program has shown its first screen: its downloads do not hold that up.
-function keepOffline() {
-  if (!("serviceWorker" in navigator) || !location.protocol.startsWith("http") || keepOffline.done) return;
-  keepOffline.done = true;
-  navigator.serviceWorker.register("sw.js").catch(() => {});
+// What the first screen does not need waits for it: the app manifest (the browser fetches it and
+// an icon as soon as the page names it) and the service worker that keeps the page's files for
+// offline use (sw.js: its first install fetches every file). Both come once the page has loaded
+// and a link's program has shown its first screen (or ended without one), when the browser is idle.
+function afterFirstScreen() {
+  if (afterFirstScreen.done || document.readyState !== "complete" || (window.lgLinkProgram && !firstFrameLogged &&
+                                                                      !afterFirstScreen.linkEnded)) return;
+  afterFirstScreen.done = true;
+  const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+  idle(() => {
+    if (!document.querySelector("link[rel=manifest]")) {
+      const link = document.createElement("link");
+      link.rel = "manifest";
+      link.href = "manifest.webmanifest";
+      document.head.appendChild(link);
+    }
+    if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+  }, { timeout: 1000 });
 }
-addEventListener("load", () => { if (!window.lgLinkProgram || firstFrameLogged) keepOffline(); });
+addEventListener("load", afterFirstScreen);

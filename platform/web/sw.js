@@ -9,7 +9,19 @@ const FILES = ["./", "index.html", "page.js", "manifest.webmanifest", "lexidril.
                "glyphron-256.png", "lexidril-128.png", "glyphron-128.png"];
 
 self.addEventListener("install", (e) => {
-  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+  // Where the browser routes requests itself, the kept files other than the page come from the
+  // cache without this worker (starting it and passing each file through it costs more than
+  // the file); a file not in the cache comes from the network.
+  if (e.addRoutes) {
+    const routes = FILES.filter((f) => !["./", "index.html"].includes(f)).map((f) => ({
+      condition: { urlPattern: new URLPattern({ pathname: new URL(f, self.registration.scope).pathname }),
+                   requestMethod: "GET" },
+      source: { cacheName: CACHE } }));
+    e.waitUntil(e.addRoutes(routes).catch(() => {}));
+  }
+  // The files the page has just loaded are only checked with the server (no-cache): their bytes
+  // come from the browser's cache when they are still the server's.
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: "no-cache" }))))
     .then(() => self.skipWaiting()));
 });
 
@@ -24,7 +36,6 @@ self.addEventListener("activate", (e) => {
 self.addEventListener("fetch", (e) => {
   const req = e.request;
   if (req.method !== "GET" || new URL(req.url).origin !== location.origin) return;
-  e.respondWith(caches.open(CACHE)
-    .then((c) => c.match(req, { ignoreSearch: req.mode === "navigate" }))
+  e.respondWith(caches.match(req, { cacheName: CACHE, ignoreSearch: req.mode === "navigate" })
     .then((hit) => hit || fetch(req)));
 });

@@ -577,6 +577,25 @@ def offline_case(port):
     finally:
         Faults.offline = False
         p.quit()
+    # A first visit by a link whose run shows no screen (the help) keeps the page as well.
+    p = Page(port)
+    try:
+        p.open("?run=glyphron&args=%3F")
+        ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
+        check(ready and p.ended() == "exit code 0 (normal end)" and
+              p.js("return document.querySelector('link[rel=manifest]') !== null"),
+              "a help link's visit: a service worker keeps the page; the page names its manifest", p.state())
+        if not ready:
+            return
+        p.d.execute_cdp_cmd("Network.enable", {})
+        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                                  "downloadThroughput": -1, "uploadThroughput": -1})
+        p.open("?run=lexidril&args=sample.voc")
+        check(p.running(), "offline after a help link's visit: a link starts LEXIDRIL with sample.voc", p.state())
+        p.click("stop")
+        p.ended()
+    finally:
+        p.quit()
 
 
 def missed_case(port, work):
