@@ -101,7 +101,7 @@ class Site(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Page:
+class Page(web_engine.Page):
     def __init__(self, server, trace=False):
         self.d = web_engine.start(ENGINE, trace=trace)
         self.server = server
@@ -111,30 +111,6 @@ class Page:
         """Loads the page with the time of day fixed, and counts the timers that fire."""
         self.server.clock = CLOCK_SCRIPT % (MIDNIGHT_MS + seconds * 1000)
         self.d.get(self.base + query)
-
-    def js(self, script, *args):
-        return self.d.execute_script(script, *args)
-
-    def wait(self, cond, limit=10.0):
-        end = time.time() + limit
-        while time.time() < end:
-            v = cond()
-            if v:
-                return v
-            time.sleep(0.05)
-        return cond()
-
-    def state(self):
-        return self.d.find_element(By.ID, "state").text
-
-    def panel(self):
-        return self.js("return document.getElementById('output').textContent")
-
-    def running(self):
-        return self.wait(lambda: "running" in self.state())
-
-    def ended(self, limit=10.0):
-        return self.wait(lambda: self.state().startswith(("exit code", "Stopped")), limit) and self.state()
 
     def shows(self, want, timeout=3):
         """Whether the canvas comes to show exactly the picture want within timeout seconds."""

@@ -15,9 +15,11 @@ that part is skipped and answers False.
 import glob
 import os
 import subprocess
+import time
 import sys
 
 from selenium import webdriver
+from selenium.webdriver.common.by import By
 from selenium.webdriver.remote.webdriver import WebDriver as RemoteWebDriver
 
 ENGINES = ("chromium", "webkit")
@@ -134,7 +136,44 @@ def resize(d, size):
     """Makes the page's viewport (innerWidth x innerHeight) size pixels: the window is that much
     bigger as its frame takes."""
     d.set_window_size(*size)
-    inner = d.execute_script("return [innerWidth, innerHeight]")
+    outer = d.get_window_size()
+    # Some engines resize the window a little after they answer: the viewport is read once it
+    # fits the window asked for (never larger than it).
+    end = time.monotonic() + 3
+    while True:
+        inner = d.execute_script("return [innerWidth, innerHeight]")
+        if (inner[0] <= outer["width"] and inner[1] <= outer["height"]) or time.monotonic() > end:
+            break
+        time.sleep(0.05)
     if tuple(inner) != tuple(size):
-        outer = d.get_window_size()
-        d.set_window_size(outer["width"] + size[0] - inner[0], outer["height"] + size[1] - inner[1])
+        d.set_window_size(max(size[0], outer["width"] + size[0] - inner[0]),
+                          max(size[1], outer["height"] + size[1] - inner[1]))
+
+
+class Page:
+    """What both page tests ask of the page through the driver self.d: scripts, waits, and the
+    state line and text panel that the page shows."""
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def wait(self, cond, limit=10.0):
+        end = time.time() + limit
+        while time.time() < end:
+            v = cond()
+            if v:
+                return v
+            time.sleep(0.05)
+        return cond()
+
+    def state(self):
+        return self.d.find_element(By.ID, "state").text
+
+    def panel(self):
+        return self.js("return document.getElementById('output').textContent")
+
+    def running(self, limit=10.0):
+        return self.wait(lambda: "running" in self.state(), limit)
+
+    def ended(self, limit=10.0):
+        return self.wait(lambda: self.state().startswith(("exit code", "Stopped")), limit) and self.state()

@@ -23,7 +23,6 @@ Usage: web_reach_e2e.py [--engine chromium|webkit] SITE_DIR RELEASE_BUILD_DIR [C
 import http.server
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -98,7 +97,7 @@ def serve():
     return server
 
 
-class Page:
+class Page(web_engine.Page):
     def __init__(self, port, mobile=None, gesture_free=True):
         self.d = web_engine.start(ENGINE, mobile=mobile, gesture_free=gesture_free)
         self.origin = "http://127.0.0.1:%d" % port
@@ -107,32 +106,9 @@ class Page:
     def open(self, query):
         self.d.get(self.base + query)
 
-    def js(self, script, *args):
-        return self.d.execute_script(script, *args)
-
-    def wait(self, cond, limit=10.0):
-        end = time.time() + limit
-        while time.time() < end:
-            v = cond()
-            if v:
-                return v
-            time.sleep(0.05)
-        return cond()
-
-    def state(self):
-        return self.d.find_element(By.ID, "state").text
-
     def note(self):
         return self.js("return document.getElementById('note').hidden ? '' : document.getElementById('note').textContent")
 
-    def panel(self):
-        return self.js("return document.getElementById('output').textContent")
-
-    def running(self, limit=10.0):
-        return self.wait(lambda: "running" in self.state(), limit)
-
-    def ended(self, limit=10.0):
-        return self.wait(lambda: self.state().startswith(("exit code", "Stopped")), limit) and self.state()
 
     def click(self, id_):
         self.d.find_element(By.ID, id_).click()
@@ -549,6 +525,17 @@ def touch_case(port):
             p.quit()
 
 
+def go_offline(p):
+    """No network from here on: chromium's network emulation, or on another engine a server that
+    closes every connection (Faults.offline, put back by the caller)."""
+    if ENGINE == "chromium":
+        p.d.execute_cdp_cmd("Network.enable", {})
+        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                                  "downloadThroughput": -1, "uploadThroughput": -1})
+    else:
+        Faults.offline = True
+
+
 def offline_case(port):
     p = Page(port)
     try:
@@ -556,12 +543,7 @@ def offline_case(port):
         ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
         check(ready and p.js("return document.querySelector('link[rel=manifest]') !== null"),
               "after one visit a service worker keeps the page; the page names its manifest")
-        if ENGINE == "chromium":
-            p.d.execute_cdp_cmd("Network.enable", {})
-            p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
-                                                                      "downloadThroughput": -1, "uploadThroughput": -1})
-        else:
-            Faults.offline = True
+        go_offline(p)
         p.d.refresh()
         check(p.wait(lambda: p.js("return document.readyState === 'complete' && !!document.getElementById('start-lexidril')")),
               "offline: the page reloads")
@@ -587,14 +569,13 @@ def offline_case(port):
               "a help link's visit: a service worker keeps the page; the page names its manifest", p.state())
         if not ready:
             return
-        p.d.execute_cdp_cmd("Network.enable", {})
-        p.d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
-                                                                  "downloadThroughput": -1, "uploadThroughput": -1})
+        go_offline(p)
         p.open("?run=lexidril&args=sample.voc")
         check(p.running(), "offline after a help link's visit: a link starts LEXIDRIL with sample.voc", p.state())
         p.click("stop")
         p.ended()
     finally:
+        Faults.offline = False
         p.quit()
 
 
