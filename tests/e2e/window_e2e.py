@@ -108,6 +108,18 @@ def under_load(runs, at_once):
             b.wait()
 
 
+def game_end(game, timeout):
+    """Waits up to timeout seconds for the game to end: (its exit code, or a note that it still
+    ran and was killed; what it wrote to standard error)."""
+    try:
+        rc = game.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()
+        rc = "still running after %d s" % timeout
+    return rc, game.stderr.read().decode(errors="replace")
+
+
 def leaving_runs(env, work):
     """Leaves the game in the ways a player does, many times, LANES games at once beside busy loops.
 
@@ -157,14 +169,8 @@ def leaving_runs(env, work):
                 # The last key may reach a window that is already gone: xdotool's complaint
                 # about that is its own, not the program's.
                 xdotool(env, "key", "--window", win, "--delay", "30", *step.split())
-        try:
-            rc = game.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            game.kill()
-            game.wait()
-            rc = "still running"
+        rc, err = game_end(game, 15)
         took = time.monotonic() - last
-        err = game.stderr.read().decode(errors="replace")
         with lock:
             results.append((name, rc, took, err))
 
@@ -214,14 +220,8 @@ def random_moments(env, work, manager=None):
                 xdotool(env, "key", "--window", win, "--delay", "30", *step.split())
         closed = time.monotonic()
         refused = (close_by_manager if manager else close_window)(env["DISPLAY"], win)
-        try:
-            rc = game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            game.kill()
-            game.wait()
-            rc = "still running after 10 s"
+        rc, err = game_end(game, 10)
         took = time.monotonic() - closed
-        err = game.stderr.read().decode(errors="replace")
         with lock:
             results.append((k, plan, rc, took, err + refused))
 
