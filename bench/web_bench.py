@@ -161,20 +161,22 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--breakdown", action="store_true", help="where each program's start time goes")
+    ap.add_argument("--build", default=BUILD, help="the folder that holds web/ and web-baseline/")
     args = ap.parse_args()
     port = None
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         port = s.getsockname()[1]
     server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
-                               "--directory", BUILD], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               "--directory", args.build], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
     base = "http://127.0.0.1:%d/" % port
     rows = []
     try:
-        page = gz("index.html", "page.js")
-        lex, gly = gz("lexidril.js", "lexidril.wasm"), gz("glyphron.js", "glyphron.wasm")
-        bl = gz("web_baseline.js", "web_baseline.wasm", "index.html", site=os.path.join(BUILD, "web-baseline"))
+        site = os.path.join(args.build, "web")
+        page = gz("index.html", "page.js", site=site)
+        lex, gly = gz("lexidril.js", "lexidril.wasm", site=site), gz("glyphron.js", "glyphron.wasm", site=site)
+        bl = gz("web_baseline.js", "web_baseline.wasm", "index.html", site=os.path.join(args.build, "web-baseline"))
         rows.append(("transfer, gzip: LEXIDRIL js + wasm (8x16 font inside)", "%.1f KB" % (lex / 1000), "", "", "<= 250 KB"))
         rows.append(("transfer, gzip: GLYPHRON js + wasm", "%.1f KB" % (gly / 1000), "", "", "<= 250 KB"))
         rows.append(("transfer, gzip: the page with both (html, page.js, both modules)",

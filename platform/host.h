@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace pc {
@@ -98,6 +99,11 @@ class Host {
   // Text drawn on the picture: at screen pixel (x, y), each character 8 * size pixels wide, in
   // pixel value `value`. A host that offers the picture's text to screen readers keeps it.
   virtual void graphicsText(int /*x*/, int /*y*/, int /*size*/, int /*value*/, std::string_view /*cp437*/) {}
+
+  // A build whose halt cannot unwind the program's frames (LG_HALT_ENDS_RUN: the browser's,
+  // built without C++ exceptions) has the host end the run where the program stands, with the
+  // exit code, after the machine's own end (Machine::programEnded). Never returns.
+  [[noreturn]] virtual void endRun(int /*code*/) { std::abort(); }
 };
 
 }  // namespace pc

@@ -32,7 +32,12 @@ Machine::Machine(Host& host) : host_(&host), codePage_(&CodePage::cp437()) {
 void Machine::halt(int code) {
   present();
   noSound();
+#ifdef LG_HALT_ENDS_RUN
+  programEnded();
+  host_->endRun(code);
+#else
   throw Halt{code};
+#endif
 }
 
 void Machine::follow(const Report& report) {

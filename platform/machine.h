@@ -17,6 +17,7 @@
 namespace pc {
 
 // Thrown by Machine::halt and caught only by runProgram: the program's stop with an exit code.
+// (A build with LG_HALT_ENDS_RUN throws nothing: its host ends the run, see Host::endRun.)
 struct Halt {
   int code;
 };

@@ -230,10 +230,11 @@ let run = null;   // { program, module, commandLine, keys, wake, stop, sleeps }
 let firstFrameLogged = false;
 const modules = {};
 
-// A program's module, loaded once; a load that failed is tried afresh at the next start.
+// A program's script and compiled module, loaded once; a load that failed is tried afresh at the
+// next start.
 function loadModule(program) {
   if (!modules[program]) {
-    const loading = new Promise((resolve, reject) => {
+    const script = new Promise((resolve, reject) => {
       if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // run by a link
       const s = document.createElement("script");
       s.src = program + ".js";
@@ -241,25 +242,46 @@ function loadModule(program) {
         : reject(new Error(program + ".js holds no program"));
       s.onerror = () => { s.remove(); reject(new Error("cannot load " + program + ".js")); };
       document.head.appendChild(s);
-    }).then((factory) => new Promise((resolve, reject) => {
-      // The module reports a failed download or compilation through onAbort (and may not
-      // settle its own promise then).
-      const config = { lg: pageSide, onAbort: (what) => reject(new Error(String(what))) };
-      if (window.lgLinkProgram === program && window.lgLinkModule) {
-        // A link's module, compiled while the page loaded (used once: a later load fetches anew).
-        const compiled = window.lgLinkModule;
-        window.lgLinkModule = null;
-        config.instantiateWasm = (imports, done) => {
-          compiled.then((m) => WebAssembly.instantiate(m, imports)).then((instance) => done(instance), reject);
-          return {};
-        };
-      }
-      factory(config).then(resolve, reject);
-    }));
+    });
+    let compiled = window.lgLinkProgram === program && window.lgLinkModule;
+    if (compiled) {
+      window.lgLinkModule = null;  // a link's module, compiled while the page loaded
+    } else {
+      const wasm = fetch(program + ".wasm", { credentials: "same-origin" });
+      // A server that does not name the file application/wasm: compiled from its bytes.
+      compiled = WebAssembly.compileStreaming(wasm).catch(
+        () => wasm.then((r) => r.ok ? r.arrayBuffer() : Promise.reject(new Error(program + ".wasm: the site answered " + r.status)))
+          .then((b) => WebAssembly.compile(b)));
+    }
+    const loading = Promise.all([script, compiled]).then(([factory, module]) => ({ factory, module }));
     loading.catch(() => { if (modules[program] === loading) delete modules[program]; });
     modules[program] = loading;
   }
   return modules[program];
+}
+
+// A run's own instance of its program: the program ends by returning or, from anywhere in it,
+// through pageSide.endRun, which leaves the instance's stack as it stood; no run sees another's
+// memory.
+async function instantiate(program) {
+  const { factory, module } = await loadModule(program);
+  return new Promise((resolve, reject) => {
+    const config = {
+      lg: pageSide,
+      // The module reports a failure to start through onAbort (and may not settle its promise).
+      onAbort: (what) => reject(new Error(String(what))),
+      instantiateWasm: (imports, done) => {
+        WebAssembly.instantiate(module, imports).then((instance) => done(instance), reject);
+        return {};
+      },
+    };
+    factory(config).then(resolve, reject);
+  });
+}
+
+// How a program's halt leaves its instance (see pageSide.endRun).
+class RunEnded extends Error {
+  constructor(code) { super("exit code " + code); this.code = code; }
 }
 
 // What to tell the person when a program could not be loaded.
@@ -314,6 +336,7 @@ const pageSide = {
     });
   },
   stopRequested() { return !!(run && run.stop); },
+  endRun(code) { throw new RunEnded(code); },
 };
 
 // Keys were queued in the module (lgKeyCodes, lgTextCodes): a program waiting for one goes on.
@@ -502,16 +525,20 @@ function splitArgs(line) {  // as the program splits it (platform/web/keymap.cpp
 // A file fetched for a run: { bytes }, { dir: true } (the server answered with a directory: its
 // listing or its index page), or { error } (why there is no file).
 async function fetchFile(url) {
-  let r;
+  // A link's vocabulary was asked for while the page loaded (once: a later run fetches anew).
+  const early = window.lgLinkFile && window.lgLinkFile.url === url ? window.lgLinkFile.got : null;
+  if (early) window.lgLinkFile = null;
+  let r, body;
   try {
-    r = await fetch(url, { credentials: "same-origin" });
+    ({ r, body } = await (early || fetch(url, { credentials: "same-origin" }).then((r) => ({ r }))));
   } catch (e) {
     return { error: "the site does not answer, or does not let this page read the file" };
   }
+  if (body) body.catch(() => {});
   if (!r.ok) return { error: "the site answered " + r.status + (r.statusText ? " " + r.statusText : "") };
   if (new URL(r.url).pathname.endsWith("/")) return { dir: true };
   try {
-    return { bytes: new Uint8Array(await r.arrayBuffer()) };
+    return { bytes: new Uint8Array(await (body || r.arrayBuffer())) };
   } catch (e) {
     return { error: "the download broke off" };
   }
@@ -679,7 +706,7 @@ async function launch(program, args) {
     const files = program === "lexidril" ? fetchFiles(splitArgs(args)) : Promise.resolve({ files: [], notes: [] });
     let M;
     try {
-      M = await Promise.race([loadModule(program), cancelled]);
+      M = await Promise.race([instantiate(program), cancelled]);
     } catch (e) {
       if (!me.stop) failure = loadFailure(program, e);
       throw e;
@@ -700,7 +727,12 @@ async function launch(program, args) {
     (touch.on ? sink : screenBox).focus();
     // The command line, the screen and the status line in view.
     $("commandline").scrollIntoView({ block: "start" });
-    code = await M.ccall("lgRun", "number", ["string"], [args], { async: true });
+    try {
+      code = await M.ccall("lgRun", "number", ["string"], [args], { async: true });
+    } catch (e) {
+      if (!(e instanceof RunEnded)) throw e;
+      code = e.code;
+    }
   } catch (e) {
     if (!me.stop && !failure) {
       failure = NAME + " broke off (" + (e && e.message ? e.message : e) + "). Start it again: it is loaded afresh.";

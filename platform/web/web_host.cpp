@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 
 #include "platform/codepage.h"
 #include "platform/keys.h"
@@ -31,6 +32,9 @@ EM_JS(void, lgScreenText, (const char* utf8, int len, int cursorRow), {
   if (Module.lg.screenText) Module.lg.screenText(UTF8ToString(utf8, len), cursorRow);
 });
 EM_JS(int, lgStopRequested, (), { return Module.lg.stopRequested() ? 1 : 0; });
+// The program's end from where it stands: the page throws, through the program's frames, and
+// drops this instance of the module with them (each run has an instance of its own).
+EM_JS(void, lgEndRun, (int code), { Module.lg.endRun(code); });
 // The time of day (UTC) in milliseconds since midnight: the page's clock counts no finer.
 EM_JS(double, lgMillisecondsSinceMidnight, (), { return Date.now() % 86400000; });
 // Resolves when the page has translated a key (lgKeyCodes, lgTextCodes); nothing runs meanwhile.
@@ -134,6 +138,11 @@ void WebHost::closeGraphics() {
 void WebHost::clearScreen() {
   frame_.clear();
   lgClear();
+}
+
+void WebHost::endRun(int code) {
+  lgEndRun(code);
+  std::abort();  // not reached: the page has thrown
 }
 
 void WebHost::programEnded() {

@@ -38,6 +38,8 @@ class WebHost : public Host {
   void screenRestored() override;
   // The screen is cleared and the loudspeaker falls silent.
   void programEnded() override;
+  // A halt: the page ends the run with the exit code.
+  [[noreturn]] void endRun(int code) override;
   int detectAdapter() override { return kAdapterCga; }
   bool openGraphics() override;
   void closeGraphics() override;
