@@ -3,7 +3,6 @@
 // runs it with a command line built from the form or taken from the address (?run=&args=).
 "use strict";
 
-const WORK_DIR = "/home/web_user";
 const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron" };
 const $ = (id) => document.getElementById(id);
 // What each exit status of the programs means (the sysexits convention; see the manual pages).
@@ -357,13 +356,20 @@ function keyCodes(e) {  // see platform/web/keymap.h; the exchange is key[64], c
   return n < 0 ? null : n;  // the number of codes queued; null: the browser's key
 }
 
-function textCodes(text) {  // queues the codes of text; whether any key waits
-  const M = run.module, len = M.lengthBytesUTF8(text) + 1;
-  const p = M._malloc(len);
+// Calls f with text as a NUL-ended UTF-8 string in the module's memory.
+function withUtf8(M, text, f) {
+  const len = M.lengthBytesUTF8(text) + 1, p = M._malloc(len);
   M.stringToUTF8(text, p, len);
-  const any = M._lgTextCodes(p);
-  M._free(p);
-  return any;
+  try {
+    return f(p);
+  } finally {
+    M._free(p);
+  }
+}
+
+function textCodes(text) {  // queues the codes of text; whether any key waits
+  const M = run.module;
+  return withUtf8(M, text, (p) => M._lgTextCodes(p));
 }
 
 document.addEventListener("keydown", (e) => {
@@ -586,27 +592,18 @@ async function fetchFiles(args) {
   return { files, notes };
 }
 
-// Puts the files into the run's working directory; nothing of an earlier run stays.
+// Puts the files into the run's working directory (the run's own instance starts with none).
 function placeFiles(M, files) {
-  const FS = M.FS;
-  const clear = (dir) => {
-    for (const name of FS.readdir(dir)) {
-      if (name === "." || name === "..") continue;
-      const path = dir + "/" + name;
-      if (FS.isDir(FS.stat(path).mode)) { clear(path); FS.rmdir(path); } else FS.unlink(path);
-    }
-  };
-  clear(WORK_DIR);
-  FS.chdir(WORK_DIR);
   for (const { name, bytes, dir } of files) {
-    const path = name.split("/").filter((p) => p && p !== ".");
+    const path = name.split("/").filter((p) => p && p !== ".").join("/");
     if (dir) {
-      if (path.length) FS.mkdirTree(WORK_DIR + "/" + path.join("/"));
+      if (path) withUtf8(M, path, (p) => M._lgPlaceDir(p));
       continue;
     }
-    if (path.length > 1) FS.mkdirTree(WORK_DIR + "/" + path.slice(0, -1).join("/"));
-    // The file's bytes are handed over, not copied: the program reads only what it needs.
-    FS.writeFile(WORK_DIR + "/" + path.join("/"), bytes, { canOwn: true });
+    withUtf8(M, path, (p) => {
+      const at = M._lgPlaceFile(p, bytes.length);
+      if (at) M.HEAPU8.set(bytes, at);  // the memory as it is after the file's room was made
+    });
   }
 }
 
