@@ -16,21 +16,28 @@ const std::array<std::uint32_t, 16> kPcRgb = {
 
 namespace {
 constexpr std::uint32_t kOpaque = 0xFF000000u;
-}
 
-void graphicsFrame(const Machine& m, std::uint32_t* out) {
+// PC colour `c` (0..15) as an opaque pixel in `order`.
+std::uint32_t pixelOf(int c, PixelOrder order) {
+  const std::uint32_t rgb = kPcRgb[c];
+  if (order == PixelOrder::kArgb) return kOpaque | rgb;
+  return kOpaque | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+}
+}  // namespace
+
+void graphicsFrame(const Machine& m, std::uint32_t* out, PixelOrder order) {
   std::uint32_t palette[4];
-  for (int v = 0; v < 4; ++v) palette[v] = kOpaque | kPcRgb[m.pcColourOf(v)];
+  for (int v = 0; v < 4; ++v) palette[v] = pixelOf(m.pcColourOf(v), order);
   for (std::uint8_t v : m.pixels()) *out++ = palette[v & 3];
 }
 
-void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on) {
+void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on, PixelOrder order) {
   for (int row = 1; row <= kRows; ++row)
     for (int col = 1; col <= kCols; ++col) {
       const auto& glyph = m.codePage().glyph8x16(m.charAt(col, row));
       const int attr = m.attrAt(col, row);
-      const std::uint32_t fg = kOpaque | kPcRgb[attr & 15];
-      const std::uint32_t bg = kOpaque | kPcRgb[(attr >> 4) & 7];
+      const std::uint32_t fg = pixelOf(attr & 15, order);
+      const std::uint32_t bg = pixelOf((attr >> 4) & 7, order);
       std::uint32_t* cell = out + (row - 1) * 16 * kTextPixelWidth + (col - 1) * 8;
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x) cell[y * kTextPixelWidth + x] = (glyph[y] & (0x80 >> x)) ? fg : bg;
@@ -45,7 +52,7 @@ void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on) {
   end &= 0x1F;
   if (start > 7 || start > end) return;
   if (end > 7) end = 7;
-  const std::uint32_t fg = kOpaque | kPcRgb[m.attrAt(col, row) & 15];
+  const std::uint32_t fg = pixelOf(m.attrAt(col, row) & 15, order);
   std::uint32_t* cell = out + (row - 1) * 16 * kTextPixelWidth + (col - 1) * 8;
   for (int y = start * 2; y < end * 2 + 2; ++y)
     for (int x = 0; x < 8; ++x) cell[y * kTextPixelWidth + x] = fg;

@@ -18,14 +18,18 @@ extern const std::array<std::uint32_t, 16> kPcRgb;
 inline constexpr int kTextPixelWidth = 640;
 inline constexpr int kTextPixelHeight = 400;
 
+// How the frames below write a pixel: 0xFFRRGGBB, or the bytes R, G, B, 255 in memory order (a
+// little-endian 0xFFBBGGRR: a browser canvas's image data).
+enum class PixelOrder { kArgb, kRgbaBytes };
+
 // The 320x200 graphics picture as 0xFFRRGGBB pixels, row after row, into out[320 * 200].
-void graphicsFrame(const Machine& m, std::uint32_t* out);
+void graphicsFrame(const Machine& m, std::uint32_t* out, PixelOrder order = PixelOrder::kArgb);
 
 // The 80x25 text screen as 0xFFRRGGBB pixels into out[640 * 400]: each cell 8x16 in its attribute's
 // colours (foreground 0..15, background 0..7; bit 7 is the blink bit and does not brighten the
 // background). With cursor_on and the hardware cursor visible, the cursor's scan lines (0..7 of
 // an 8-line cell) are drawn two pixel rows each, in the cell's foreground colour.
-void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on);
+void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on, PixelOrder order = PixelOrder::kArgb);
 
 // Showing a picture in a window. A picture of sw x sh pixels (the 320x200 graphics picture, the
 // 640x400 text screen) is shown at 4:3: one whole picture is sw x (sw * 3 / 4) window pixels.

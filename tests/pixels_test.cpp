@@ -87,6 +87,32 @@ TEST(GlyphReader, ReadsWhatWasDrawnAtEachSize) {
   }
 }
 
+TEST(Frames, InACanvasByteOrderTheSamePixels) {
+  // The page draws the frames as R, G, B, A bytes: each pixel is the 0xFFRRGGBB one with red and
+  // blue swapped, the cursor and every colour of both screens included.
+  auto swapped = [](std::uint32_t p) { return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); };
+  Sim s;
+  for (int c = 0; c < 16; ++c) {
+    s.m.setTextColour(c);
+    s.m.setTextBackground(c & 7);
+    s.m.write("A\xDB");
+  }
+  std::vector<std::uint32_t> argb(pc::kTextPixelWidth * pc::kTextPixelHeight), rgba(argb.size());
+  pc::textFrame(s.m, argb.data(), true);
+  pc::textFrame(s.m, rgba.data(), true, pc::PixelOrder::kRgbaBytes);
+  std::transform(argb.begin(), argb.end(), argb.begin(), swapped);
+  EXPECT_EQ(argb, rgba);
+  ASSERT_GE(s.m.registerDriver(), 0);
+  ASSERT_EQ(s.m.initGraph(), 0);
+  for (int v = 0; v < 4; ++v) s.m.putPixel(v, 0, v);
+  argb.resize(pc::kGfxWidth * pc::kGfxHeight);
+  rgba.resize(argb.size());
+  pc::graphicsFrame(s.m, argb.data());
+  pc::graphicsFrame(s.m, rgba.data(), pc::PixelOrder::kRgbaBytes);
+  std::transform(argb.begin(), argb.end(), argb.begin(), swapped);
+  EXPECT_EQ(argb, rgba);
+}
+
 TEST(GraphicsFrame, PixelValuesInThePalette) {
   Sim s;
   ASSERT_GE(s.m.registerDriver(), 0);

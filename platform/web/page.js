@@ -676,7 +676,8 @@ function writeAddress(program, args) {
     // A picked file is not on the site: a reload asks for it again.
     if (program === "lexidril" && chosen && list.includes(chosen.name)) state = { picked: chosen.name };
   }
-  history.replaceState(state, "", url);
+  // (A link's own start leaves the address as it is.)
+  if (url.href !== location.href || state !== null || history.state !== null) history.replaceState(state, "", url);
 }
 
 async function launch(program, args) {
@@ -721,11 +722,19 @@ async function launch(program, args) {
     $("state").textContent = NAME + " is running: keys go to it.";
     screenBox.hidden = false;
     $("touchkeys").hidden = false;
+    // The program runs up to its first wait (its first screen drawn) before the page is laid out
+    // anew for the focus and the scrolling.
+    let running;
+    try {
+      running = M.ccall("lgRun", "number", ["string"], [args], { async: true });
+    } catch (e) {
+      running = Promise.reject(e);
+    }
     (touch.on ? sink : screenBox).focus();
     // The command line, the screen and the status line in view.
     $("commandline").scrollIntoView({ block: "start" });
     try {
-      code = await M.ccall("lgRun", "number", ["string"], [args], { async: true });
+      code = await running;
     } catch (e) {
       if (!(e instanceof RunEnded)) throw e;
       code = e.code;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <span>
 
 #include "platform/codepage.h"
 #include "platform/keys.h"
@@ -90,7 +91,12 @@ EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8) {
 
 namespace pc::web {
 
-WebHost::WebHost() = default;
+// Both frames hold the larger screen (the text screen's pixels); each picture is drawn whole, so
+// they are not cleared first.
+constexpr std::size_t kFramePixels = std::size_t{kTextPixelWidth} * kTextPixelHeight;
+static_assert(kFramePixels >= std::size_t{kGfxWidth} * kGfxHeight);
+WebHost::WebHost()
+    : frame_(new std::uint32_t[kFramePixels]), scratch_(new std::uint32_t[kFramePixels]) {}
 WebHost::~WebHost() = default;
 
 std::int64_t WebHost::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
@@ -111,7 +117,7 @@ void WebHost::text(Stream to, std::string_view codes, const CodePage& page) {
 Report WebHost::textModeSet() {
   if (screen_ == Screen::kGraphics) return Report::ok();
   screen_ = Screen::kText;
-  frame_.clear();
+  shown_ = 0;
   return Report::ok();
 }
 
@@ -123,7 +129,7 @@ void WebHost::screenRestored() {
 
 bool WebHost::openGraphics() {
   screen_ = Screen::kGraphics;
-  frame_.clear();
+  shown_ = 0;
   drawnTexts_.clear();
   return true;
 }
@@ -136,7 +142,7 @@ void WebHost::closeGraphics() {
 }
 
 void WebHost::clearScreen() {
-  frame_.clear();
+  shown_ = 0;
   lgClear();
 }
 
@@ -155,23 +161,20 @@ void WebHost::present(Machine& m) {
   int w = 0, h = 0;
   if (screen_ == Screen::kGraphics && m.graphicsActive()) {
     w = kGfxWidth, h = kGfxHeight;
-    scratch_.resize(static_cast<std::size_t>(w) * h);
-    graphicsFrame(m, scratch_.data());
+    graphicsFrame(m, scratch_.get(), PixelOrder::kRgbaBytes);
     reportPictureText(m);
   } else if (screen_ == Screen::kText) {
     w = kTextPixelWidth, h = kTextPixelHeight;
-    scratch_.resize(static_cast<std::size_t>(w) * h);
-    textFrame(m, scratch_.data(), true);
+    textFrame(m, scratch_.get(), true, PixelOrder::kRgbaBytes);
     reportScreenText(m);
   } else {
     return;
   }
-  // 0xFFRRGGBB to the canvas's byte order R, G, B, A.
-  for (std::uint32_t& p : scratch_)
-    p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-  if (scratch_ == frame_) return;
-  frame_.swap(scratch_);
-  lgDraw(frame_.data(), w, h);
+  const std::span<const std::uint32_t> next(scratch_.get(), static_cast<std::size_t>(w) * h);
+  if (shown_ == next.size() && std::equal(next.begin(), next.end(), frame_.get())) return;
+  std::swap(frame_, scratch_);
+  shown_ = next.size();
+  lgDraw(frame_.get(), w, h);
 }
 
 void WebHost::reportScreenText(const Machine& m) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,9 @@ class WebHost : public Host {
   std::vector<DrawnText> drawnTexts_;  // texts drawn on the picture, the newest last
 
   enum class Screen { kNone, kText, kGraphics } screen_ = Screen::kNone;
-  std::vector<std::uint32_t> frame_;  // what the canvas shows, RGBA in memory order
-  std::vector<std::uint32_t> scratch_;
+  std::unique_ptr<std::uint32_t[]> frame_;  // what the canvas shows, RGBA in memory order
+  std::unique_ptr<std::uint32_t[]> scratch_;
+  std::size_t shown_ = 0;  // the pixels of frame_ on the canvas; 0: the canvas shows none
   std::string screenText_;            // the text screen as last reported to the page
   int screenTextCursor_ = 0;
 };
