@@ -10,6 +10,9 @@ draws a 320x200 canvas (bench/baselines/web_baseline.c), in headless chromium on
 
   tools/run-web --no-serve && cmake --build --preset web --target web_baseline && bench/web_bench.py [--runs 7]
 
+--build DIR measures another build's folders (DIR/web, DIR/web-baseline), for comparing two builds
+of the page one after the other.
+
 --breakdown also prints, for each program, where its start time goes (medians, ms from navigation):
 the module's arrival, the end of its compilation and instantiation, the program's start and its
 first frame. It wraps the page's WebAssembly calls, so its loads are not the ones timed above.

@@ -2,7 +2,9 @@
 #include "platform/pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/machine.h"
@@ -38,9 +40,17 @@ void textFrame(const Machine& m, std::uint32_t* out, bool cursor_on, PixelOrder 
       const int attr = m.attrAt(col, row);
       const std::uint32_t fg = pixelOf(attr & 15, order);
       const std::uint32_t bg = pixelOf((attr >> 4) & 7, order);
+      // Two pixels at a time: for two bits of a glyph row (the left pixel's the higher), the pair
+      // of pixels in memory order (the left one in the low half).
+      static_assert(std::endian::native == std::endian::little);
+      std::uint64_t pairs[4];
+      for (unsigned i = 0; i < 4; ++i)
+        pairs[i] = ((i & 2) ? fg : bg) | (std::uint64_t{(i & 1) ? fg : bg} << 32);
       std::uint32_t* cell = out + (row - 1) * 16 * kTextPixelWidth + (col - 1) * 8;
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) cell[y * kTextPixelWidth + x] = (glyph[y] & (0x80 >> x)) ? fg : bg;
+      for (int y = 0; y < 16; ++y, cell += kTextPixelWidth) {
+        const unsigned bits = glyph[y];
+        for (int x = 0; x < 4; ++x) std::memcpy(cell + 2 * x, &pairs[(bits >> (6 - 2 * x)) & 3], 8);
+      }
     }
   if (!cursor_on || !m.cursorVisible()) return;
   const int col = m.windowLeft() + m.whereX() - 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/codepage.h"
 #include "platform/pixels.h"
 
 namespace {
@@ -85,6 +86,29 @@ TEST(GlyphReader, ReadsWhatWasDrawnAtEachSize) {
     EXPECT_EQ(pc::glyphAt(s.m, 10 + 8 * size, 20, size), -1);
     EXPECT_EQ(pc::glyphText(s.m, 10, 20, 2, size), "A?");
   }
+}
+
+TEST(TextFrame, EveryCellItsGlyphInItsColours) {
+  // Each of the 256 characters in its own colours, against the font's bits pixel by pixel.
+  Sim s;
+  for (int i = 0; i < pc::kRows * pc::kCols; ++i) {
+    s.m.setTextColour(i % 16);
+    s.m.setTextBackground((i / 16) % 8);
+    s.m.write(std::string(1, static_cast<char>(i % 256 == 0 ? ' ' : i % 256)));
+  }
+  std::vector<std::uint32_t> px(pc::kTextPixelWidth * pc::kTextPixelHeight);
+  pc::textFrame(s.m, px.data(), false);
+  for (int row = 1; row <= pc::kRows; ++row)
+    for (int col = 1; col <= pc::kCols; ++col) {
+      const auto& glyph = s.m.codePage().glyph8x16(s.m.charAt(col, row));
+      const int attr = s.m.attrAt(col, row);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const std::uint32_t want = 0xFF000000u | pc::kPcRgb[(glyph[y] & (0x80 >> x)) ? attr & 15 : (attr >> 4) & 7];
+          ASSERT_EQ(px[static_cast<std::size_t>(((row - 1) * 16 + y) * pc::kTextPixelWidth + (col - 1) * 8 + x)], want)
+              << "cell " << col << "," << row << " pixel " << x << "," << y;
+        }
+    }
 }
 
 TEST(Frames, InACanvasByteOrderTheSamePixels) {

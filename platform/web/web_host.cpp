@@ -158,23 +158,24 @@ void WebHost::programEnded() {
 }
 
 void WebHost::present(Machine& m) {
-  int w = 0, h = 0;
-  if (screen_ == Screen::kGraphics && m.graphicsActive()) {
-    w = kGfxWidth, h = kGfxHeight;
+  const bool graphics = screen_ == Screen::kGraphics && m.graphicsActive();
+  if (!graphics && screen_ != Screen::kText) return;
+  const int w = graphics ? kGfxWidth : kTextPixelWidth, h = graphics ? kGfxHeight : kTextPixelHeight;
+  if (graphics)
     graphicsFrame(m, scratch_.get(), PixelOrder::kRgbaBytes);
-    reportPictureText(m);
-  } else if (screen_ == Screen::kText) {
-    w = kTextPixelWidth, h = kTextPixelHeight;
+  else
     textFrame(m, scratch_.get(), true, PixelOrder::kRgbaBytes);
-    reportScreenText(m);
-  } else {
-    return;
-  }
   const std::span<const std::uint32_t> next(scratch_.get(), static_cast<std::size_t>(w) * h);
-  if (shown_ == next.size() && std::equal(next.begin(), next.end(), frame_.get())) return;
-  std::swap(frame_, scratch_);
-  shown_ = next.size();
-  lgDraw(frame_.get(), w, h);
+  if (shown_ != next.size() || !std::equal(next.begin(), next.end(), frame_.get())) {
+    std::swap(frame_, scratch_);
+    shown_ = next.size();
+    lgDraw(frame_.get(), w, h);
+  }
+  // The screen's text for the page after its picture.
+  if (graphics)
+    reportPictureText(m);
+  else
+    reportScreenText(m);
 }
 
 void WebHost::reportScreenText(const Machine& m) {
