@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,7 @@ class MemFilesAsLinux : public ::testing::Test {
       std::ofstream(real_ / path, std::ios::binary) << bytes;
       std::vector<std::uint8_t>* into = mem_.addFile(path, bytes.size());
       ASSERT_NE(into, nullptr) << path;
-      std::memcpy(into->data(), bytes.data(), bytes.size());
+      std::copy(bytes.begin(), bytes.end(), into->begin());
     }
     dir_ = ::open(real_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir_, 0);
