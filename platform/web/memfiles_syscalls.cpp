@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <wasi/api.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 

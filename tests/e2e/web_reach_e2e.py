@@ -536,6 +536,14 @@ def go_offline(p):
         Faults.offline = True
 
 
+def link_runs(p, query, what):
+    """A link's program starts (checked), and the page's Stop ends it."""
+    p.open(query)
+    check(p.running(), what, p.state())
+    p.click("stop")
+    p.ended()
+
+
 def offline_case(port):
     p = Page(port)
     try:
@@ -552,10 +560,7 @@ def offline_case(port):
             check(p.running(), "offline: %s starts" % program.upper(), p.state())
             p.click("stop")
             p.ended()
-        p.open("?run=glyphron&args=/o")
-        check(p.running(), "offline: a link starts GLYPHRON", p.state())
-        p.click("stop")
-        p.ended()
+        link_runs(p, "?run=glyphron&args=/o", "offline: a link starts GLYPHRON")
     finally:
         Faults.offline = False
         p.quit()
@@ -570,10 +575,8 @@ def offline_case(port):
         if not ready:
             return
         go_offline(p)
-        p.open("?run=lexidril&args=sample.voc")
-        check(p.running(), "offline after a help link's visit: a link starts LEXIDRIL with sample.voc", p.state())
-        p.click("stop")
-        p.ended()
+        link_runs(p, "?run=lexidril&args=sample.voc",
+                  "offline after a help link's visit: a link starts LEXIDRIL with sample.voc")
     finally:
         Faults.offline = False
         p.quit()
