@@ -8,7 +8,7 @@
 #include <string>
 
 #include "exam/exam.h"
-#include "platform/scripted_host.h"
+#include "platform/testing/scripted_host.h"
 
 namespace {
 

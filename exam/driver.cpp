@@ -3,9 +3,9 @@
 
 #include "exam/exam.h"
 #include "platform/keys.h"
-#include "shared/banner.h"
-#include "shared/buildtexts.h"
-#include "shared/textutil.h"
+#include "common/banner.h"
+#include "common/buildtexts.h"
+#include "common/textutil.h"
 
 namespace exam {
 

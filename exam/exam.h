@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/dosfile.h"
+#include "platform/text/codepage.h"
+#include "platform/dos/dosfile.h"
 #include "platform/machine.h"
-#include "shared/runtime.h"
+#include "common/runtime.h"
 #include "textwin/textwin.h"
 
 namespace exam {

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "exam/exam.h"
-#include "shared/textutil.h"
+#include "common/textutil.h"
 
 namespace exam {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "exam/exam.h"
-#include "platform/hostutil.h"
-#include "platform/sdl/window_host.h"
-#include "platform/term/terminal_host.h"
+#include "hosts/hostutil.h"
+#include "hosts/sdl/window_host.h"
+#include "hosts/term/terminal_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Answer matching: the stored word's alternatives, compared relaxed or exactly.
 #include "exam/exam.h"
-#include "shared/textutil.h"
+#include "common/textutil.h"
 
 namespace exam {
 

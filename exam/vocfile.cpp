@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "exam/exam.h"
-#include "platform/codepages.h"
-#include "platform/cp437.h"
-#include "shared/textutil.h"
+#include "platform/text/codepages.h"
+#include "platform/text/cp437.h"
+#include "common/textutil.h"
 
 namespace exam {
 

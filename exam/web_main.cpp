@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "exam/exam.h"
-#include "platform/web/web_host.h"
+#include "hosts/web/web_host.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int lgRun(const char* commandLine) {
   return pc::web::runOnPage(exam::runLexidril, commandLine);

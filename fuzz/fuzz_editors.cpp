@@ -5,7 +5,7 @@
 
 #include "exam/exam.h"
 #include "game/game.h"
-#include "platform/scripted_host.h"
+#include "platform/testing/scripted_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string keys(reinterpret_cast<const char*>(data), size);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "exam/exam.h"
-#include "platform/codepage.h"
-#include "platform/cp437.h"
+#include "platform/text/codepage.h"
+#include "platform/text/cp437.h"
 #include "platform/keys.h"
-#include "platform/scripted_host.h"
-#include "platform/term/keymap.h"
-#include "shared/textutil.h"
+#include "platform/testing/scripted_host.h"
+#include "hosts/term/keymap.h"
+#include "common/textutil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

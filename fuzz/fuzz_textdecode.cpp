@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepages.h"
-#include "platform/textdecode.h"
+#include "platform/text/codepages.h"
+#include "platform/text/textdecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "exam/exam.h"
-#include "platform/scripted_host.h"
+#include "platform/testing/scripted_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string dir = [] {

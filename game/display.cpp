@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/game.h"
-#include "shared/banner.h"
+#include "common/banner.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 // GLYPHRON's main procedure: switches, usage text, start-up checks, the game loop, shutdown.
 #include "game/game.h"
-#include "shared/banner.h"
-#include "shared/buildtexts.h"
-#include "shared/textutil.h"
+#include "common/banner.h"
+#include "common/buildtexts.h"
+#include "common/textutil.h"
 
 namespace game {
 

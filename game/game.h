@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "shared/runtime.h"
+#include "common/runtime.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "game/game.h"
-#include "shared/textutil.h"
+#include "common/textutil.h"
 
 namespace game {
 

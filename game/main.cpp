@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "game/game.h"
-#include "platform/hostutil.h"
-#include "platform/sdl/window_host.h"
+#include "hosts/hostutil.h"
+#include "hosts/sdl/window_host.h"
 
 int main(int argc, char** argv) {
   pc::sdl::WindowHost host(std::getenv("LG_TONE_LOG"));  // a test hook: see the window host

@@ -1,8 +1,8 @@
 // The play screen: nine fixed graphics windows, their frames, the cell grid with its range
 // guard, the title bar and the score labels.
 #include "game/game.h"
-#include "shared/banner.h"
-#include "shared/textutil.h"
+#include "common/banner.h"
+#include "common/textutil.h"
 
 namespace game {
 

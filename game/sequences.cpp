@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/game.h"
-#include "shared/textutil.h"
+#include "common/textutil.h"
 
 namespace game {
 

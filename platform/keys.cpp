@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "platform/codepage.h"
-#include "platform/codepages.h"
-#include "platform/cp437.h"
+#include "platform/text/codepage.h"
+#include "platform/text/codepages.h"
+#include "platform/text/cp437.h"
 
 namespace pc::key {
 

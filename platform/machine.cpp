@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/exitstatus.h"
 
 namespace pc {

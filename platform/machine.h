@@ -260,7 +260,7 @@ class Machine {
   void showTextScreen();
   void horizontalLine(int x1, int x2, int y, int value);
 
-  friend struct MachineTestAccess;  // platform/machine_testing.h
+  friend struct MachineTestAccess;  // platform/testing/machine_testing.h
 
   Host* host_;
   const CodePage* codePage_;

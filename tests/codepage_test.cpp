@@ -9,8 +9,8 @@
 
 #include "exam/exam.h"
 #include "harness.h"
-#include "platform/codepages.h"
-#include "platform/cp437.h"
+#include "platform/text/codepages.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

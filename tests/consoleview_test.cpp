@@ -5,9 +5,9 @@
 
 #include "exam/exam.h"
 #include "harness.h"
-#include "platform/codepage.h"
-#include "platform/consoleview.h"
-#include "platform/pixels.h"
+#include "platform/text/codepage.h"
+#include "platform/picture/consoleview.h"
+#include "platform/picture/pixels.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "exam/exam.h"
-#include "platform/hostutil.h"
+#include "hosts/hostutil.h"
 #include "harness.h"
-#include "shared/textutil.h"
+#include "common/textutil.h"
 
 namespace {
 

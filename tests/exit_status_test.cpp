@@ -8,9 +8,9 @@
 #include "game/game.h"
 #include "harness.h"
 #include "texts.h"
-#include "platform/machine_testing.h"
-#include "shared/buildtexts.h"
-#include "shared/textutil.h"
+#include "platform/testing/machine_testing.h"
+#include "common/buildtexts.h"
+#include "common/textutil.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "game/game.h"
 #include "harness.h"
 #include "texts.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/keys.h"
-#include "platform/machine_testing.h"
+#include "platform/testing/machine_testing.h"
 #if LG_WINDOW_KEYS
-#include "platform/sdl/keymap.h"
+#include "hosts/sdl/keymap.h"
 #endif
-#include "shared/buildtexts.h"
+#include "common/buildtexts.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/pixels.h"
-#include "platform/scripted_host.h"
+#include "platform/picture/pixels.h"
+#include "platform/testing/scripted_host.h"
 
 namespace lgtest {
 

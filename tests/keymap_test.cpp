@@ -1,5 +1,5 @@
 // The terminal's and the window's keys as PC key codes.
-#include "platform/term/keymap.h"
+#include "hosts/term/keymap.h"
 
 #if LG_WINDOW_KEYS
 #include <SDL_keycode.h>
@@ -9,9 +9,9 @@
 #include <clocale>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #if LG_WINDOW_KEYS
-#include "platform/sdl/keymap.h"
+#include "hosts/sdl/keymap.h"
 #endif
 
 namespace {

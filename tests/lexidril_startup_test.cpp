@@ -2,7 +2,7 @@
 #include "exam/exam.h"
 #include "harness.h"
 #include "texts.h"
-#include "shared/buildtexts.h"
+#include "common/buildtexts.h"
 
 namespace {
 

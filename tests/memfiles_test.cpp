@@ -1,6 +1,6 @@
 // The browser's in-memory files answer the system's calls as Linux does: the same tree is made
 // in a real temporary folder and in MemFiles, and every call is made on both.
-#include "platform/web/memfiles.h"
+#include "hosts/web/memfiles.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

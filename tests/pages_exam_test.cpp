@@ -13,7 +13,7 @@
 
 #include "exam/exam.h"
 #include "harness.h"
-#include "platform/term/keymap.h"
+#include "hosts/term/keymap.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/codepage.h"
-#include "platform/pixels.h"
+#include "platform/text/codepage.h"
+#include "platform/picture/pixels.h"
 
 namespace {
 

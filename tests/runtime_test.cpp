@@ -3,9 +3,9 @@
 #include "exam/exam.h"
 #include "game/game.h"
 #include "harness.h"
-#include "platform/machine_testing.h"
-#include "shared/banner.h"
-#include "shared/buildtexts.h"
+#include "platform/testing/machine_testing.h"
+#include "common/banner.h"
+#include "common/buildtexts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The text decoder over bytes: encodings and how they are told apart, line ends, the end-of-file
 // mark, accents, bad bytes, cut lines; the same lines however the bytes arrive.
-#include "platform/textdecode.h"
+#include "platform/text/textdecode.h"
 
 #include <gtest/gtest.h>
 

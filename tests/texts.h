@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shared/buildtexts.h"
+#include "common/buildtexts.h"
 
 namespace lgtest {
 

@@ -1,6 +1,6 @@
 // The text utilities: part counting and extraction with their stops, trims, small letters,
 // device names, padding.
-#include "shared/textutil.h"
+#include "common/textutil.h"
 
 #include "exam/exam.h"
 #include "harness.h"

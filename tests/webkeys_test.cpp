@@ -1,12 +1,12 @@
 // The page's keys as PC key codes, and the command line of a start.
-#include "platform/web/keymap.h"
+#include "hosts/web/keymap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "shared/runtime.h"
+#include "common/runtime.h"
 
 namespace textwin {
 

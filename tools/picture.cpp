@@ -20,11 +20,11 @@
 
 #include "exam/exam.h"
 #include "game/game.h"
-#include "platform/codepage.h"
-#include "platform/consoleview.h"
-#include "platform/cp437.h"
-#include "platform/pixels.h"
-#include "platform/scripted_host.h"
+#include "platform/text/codepage.h"
+#include "platform/picture/consoleview.h"
+#include "platform/text/cp437.h"
+#include "platform/picture/pixels.h"
+#include "platform/testing/scripted_host.h"
 
 namespace {
 

@@ -1,0 +1,211 @@
+// Square-wave loudspeaker and bell on SDL's audio device.
+#include "hosts/audio/speaker.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace pc::audio {
+
+namespace {
+
+// Audio back ends report a missing device on standard error, which would land in the middle of
+// a full-screen terminal; the host tells what matters itself (nothing: it stays silent).
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) ::dup2(null, STDERR_FILENO), ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ >= 0) ::dup2(saved_, STDERR_FILENO), ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// The sound server's client library (PulseAudio's, under SDL directly or under ALSA's plug-in)
+// makes what it is missing: a runtime folder (under the user's configuration folder, linked to a
+// new folder in the temporary folder, or under XDG_RUNTIME_DIR) and an authentication cookie.
+// Where the runtime folder does not exist, no server of this user listens there and none should be
+// started for a beep: the client gets a runtime path that cannot be made, so it neither makes one
+// nor starts a server. Where no cookie file exists, the client would write a new random one that no
+// server knows: it reads one from /dev/zero instead. A setting the user made is left alone, and
+// where the folders exist nothing changes.
+void keepSoundClientsOffTheDisk() {
+  auto exists = [](const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  };
+  const char* home = std::getenv("HOME");
+  const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string configDir = xdgConfig && *xdgConfig ? std::string(xdgConfig) + "/pulse"
+                                : home && *home         ? std::string(home) + "/.config/pulse"
+                                                        : std::string();
+  if (!std::getenv("PULSE_RUNTIME_PATH")) {
+    std::string runtimeDir;
+    if (const char* xdgRuntime = std::getenv("XDG_RUNTIME_DIR"); xdgRuntime && *xdgRuntime) {
+      runtimeDir = std::string(xdgRuntime) + "/pulse";
+    } else if (!configDir.empty()) {
+      std::string machineId;
+      for (const char* f : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        if (std::FILE* in = std::fopen(f, "re")) {
+          char buf[64] = {};
+          if (std::fgets(buf, sizeof buf, in)) machineId.assign(buf, std::strcspn(buf, "\n"));
+          std::fclose(in);
+        }
+        if (!machineId.empty()) break;
+      }
+      if (!machineId.empty()) runtimeDir = configDir + "/" + machineId + "-runtime";
+    }
+    if (runtimeDir.empty() || !exists(runtimeDir)) ::setenv("PULSE_RUNTIME_PATH", "/dev/null/pulse", 1);
+  }
+  if (!std::getenv("PULSE_COOKIE")) {
+    const bool cookie = (!configDir.empty() && exists(configDir + "/cookie")) ||
+                        (home && *home && exists(std::string(home) + "/.pulse-cookie"));
+    if (!cookie) ::setenv("PULSE_COOKIE", "/dev/zero", 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's audio functions, loaded on first use: a program that never sounds a tone (most exam
+// runs) never loads SDL and the fifty libraries it brings along.
+struct AudioApi {
+  decltype(&SDL_InitSubSystem) initSubSystem;
+  decltype(&SDL_QuitSubSystem) quitSubSystem;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice;
+  decltype(&SDL_LockAudioDevice) lockAudioDevice;
+  decltype(&SDL_UnlockAudioDevice) unlockAudioDevice;
+  decltype(&SDL_Delay) delay;
+};
+
+const AudioApi* audioApi() {
+  static const AudioApi* api = []() -> const AudioApi* {
+    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return nullptr;
+    static AudioApi a;
+    bool ok = true;
+    auto load = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      ok = ok && fn;
+    };
+    load(a.initSubSystem, "SDL_InitSubSystem");
+    load(a.quitSubSystem, "SDL_QuitSubSystem");
+    load(a.openAudioDevice, "SDL_OpenAudioDevice");
+    load(a.closeAudioDevice, "SDL_CloseAudioDevice");
+    load(a.pauseAudioDevice, "SDL_PauseAudioDevice");
+    load(a.lockAudioDevice, "SDL_LockAudioDevice");
+    load(a.unlockAudioDevice, "SDL_UnlockAudioDevice");
+    load(a.delay, "SDL_Delay");
+    return ok ? &a : nullptr;
+  }();
+  return api;
+}
+
+}  // namespace
+
+Speaker::~Speaker() {
+  close();
+  if (subsystemUp_) audioApi()->quitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Speaker::open() {
+  if (device_) return true;
+  if (unavailable_) return false;
+  QuietStderr quiet;
+  const AudioApi* sdl = audioApi();
+  if (!sdl) {
+    unavailable_ = true;
+    return false;
+  }
+  if (!subsystemUp_) {
+    keepSoundClientsOffTheDisk();
+    if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
+      unavailable_ = true;
+      return false;
+    }
+    subsystemUp_ = true;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 192;  // 4 ms: a tone starts and stops within that of its time
+  want.callback = &Speaker::callback;
+  want.userdata = this;
+  device_ = sdl->openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!device_) {
+    unavailable_ = true;
+    return false;
+  }
+  rate_hz_ = have.freq;
+  phase_ = bellPhase_ = 0;
+  sdl->pauseAudioDevice(device_, 0);
+  return true;
+}
+
+void Speaker::close() {
+  if (!device_) return;
+  audioApi()->closeAudioDevice(device_);
+  device_ = 0;
+}
+
+void Speaker::tone(int freq_hz) {
+  freq_hz_ = freq_hz;
+  if (freq_hz > 0) open();
+}
+
+void Speaker::bell() {
+  if (!open()) return;
+  audioApi()->lockAudioDevice(device_);
+  bellSamples_ = rate_hz_ * kBellLength_ms / 1000;
+  audioApi()->unlockAudioDevice(device_);
+}
+
+void Speaker::idle() {
+  if (!device_ || freq_hz_ > 0) return;
+  if (bellSamples_ > 0) audioApi()->delay(static_cast<Uint32>(bellSamples_ * 1000 / rate_hz_ + 40));
+  close();
+}
+
+void Speaker::callback(void* self, std::uint8_t* stream, int len) {
+  auto* s = static_cast<Speaker*>(self);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  const int n = len / 2;
+  const int f = s->freq_hz_;
+  int bell = s->bellSamples_;
+  constexpr std::int16_t kLevel = 6000;
+  for (int i = 0; i < n; ++i) {
+    int v = 0;
+    if (f > 0) {
+      v += s->phase_ < 0.5 ? kLevel : -kLevel;
+      s->phase_ += static_cast<double>(f) / s->rate_hz_;
+      if (s->phase_ >= 1) s->phase_ -= 1;
+    }
+    if (bell > 0) {
+      v += s->bellPhase_ < 0.5 ? kLevel : -kLevel;
+      s->bellPhase_ += static_cast<double>(kBellFreq_hz) / s->rate_hz_;
+      if (s->bellPhase_ >= 1) s->bellPhase_ -= 1;
+      --bell;
+    }
+    out[i] = static_cast<std::int16_t>(v);
+  }
+  s->bellSamples_ = bell;
+}
+
+}  // namespace pc::audio

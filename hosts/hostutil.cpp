@@ -1,0 +1,66 @@
+// Operating-system helpers for the real hosts.
+#include "hosts/hostutil.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <ctime>
+
+namespace pc {
+
+namespace {
+
+bool writeFailed = false;
+
+void reportWriteError(int fd, int err) {
+  if (writeFailed) return;
+  writeFailed = true;
+  if (fd != STDOUT_FILENO) return;  // standard error itself failed: nowhere to say so
+  std::string msg = program_invocation_short_name;
+  msg += ": write error on standard output: ";
+  msg += std::strerror(err);
+  msg += "\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, msg.data(), msg.size());
+}
+
+}  // namespace
+
+void writeAll(int fd, std::string_view s) {
+  std::size_t off = 0;
+  while (off < s.size()) {
+    ssize_t n = ::write(fd, s.data() + off, s.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+      if (fd == STDOUT_FILENO || fd == STDERR_FILENO) reportWriteError(fd, n < 0 ? errno : ENOSPC);
+      return;
+    }
+    off += static_cast<std::size_t>(n);
+  }
+}
+
+int exitStatus(int code) { return writeFailed ? kWriteErrorStatus : code; }
+
+std::int64_t monotonic_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t nanosecondsSinceMidnight() {
+  // The time of day in UTC: it only seeds the random generator, and reading the local time zone
+  // would cost a file read at every start.
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec % 86400) * 1000000000ULL + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+std::int64_t systemFreeMemory() {
+  const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 64LL << 20;
+  return static_cast<std::int64_t>(pages) * pageSize;
+}
+
+
+}  // namespace pc

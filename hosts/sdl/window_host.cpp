@@ -1,0 +1,409 @@
+// The SDL2 window host: picture, keys, text input, sound.
+#include "hosts/sdl/window_host.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/text/codepage.h"
+#include "platform/keys.h"
+#include "hosts/sdl/keymap.h"
+#include "platform/machine.h"
+#include "platform/picture/pixels.h"
+
+namespace pc::sdl {
+namespace {
+
+// A frame the window manager may put around the window before it says how big it is: a title
+// bar and borders, generously.
+constexpr int kFrameGuessW = 16, kFrameGuessH = 48;
+
+// Video drivers that show nothing to a person: no window appears, no key arrives.
+bool showsNothing(const std::string& driver) {
+  return driver == "dummy" || driver == "offscreen" || driver == "evdev" || driver.rfind("dummy", 0) == 0;
+}
+
+// Whether a window manager runs on the X display (it names its own window on the root window):
+// without one, nobody acts on a request for full screen, and the host sizes the window itself.
+// Xlib is the one SDL has loaded already; the program links no X library of its own.
+bool windowManagerRuns(Display* display) {
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                              unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto intern = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+  auto get = reinterpret_cast<GetProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+  bool runs = true;
+  if (intern && get && release) {
+    runs = false;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (check != None &&
+        get(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+            &data) == Success && data) {
+      runs = n == 1;
+      release(data);
+    }
+  }
+  SDL_UnloadObject(xlib);
+  return runs;
+}
+
+std::int64_t monotonic_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+WindowHost::WindowHost(const char* toneLog, WindowSetup setup) : setup_(setup) {
+  if (toneLog) toneLog_ = std::fopen(toneLog, "w");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
+  // would load the GL stack for a 320x200 picture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The window's class (X11 WM_CLASS, Wayland's app id) is the desktop entry's StartupWMClass:
+  // panels and docks show the entry's icon and name for the running program. SDL 2.26 reads it from
+  // the environment, later versions from the hint; a class the user set stays.
+  SDL_SetHint(SDL_HINT_APP_NAME, setup_.windowClass);
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    SDL_setenv(name, setup_.windowClass, 0);
+    SDL_SetHint(name, SDL_getenv(name));
+  }
+}
+
+WindowHost::~WindowHost() {
+  closeGraphics();
+  if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (toneLog_) std::fclose(toneLog_);
+}
+
+void WindowHost::tone(int freq_hz) {
+  speaker_.tone(freq_hz);
+  if (toneLog_) {
+    std::fprintf(toneLog_, "%lld %d\n", static_cast<long long>(monotonic_us()), freq_hz);
+    std::fflush(toneLog_);
+  }
+}
+
+void WindowHost::bell(Stream to) {
+  if (to == Stream::kConsole && (window_ || setup_.textScreen))
+    speaker_.bell();
+  else
+    writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, "\a");
+}
+
+void WindowHost::text(Stream to, std::string_view codes, const CodePage& page) {
+  writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, page.toUtf8(codes));
+  if (!setup_.textScreen) return;
+  console_.write(codes);
+  consolePage_ = &page;
+}
+
+Report WindowHost::textModeSet() {
+  if (!setup_.textScreen) return Report::ok();
+  if (!openWindow()) return Report::failed("LEXIDRIL cannot open its window.\n");
+  textScreen_ = true;
+  return Report::ok();
+}
+
+int WindowHost::detectAdapter() {
+  if (!videoUp_) {
+    const auto set = [](const char* name) {
+      const char* value = SDL_getenv(name);
+      return value && *value;
+    };
+    const bool named = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool wayland = set("WAYLAND_DISPLAY");
+    if (!named && !wayland && !set("DISPLAY")) return kNoGraphics;
+    if (!named && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // A display server that many clients connect to at once (a session starting its programs)
+    // turns some connections away for a moment ("temporarily unavailable", or reset): try again
+    // for a little over a second before the display counts as missing.
+    for (int wait_ms = 10; !videoUp_ && !named && wait_ms <= 640; wait_ms *= 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+      videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    // SDL falls back to drivers that show nothing to a person (such as a bare framebuffer
+    // console without a display server); only a display server counts, or a driver asked for
+    // by name that shows something (not dummy or offscreen).
+    const char* driver = videoUp_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    const std::string d = driver ? driver : "";
+    if (videoUp_ && (showsNothing(d) || (!named && d != "x11" && d != "wayland"))) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      videoUp_ = false;
+    }
+    if (!videoUp_) return kNoGraphics;
+  }
+  return kAdapterCga;
+}
+
+bool WindowHost::openGraphics() { return openWindow(); }
+
+bool WindowHost::openWindow() {
+  if (window_) return true;
+  if (detectAdapter() < 0) return false;
+  // The text screen (640x400) or the graphics picture (320x200), each shown at 4:3.
+  const int srcW = setup_.textScreen ? kTextPixelWidth : kGfxWidth;
+  // The largest whole multiple of the picture that fits the display's usable area (without the
+  // panels) with the window's frame, centred in it.
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0)
+    area = {0, 0, 3 * pictureUnitWidth(srcW) + kFrameGuessW, 3 * pictureUnitHeight(srcW) + kFrameGuessH};
+  int k = wholeMultipleThatFits(srcW, area.w, area.h, kFrameGuessW, kFrameGuessH);
+  auto place = [&](int left, int top, int right, int bottom) {
+    const int w = k * pictureUnitWidth(srcW), h = k * pictureUnitHeight(srcW);
+    return SDL_Rect{area.x + (area.w - w - left - right) / 2 + left, area.y + (area.h - h - top - bottom) / 2 + top,
+                    w, h};
+  };
+  const SDL_Rect at = place(kFrameGuessW / 2, kFrameGuessH - kFrameGuessW / 2, kFrameGuessW / 2, kFrameGuessW / 2);
+  window_ = SDL_CreateWindow(setup_.title, std::max(at.x, area.x), std::max(at.y, area.y), at.w, at.h,
+                             SDL_WINDOW_RESIZABLE);
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, pictureUnitWidth(srcW), pictureUnitHeight(srcW));
+  // Where the window manager has told its frame already and it is larger than guessed, one
+  // multiple less.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && k > 1 &&
+      wholeMultipleThatFits(srcW, area.w, area.h, left + right, top + bottom) < k) {
+    k = wholeMultipleThatFits(srcW, area.w, area.h, left + right, top + bottom);
+    const SDL_Rect r = place(left, top, right, bottom);
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
+  }
+  windowed_ = {0, 0, 0, 0};
+  // On X11 the host waits on the server connection itself. SDL's own waiting wakes itself up by
+  // sending an event to the window from a second connection whenever an event is queued during
+  // the wait; when the window is closed right after such a wake-up, the server may see that
+  // request only after the window is gone and answer it with BadWindow, which Xlib reports by
+  // ending the process with exit code 1 when SDL closes that connection.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    displayFd_ = ConnectionNumber(info.info.x11.display);
+    xDisplay_ = info.info.x11.display;
+  }
+  SDL_StartTextInput();
+  // Room for the largest picture the window shows.
+  const int pixels = setup_.textScreen ? kTextPixelWidth * kTextPixelHeight : kGfxWidth * kGfxHeight;
+  frame_.assign(pixels, 0);
+  next_.assign(pixels, 0);
+  shown_ = false;
+  return true;
+}
+
+void WindowHost::closeGraphics() {
+  if (!window_) return;
+  speaker_.tone(0);
+  speaker_.idle();
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  displayFd_ = -1;
+  xDisplay_ = nullptr;
+}
+
+WindowHost::Source WindowHost::source() const {
+  if (shows_ == Shows::kGraphics) return {frame_.data(), kGfxWidth, kGfxHeight};
+  return {frame_.data(), kTextPixelWidth, kTextPixelHeight};
+}
+
+void WindowHost::draw() {
+  if (!window_) return;
+  // A window made smaller than one whole picture where no window manager keeps to the minimum
+  // size (xdotool, a script) grows back to it.
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) || windowed_.w > 0;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const int minW = pictureUnitWidth(source().w), minH = pictureUnitHeight(source().w);
+  if (!full && ww > 0 && wh > 0 && (ww < minW || wh < minH))
+    SDL_SetWindowSize(window_, std::max(ww, minW), std::max(wh, minH));
+  // The surface is the window's size now (asked for again on every draw: a change of size
+  // makes SDL give a new one).
+  SDL_Surface* dst = SDL_GetWindowSurface(window_);
+  if (!dst || dst->w <= 0 || dst->h <= 0) return;
+  const Source from = source();
+  if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
+  const Uint32 format = dst->format->format;
+  if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) && dst->pitch % 4 == 0) {
+    scalePicture(from.pixels, from.w, from.h, static_cast<std::uint32_t*>(dst->pixels), dst->w, dst->h,
+                 dst->pitch / 4);
+  } else {
+    canvas_.resize(static_cast<std::size_t>(dst->w) * static_cast<std::size_t>(dst->h));
+    scalePicture(from.pixels, from.w, from.h, canvas_.data(), dst->w, dst->h, dst->w);
+    SDL_ConvertPixels(dst->w, dst->h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), dst->w * 4, format, dst->pixels,
+                      dst->pitch);
+  }
+  if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+  SDL_UpdateWindowSurface(window_);
+  shown_ = true;
+}
+
+void WindowHost::toggleFullScreen() {
+  if (windowed_.w > 0) {  // full screen made by the host: the window's own place and size back
+    const SDL_Rect r = windowed_;
+    windowed_ = {0, 0, 0, 0};
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
+  } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else if (xDisplay_ && !windowManagerRuns(xDisplay_)) {
+    // Nobody would act on the request for full screen: the window covers its display itself.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+}
+
+void WindowHost::present(Machine& m) {
+  if (window_ && (m.graphicsActive() || textScreen_)) {
+    const Shows was = shows_;
+    shows_ = m.graphicsActive() ? Shows::kGraphics : Shows::kText;
+    if (shows_ == Shows::kGraphics)
+      graphicsFrame(m, next_.data());
+    else
+      textFrame(m, next_.data(), true);
+    if (!shown_ || shows_ != was || next_ != frame_) {
+      frame_.swap(next_);
+      draw();
+    }
+  }
+  presentedAt_us_ = monotonic_us();
+}
+
+bool WindowHost::handle(Machine& m, const SDL_Event& e) {
+  if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    closing_ = true;
+    return false;
+  }
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        draw();
+      return false;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+        toggleFullScreen();
+        draw();
+        return false;
+      }
+      // The text a key press types is queued right behind it.
+      SDL_Event next;
+      const bool typed = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                         next.type == SDL_TEXTINPUT;
+      std::vector<int> codes;
+      if (!keyCodes(k.sym, k.mod, typed ? next.text.text : "", codes)) return false;
+      if (typed) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+      keys_.key(codes);
+      return !keys_.empty();
+    }
+    case SDL_TEXTINPUT:
+      keys_.text(e.text.text, m.codePage());
+      return !keys_.empty();
+    case SDL_DROPFILE:
+      // Taken only on the console view after the program's end, then run by the program.
+      if (shows_ == Shows::kConsole && e.drop.file) dropped_ = e.drop.file;
+      SDL_free(e.drop.file);
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool WindowHost::nextEvent(SDL_Event& e, std::int64_t timeout_us) {
+  if (displayFd_ < 0) {
+    const int timeout_ms = timeout_us < 0 ? -1 : static_cast<int>((timeout_us + 999) / 1000);
+    return SDL_WaitEventTimeout(&e, timeout_ms) == 1;
+  }
+  // Reading the queue drains the connection, so nothing that has arrived is left unseen when
+  // the wait starts; and no event is ever sent to wake this wait up.
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+  if (timeout_us == 0) return false;
+  pollfd p{displayFd_, POLLIN, 0};
+  const timespec t{static_cast<time_t>(timeout_us / 1000000), static_cast<long>(timeout_us % 1000000 * 1000)};
+  ::ppoll(&p, 1, timeout_us < 0 ? nullptr : &t, nullptr);
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+Report WindowHost::waitForKey(Machine& m) {
+  speaker_.idle();
+  SDL_Event e;
+  while (!closing_ && !(nextEvent(e, -1) && handle(m, e))) {
+  }
+  return pollKeys(m);
+}
+
+Report WindowHost::pollKeys(Machine& m) {
+  SDL_Event e;
+  while (!closing_ && nextEvent(e, 0)) handle(m, e);
+  handOver(m);
+  return closing_ ? Report::close() : Report::ok();
+}
+
+void WindowHost::handOver(Machine& m) {
+  for (int c : keys_.take()) m.pushKey(c);
+}
+
+Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
+  // The machine presents right before every delay, and draws only a changed picture: the delay
+  // runs from the moment that picture is on screen, so it is shown for exactly the delay, and an
+  // unchanged picture adds no drawing time to a sequence of tones and pauses.
+  const std::int64_t end_us = presentedAt_us_ + delay_ms * 1000;
+  SDL_Event e;
+  for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0 && !closing_; left_us = end_us - monotonic_us())
+    if (nextEvent(e, left_us)) handle(m, e);
+  handOver(m);
+  return closing_ ? Report::close() : Report::ok();
+}
+
+std::optional<std::string> WindowHost::showConsoleAfterEnd(Machine& m) {
+  if (!setup_.textScreen || closing_ || console_.empty() || !consolePage_ || !openWindow()) return {};
+  shows_ = Shows::kConsole;
+  console_.render(*consolePage_, frame_.data());
+  draw();
+  speaker_.idle();
+  keys_.take();
+  SDL_Event e;
+  while (!closing_ && !dropped_) {
+    if (nextEvent(e, -1) && handle(m, e)) break;  // a key
+  }
+  // Of several files dropped together the program takes the first: the others, queued behind it,
+  // go.
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) == 1) SDL_free(e.drop.file);
+  keys_.take();
+  std::optional<std::string> file;
+  file.swap(dropped_);
+  return file;
+}
+
+void WindowHost::startAgain() {
+  console_.clear();
+  consolePage_ = nullptr;
+  textScreen_ = false;
+  closing_ = false;
+  keys_.take();
+}
+
+}  // namespace pc::sdl

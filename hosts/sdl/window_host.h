@@ -1,0 +1,126 @@
+// The window host (SDL2): the machine's screen in a resizable window that fits the display, at
+// 4:3 with crisp pixels (platform/picture/pixels.h scalePicture); keys and typed text as PC key codes; the
+// loudspeaker and the bell on the audio device. GLYPHRON shows its 320x200 picture in it; text
+// written outside graphics mode goes to
+// standard error (console) and standard output as lines, as in a terminal.
+//
+// A text-screen program (LEXIDRIL without a terminal) shows its 80x25 text screen in it instead,
+// drawn in the 8x16 font (640x400). The text it writes outside that screen goes to standard error
+// and standard output as well, and is kept as lines (ConsoleView) that the window shows after the
+// program has ended, as a PC's screen shows them, until a key or the close button; a file dropped
+// on the window then is handed back, for the program to run again on it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "hosts/hostutil.h"
+#include "platform/picture/consoleview.h"
+#include "platform/keys.h"
+#include "hosts/audio/speaker.h"
+
+#include <SDL_rect.h>
+
+struct SDL_Window;
+struct _XDisplay;
+typedef struct _XDisplay Display;
+union SDL_Event;
+
+namespace pc::sdl {
+
+// What a program's window is: its title and window class, and whether the program shows its text
+// screen in it (a text-screen program) or only the graphics picture.
+struct WindowSetup {
+  const char* title = "GLYPHRON";
+  const char* windowClass = "org.lexiglyph.glyphron";  // the desktop entry's StartupWMClass
+  bool textScreen = false;
+};
+
+class WindowHost : public Host {
+ public:
+  // toneLog: a file to which every change of the speaker's tone is appended as a line
+  // "microseconds frequency" (time on the host's monotonic clock), for tests; null: none.
+  explicit WindowHost(const char* toneLog = nullptr, WindowSetup setup = {});
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Draws the picture only when it differs from the one on screen.
+  void present(Machine& m) override;
+  // Closing the window is reported as a close request.
+  Report waitForKey(Machine& m) override;
+  Report pollKeys(Machine& m) override;
+  // The delay counts from the start of the machine's present() before it: the drawing is
+  // inside the delay.
+  Report sleep(Machine& m, std::int64_t delay_ms) override;
+  std::int64_t now_ms() override { return monotonic_ms(); }
+  std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
+  void tone(int freq_hz) override;
+  // In the window the console bell sounds on the audio device; outside it, code 7 in the stream.
+  void bell(Stream to) override;
+  void text(Stream to, std::string_view codes, const CodePage& page) override;
+  // A text-screen program's screen is its window, opened here; a failure to open it is
+  // reported. For a graphics program, nothing to do.
+  Report textModeSet() override;
+  void screenRestored() override { textScreen_ = false; }
+  int detectAdapter() override;
+  bool openGraphics() override;
+  void closeGraphics() override;
+
+  // A text-screen program has ended (m is its machine): shows the console text it left, if any,
+  // until a key or the close button. Returns the name of a file dropped on the window meanwhile
+  // (as the system gives it; of several dropped together, the first), or nothing.
+  std::optional<std::string> showConsoleAfterEnd(Machine& m);
+  // Gets ready to run the program again in the same window (after a file was dropped).
+  void startAgain();
+
+ private:
+  // Takes the next event, waiting up to timeout_us (negative: as long as it takes); false when
+  // none came.
+  bool nextEvent(SDL_Event& e, std::int64_t timeout_us);
+  // Handles one event; returns true when keys are waiting in keys_. Closing the window sets
+  // closing_.
+  bool handle(Machine& m, const SDL_Event& e);
+  // Moves the keys waiting in keys_ into the machine's queue.
+  void handOver(Machine& m);
+  // The window, opened at a size for the picture it shows first.
+  bool openWindow();
+  // The picture to draw: the frame of what the window shows, and its size.
+  struct Source {
+    const std::uint32_t* pixels;
+    int w, h;
+  };
+  Source source() const;
+  // Draws the picture into the window at its size now.
+  void draw();
+  // Alt+Enter: full screen, or back to the window as it was.
+  void toggleFullScreen();
+
+  WindowSetup setup_;
+  // What the window shows: the graphics picture, the text screen or the console text.
+  enum class Shows { kGraphics, kText, kConsole } shows_ = Shows::kGraphics;
+  bool textScreen_ = false;             // the text screen is up (between textModeSet and its restore)
+  ConsoleView console_;                 // console text written outside the text screen
+  const CodePage* consolePage_ = nullptr;  // the code page of that text
+  std::optional<std::string> dropped_;  // a file dropped on the console view
+  bool videoUp_ = false;
+  bool closing_ = false;                // the person asked to close the window
+  SDL_Window* window_ = nullptr;
+  int displayFd_ = -1;                  // the X server connection, waited on directly
+  Display* xDisplay_ = nullptr;         // the same connection, for asking about a window manager
+  SDL_Rect windowed_{0, 0, 0, 0};       // in a full screen the host made itself: the window before
+  std::vector<std::uint32_t> canvas_;   // the window's pixels, ARGB
+  std::vector<std::uint32_t> frame_;    // the picture on screen, ARGB (of source()'s size)
+  std::vector<std::uint32_t> next_;     // the picture to present
+  bool shown_ = false;                  // frame_ has been drawn
+  std::int64_t presentedAt_us_ = 0;     // when the last present() had the picture on screen
+  std::FILE* toneLog_ = nullptr;
+  audio::Speaker speaker_;
+  key::KeyQueue keys_;  // translated, not yet handed to the machine: an accent may follow
+};
+
+}  // namespace pc::sdl

@@ -1,0 +1,826 @@
+// The page of both programs: loads a program's WebAssembly module when it first starts, hands it
+// the screen (canvas), the keys, the sound and the text panel (Module.lg, see web_host.h), and
+// runs it with a command line built from the form or taken from the address (?run=&args=).
+"use strict";
+
+const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron" };
+const $ = (id) => document.getElementById(id);
+// What each exit status of the programs means (the sysexits convention; see the manual pages).
+const EXIT_MEANINGS = {
+  0: "normal end", 1: "the screen cannot be shown", 64: "invalid parameter",
+  65: "the vocabulary is (nearly) empty", 66: "the vocabulary cannot be opened",
+  70: "internal failure", 71: "too little memory", 74: "write error",
+};
+const canvas = $("canvas"), ctx2d = canvas.getContext("2d", { alpha: false });
+const sink = $("keys"), output = $("output"), screenBox = $("screen");
+
+const SOUND_HELD = "The browser holds the sound back until you press a key or click on the page.";
+
+// ---- sound: the loudspeaker as a square wave, the bell as a short tone ----
+// The audio context is made when the first sound is due (making it can take a while, and most
+// runs make no sound); browsers let it play once the person has pressed a key or a button.
+const sound = {
+  ctx: null, osc: null,
+  ready() {
+    if (!this.ctx) {
+      try { this.ctx = new AudioContext(); } catch (e) { return false; }
+      // Until the person has pressed a key or clicked, browsers hold the sound back: say so.
+      this.ctx.onstatechange = () => {
+        if (this.ctx.state === "running") note($("note").textContent.replace(SOUND_HELD, "").trim());
+      };
+    }
+    if (this.ctx.state === "suspended") {
+      this.ctx.resume();
+      const said = $("note").textContent;
+      if (navigator.userActivation && !navigator.userActivation.hasBeenActive && !said.includes(SOUND_HELD))
+        note((said + " " + SOUND_HELD).trim());
+    }
+    return true;
+  },
+  gesture() { if (this.ctx && this.ctx.state === "suspended") this.ctx.resume(); },
+  wave(freq_hz, t0) {
+    const osc = this.ctx.createOscillator(), gain = this.ctx.createGain();
+    osc.type = "square";
+    osc.frequency.setValueAtTime(freq_hz, t0);
+    gain.gain.value = 0.08;
+    osc.connect(gain).connect(this.ctx.destination);
+    osc.start(t0);
+    return osc;
+  },
+  tone(freq_hz) {
+    if (freq_hz <= 0 && !this.osc) return;
+    if (!this.ready()) return;
+    const now = this.ctx.currentTime;
+    if (freq_hz > 0 && this.osc) this.osc.frequency.setValueAtTime(freq_hz, now);
+    else if (freq_hz > 0) this.osc = this.wave(freq_hz, now);
+    else { this.osc.stop(now); this.osc = null; }
+  },
+  bell() {
+    if (!this.ready()) return;
+    this.wave(880, this.ctx.currentTime).stop(this.ctx.currentTime + 0.09);
+  },
+};
+
+// ---- the screen as text, for screen readers ----
+// The rows the program shows are text in the page (#screentext); rows that newly appear are
+// announced politely (#said): the word asked, an answer given, a result. The row being typed
+// into (the cursor's) is not announced as it changes: the screen reader echoes the typing.
+// Whether row `now` is row `was` being typed into: the same beginning (a prompt), more or less after.
+function editedFrom(was, now) {
+  let n = 0;
+  while (n < was.length && n < now.length && was[n] === now[n]) n++;
+  return n >= 3 && (n === was.length || n === now.length);
+}
+const screenReader = {
+  rows: [],
+  clean(row) {
+    // Frames and pictures of keys are not read; words written letter by letter (T R Y) are.
+    return row.replace(/[\u2500-\u259f\u25d9\u00ab\u00bb]/g, " ").replace(/\s{2,}/g, "  ").trim()
+      .split("  ").map((part) => (/^(\S )+\S$/.test(part) ? part.replace(/ /g, "") : part)).join("  ");
+  },
+  pending: null,
+  // The page's text follows the screen when the browser has time: not in the way of a frame.
+  later(text, cursorRow) {
+    if (!this.pending) {
+      const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+      idle(() => {
+        if (!this.pending) return;
+        const [t, c] = this.pending;
+        this.pending = null;
+        this.show(t, c);
+      }, { timeout: 200 });
+    }
+    this.pending = [text, cursorRow];
+  },
+  reset() {
+    this.pending = null;
+    this.rows = [];
+    $("screentext").textContent = "";
+    $("said").textContent = "";
+  },
+  show(text, cursorRow) {
+    const rows = text.split("\n").map((r) => this.clean(r));
+    const before = new Map();
+    for (const r of this.rows) before.set(r, (before.get(r) || 0) + 1);
+    const fresh = [];
+    rows.forEach((r, i) => {
+      if (!r) return;
+      const n = before.get(r) || 0;
+      if (n > 0) before.set(r, n - 1);
+      else if (i + 1 !== cursorRow || !editedFrom(this.rows[i] || "", r)) fresh.push(r);
+    });
+    this.rows = rows;
+    $("screentext").textContent = rows.filter(Boolean).join("\n");
+    if (fresh.length) this.say(fresh.join("\n"));
+  },
+  say(text) {
+    const said = $("said"), line = document.createElement("p");
+    line.textContent = text;
+    said.appendChild(line);
+    while (said.childElementCount > 40) said.firstElementChild.remove();
+  },
+};
+
+// ---- the exam's results, for "again with the missed pairs" ----
+// Read from what the exam shows: the word asked stands in the word window (columns 2-40 of
+// rows 6-20) with nothing beside it; the answer's translation comes beside it, after "* " when
+// the answer was wrong twice; "Wrong, try once more" in the answer window marks a first miss.
+class ExamWatch {
+  constructor() { this.asked = new Map(); this.current = null; this.wrongShown = false; }
+  see(text) {
+    const rows = text.split("\n");
+    const plain = (t) => t.replace(/[\u2500-\u259f]/g, " ").trim();
+    for (let r = 5; r < 20 && r < rows.length; r++) {
+      const row = Array.from(rows[r]);
+      const left = plain(row.slice(1, 40).join("")), right = plain(row.slice(40, 79).join(""));
+      if (!left) continue;
+      if (!this.asked.has(left)) this.asked.set(left, "asked");
+      if (!right) this.current = left;
+      else if (right.startsWith("* ")) this.asked.set(left, "wrong");
+      else if (this.asked.get(left) !== "wrong") this.asked.set(left, "right");
+    }
+    const wrong = /Wrong, try once more/.test(text);
+    if (wrong && !this.wrongShown && this.current) this.asked.set(this.current, "wrong");
+    this.wrongShown = wrong;
+  }
+}
+
+const CP437_HIGH = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀" +
+  "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
+
+// A vocabulary file's content lines as written (bytes) and as read (trimmed text): the titles,
+// then the pairs (see the manual page's file format).
+function vocabularyLines(bytes) {
+  const end = bytes.indexOf(26);
+  const data = end >= 0 ? bytes.subarray(0, end) : bytes;
+  let decode;
+  try {
+    const dec = new TextDecoder("utf-8", { fatal: true });
+    dec.decode(data);
+    decode = (b) => new TextDecoder("utf-8").decode(b);
+  } catch (e) {
+    decode = (b) => Array.from(b, (c) => (c < 128 ? String.fromCharCode(c) : CP437_HIGH[c - 128])).join("");
+  }
+  const lines = [];
+  let from = 0;
+  for (let i = 0; i <= data.length; i++) {
+    if (i < data.length && data[i] !== 13 && data[i] !== 10) continue;
+    const raw = data.subarray(from, i);
+    if (data[i] === 13 && data[i + 1] === 10) i++;
+    from = i + 1;
+    const text = decode(raw).replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, "");
+    if (text && !text.startsWith("*")) lines.push({ raw, text: text.slice(0, 64) });
+  }
+  return lines;
+}
+
+// After an exam: the pairs answered wrong and those not reached, offered to drill again and to
+// save as a vocabulary file of their own.
+function offerMissed(vocab, exam, switchArgs) {
+  const box = $("missed");
+  box.hidden = true;
+  box.textContent = "";
+  if (!vocab || !vocab.bytes || !exam || !exam.asked.size) return;
+  const lines = vocabularyLines(vocab.bytes);
+  if (lines.length < 4) return;
+  const swap = switchArgs.some((a) => a.toLowerCase() === "/s");
+  const wrong = [], unreached = [];
+  for (let k = 2; k + 1 < lines.length; k += 2) {
+    const asked = lines[swap ? k + 1 : k].text;
+    let state = exam.asked.get(asked);
+    if (state === undefined)  // a word longer than the window shows its beginning
+      for (const [w, st] of exam.asked) if (w.length >= 30 && asked.startsWith(w)) state = st;
+    if (state === "wrong") wrong.push(k);
+    else if (state !== "right") unreached.push(k);  // not asked, or asked and not answered
+  }
+  if (!wrong.length && !unreached.length) return;
+  const missed = wrong.concat(unreached).sort((x, y) => x - y);
+  const crlf = new Uint8Array([13, 10]);
+  const parts = [];
+  for (const k of [0, 1].concat(...missed.map((m) => [m, m + 1]))) parts.push(lines[k].raw, crlf);
+  const bytes = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  parts.reduce((at, p) => { bytes.set(p, at); return at + p.length; }, 0);
+  const base = vocab.name.split("/").pop().replace(/\.[^.]*$/, "");
+  const name = base.replace(/^missed-/, "") === base ? "missed-" + base + ".voc" : base + ".voc";
+  const words = (list) => list.map((k) => lines[swap ? k + 1 : k].text).join(", ");
+  const say = document.createElement("p");
+  say.textContent = (wrong.length ? wrong.length + (wrong.length === 1 ? " pair" : " pairs") + " answered wrong: " +
+    words(wrong) + "." : "") + (unreached.length ? (wrong.length ? " " : "") + unreached.length +
+    (unreached.length === 1 ? " pair" : " pairs") + " not reached or not answered (the exam was broken off): " + words(unreached) + "." : "");
+  const drill = document.createElement("button");
+  drill.id = "drill-missed";
+  drill.textContent = "Drill these " + missed.length + " again";
+  drill.onclick = () => {
+    chosen = { name, bytes: bytes.slice() };
+    showVocabulary(name, "(" + bytes.length + " bytes: the missed pairs)");
+    start("lexidril", [quoteArg(name)].concat(switchArgs).join(" "));
+  };
+  const save = document.createElement("a");
+  save.id = "save-missed";
+  save.textContent = "Save them as " + name;
+  save.download = name;
+  save.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  box.append(say, drill, " ", save);
+  box.hidden = false;
+}
+
+// ---- the run in progress ----
+let run = null;   // { program, module, commandLine, keys, wake, stop, sleeps }
+let firstFrameLogged = false;
+const modules = {};
+
+// A program's script and compiled module, loaded once; a load that failed is tried afresh at the
+// next start.
+function loadModule(program) {
+  if (!modules[program]) {
+    const script = new Promise((resolve, reject) => {
+      if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // run by a link
+      const s = document.createElement("script");
+      s.src = program + ".js";
+      s.onload = () => window[FACTORIES[program]] ? resolve(window[FACTORIES[program]])
+        : reject(new Error(program + ".js holds no program"));
+      s.onerror = () => { s.remove(); reject(new Error("cannot load " + program + ".js")); };
+      document.head.appendChild(s);
+    });
+    let compiled = window.lgLinkProgram === program && window.lgLinkModule;
+    if (compiled) {
+      window.lgLinkModule = null;  // a link's module, compiled while the page loaded
+    } else {
+      const wasm = fetch(program + ".wasm", { credentials: "same-origin" });
+      // A server that does not name the file application/wasm: compiled from its bytes.
+      compiled = WebAssembly.compileStreaming(wasm).catch(
+        () => wasm.then((r) => r.ok ? r.arrayBuffer() : Promise.reject(new Error(program + ".wasm: the site answered " + r.status)))
+          .then((b) => WebAssembly.compile(b)));
+    }
+    const loading = Promise.all([script, compiled]).then(([factory, module]) => ({ factory, module }));
+    loading.catch(() => { if (modules[program] === loading) delete modules[program]; });
+    modules[program] = loading;
+  }
+  return modules[program];
+}
+
+// A run's own instance of its program: the program ends by returning or, from anywhere in it,
+// through pageSide.endRun, which leaves the instance's stack as it stood; no run sees another's
+// memory.
+async function instantiate(program) {
+  const { factory, module } = await loadModule(program);
+  return new Promise((resolve, reject) => {
+    const config = {
+      lg: pageSide,
+      // The module reports a failure to start through onAbort (and may not settle its promise).
+      onAbort: (what) => reject(new Error(String(what))),
+      instantiateWasm: (imports, done) => {
+        WebAssembly.instantiate(module, imports).then((instance) => done(instance), reject);
+        return {};
+      },
+    };
+    factory(config).then(resolve, reject);
+  });
+}
+
+// How a program's halt leaves its instance (see pageSide.endRun).
+class RunEnded extends Error {
+  constructor(code) { super("exit code " + code); this.code = code; }
+}
+
+// What to tell the person when a program could not be loaded.
+function loadFailure(program, e) {
+  const name = program.toUpperCase();
+  if (location.protocol === "file:")
+    return name + " cannot start: this page was opened as a file, and browsers do not let such a page load " +
+      "its programs. Serve this folder, for example with tools/run-web, and open the address it prints.";
+  if (!navigator.onLine)
+    return name + " cannot start: it was never loaded and there is no network. Connect and start it again.";
+  return name + " could not be loaded (" + (e && e.message ? e.message : e) + "). Check that the site has " +
+    program + ".js and " + program + ".wasm and that the network works, then start it again.";
+}
+
+// What the web host calls (Module.lg).
+const pageSide = {
+  draw(rgba, w, h) {
+    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
+    ctx2d.putImageData(new ImageData(rgba, w, h), 0, 0);  // rgba: a view of the module's memory
+    if (!firstFrameLogged) {
+      firstFrameLogged = true;
+      window.lgFirstFrame_ms = performance.now();
+      afterFirstScreen();
+    }
+  },
+  clear() { ctx2d.fillStyle = "#000"; ctx2d.fillRect(0, 0, canvas.width, canvas.height); },
+  text(utf8, isStdout) {
+    // After the page's Stop, the text screen's own text is not news: it lay under the screen.
+    if (!isStdout && run && run.stop) return;
+    const span = document.createElement("span");
+    span.className = isStdout ? "stdout" : "console";
+    span.textContent = utf8;
+    output.appendChild(span);
+    output.scrollTop = output.scrollHeight;
+  },
+  // The screen's characters as text (rows), and the row of the cursor (1-based, 0: none).
+  screenText(text, cursorRow) {
+    if (run && run.exam) run.exam.see(text);
+    screenReader.later(text, cursorRow);
+  },
+  tone(freq_hz) { sound.tone(freq_hz); },
+  bell() { sound.bell(); },
+  keyArrived() {  // the module waits only when it has no key queued
+    if (run && run.stop) return Promise.resolve();
+    return new Promise((resolve) => { run.wake = resolve; });
+  },
+  sleep(delay_ms) {
+    if (run && run.stop) return Promise.resolve();
+    return new Promise((resolve) => {
+      const id = setTimeout(() => { run.sleeps.delete(id); resolve(); }, delay_ms);
+      run.sleeps.set(id, resolve);
+    });
+  },
+  stopRequested() { return !!(run && run.stop); },
+  endRun(code) { throw new RunEnded(code); },
+};
+
+// Keys were queued in the module (lgKeyCodes, lgTextCodes): a program waiting for one goes on.
+function keysQueued(any) {
+  if (!run || !any) return;
+  const wake = run.wake;
+  run.wake = null;
+  if (wake) wake();
+}
+
+// ---- keys ----
+function keyCodes(e) {  // see hosts/web/keymap.h; the exchange is key[64], code[32]
+  const M = run.module, ex = M._lgKeyExchange();
+  M.stringToUTF8(e.key || "", ex, 64);
+  M.stringToUTF8(e.code || "", ex + 64, 32);
+  const altGraph = e.getModifierState && e.getModifierState("AltGraph");
+  const n = M._lgKeyCodes(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0, altGraph ? 1 : 0);
+  return n < 0 ? null : n;  // the number of codes queued; null: the browser's key
+}
+
+// Calls f with text as a NUL-ended UTF-8 string in the module's memory.
+function withUtf8(M, text, f) {
+  const len = M.lengthBytesUTF8(text) + 1, p = M._malloc(len);
+  M.stringToUTF8(text, p, len);
+  try {
+    return f(p);
+  } finally {
+    M._free(p);
+  }
+}
+
+function textCodes(text) {  // queues the codes of text; whether any key waits
+  const M = run.module;
+  return withUtf8(M, text, (p) => M._lgTextCodes(p));
+}
+
+document.addEventListener("keydown", (e) => {
+  if (e.altKey && e.key === "Enter") {
+    e.preventDefault();
+    toggleFullScreen();
+    return;
+  }
+  if (!run || !run.module) return;
+  sound.gesture();
+  // Keys are the program's while its screen (or nothing else) has the focus.
+  const at = document.activeElement;
+  if (at && at !== screenBox && at !== sink && at !== document.body) return;
+  if (e.altKey && !e.ctrlKey && e.code === "KeyS") {  // Alt+S: leave the screen for Stop
+    e.preventDefault();
+    $("stop").focus();
+    return;
+  }
+  if (e.metaKey || e.isComposing) return;
+  // Ctrl+V (and Ctrl+Shift+V) paste: the browser's, which gives the text to "paste" below.
+  if (e.ctrlKey && !e.altKey && (e.key === "v" || e.key === "V")) return;
+  if (["Dead", "Process", "Compose", "Unidentified", "", undefined].includes(e.key)) {
+    // A character is being composed: it arrives as text in the input field. The field has the
+    // focus only then, so its caret does not blink (and wake the page) while the program waits.
+    sink.focus();
+    return;
+  }
+  const n = keyCodes(e);
+  if (n === null) return;  // a modifier or a browser shortcut: the browser's
+  e.preventDefault();
+  keysQueued(n > 0);
+}, true);
+
+// Characters that come as text: a dead key's or an input method's composition.
+function takeTyped() {
+  const text = sink.value;
+  sink.value = "";
+  if (run && run.module && text) keysQueued(textCodes(text));
+  if (run && !touch.on) screenBox.focus();  // on a touch screen the field keeps its keyboard up
+}
+sink.addEventListener("input", (e) => { if (!e.isComposing) takeTyped(); });
+sink.addEventListener("compositionend", () => setTimeout(takeTyped, 0));
+// Ctrl+Shift+V sends the same paste twice in one go: the text is taken once.
+let pasting = false;
+document.addEventListener("paste", (e) => {
+  if (!run || !run.module) return;
+  e.preventDefault();
+  if (pasting) return;
+  pasting = true;
+  setTimeout(() => { pasting = false; }, 0);
+  keysQueued(textCodes(e.clipboardData.getData("text")));
+});
+document.addEventListener("copy", (e) => { if (run) e.preventDefault(); });
+screenBox.addEventListener("mousedown", (e) => {
+  if (run && !touch.on) { e.preventDefault(); screenBox.focus(); }
+});
+
+// A key given by name, as a key press gives it (the on-screen keys).
+function pressKey(key, code, ctrl) {
+  if (!run || !run.module) return;
+  sound.gesture();
+  const n = keyCodes({ key, code, ctrlKey: !!ctrl, altKey: false, shiftKey: false });
+  if (n !== null) keysQueued(n > 0);
+}
+
+// ---- touch screens ----
+// A tap on the screen focuses the key field (#keys), a real text field, so that the on-screen
+// keyboard opens and its text (and compositions, and pastes) arrive as typed text; the keys a
+// phone keyboard lacks are buttons under the screen.
+const touch = {
+  on: false,
+  start() {
+    if (this.on) return;
+    this.on = true;
+    document.body.classList.add("touch");
+    sink.placeholder = "Tap here to type";
+  },
+};
+if (window.matchMedia && matchMedia("(pointer: coarse)").matches) touch.start();
+document.addEventListener("pointerdown", (e) => { if (e.pointerType === "touch") touch.start(); }, true);
+screenBox.addEventListener("click", () => { if (run && touch.on) sink.focus(); });
+// Backspace in an empty field gives no text: it is the key.
+sink.addEventListener("beforeinput", (e) => {
+  if (e.inputType === "deleteContentBackward" && !sink.value) { e.preventDefault(); pressKey("Backspace", "Backspace"); }
+});
+for (const button of document.querySelectorAll("#touchkeys button")) {
+  const send = () => pressKey(button.dataset.key, button.dataset.code || button.dataset.key, button.dataset.ctrl);
+  // A touch on a key neither moves the focus (the keyboard stays up) nor clicks.
+  button.addEventListener("touchstart", (e) => { e.preventDefault(); send(); }, { passive: false });
+  button.addEventListener("click", () => { send(); if (touch.on && run) sink.focus(); });
+}
+// The screen stays in view while the on-screen keyboard takes part of the view.
+if (window.visualViewport) {
+  visualViewport.addEventListener("resize", () => {
+    document.documentElement.style.setProperty("--view-h", visualViewport.height + "px");
+    if (run && document.activeElement === sink) screenBox.scrollIntoView({ block: "nearest" });
+  });
+}
+
+// ---- full screen ----
+function toggleFullScreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
+  if (run) screenBox.focus();
+}
+$("fullscreen").addEventListener("click", toggleFullScreen);
+
+// ---- vocabulary files ----
+let chosen = null;   // { name, bytes } of a file picked or dropped
+let picking = Promise.resolve();  // settles when the file last picked or dropped has been read
+let linked = null;   // { url, name } of a file a link names by its address (?file=URL)
+let vocName = "sample.voc";  // the vocabulary the form names
+
+function showVocabulary(name, hint) {
+  vocName = name;
+  $("vocname").textContent = name;
+  $("vochint").textContent = hint;
+}
+
+function choose(file) {
+  picking = file.arrayBuffer().then((buf) => {
+    chosen = { name: file.name, bytes: new Uint8Array(buf) };
+    showVocabulary(file.name, "(" + file.size + " bytes, from your computer)");
+    note("");
+    formChanged = true;
+    showCommandLine("lexidril", lexidrilArgs());
+  }).catch(() => {});
+}
+$("vocfile").addEventListener("change", (e) => { if (e.target.files.length) choose(e.target.files[0]); });
+document.addEventListener("dragover", (e) => { e.preventDefault(); $("lexidril").classList.add("drop"); });
+document.addEventListener("dragleave", (e) => { if (!e.relatedTarget) $("lexidril").classList.remove("drop"); });
+document.addEventListener("drop", (e) => {
+  e.preventDefault();
+  $("lexidril").classList.remove("drop");
+  if (e.dataTransfer.files.length) choose(e.dataTransfer.files[0]);
+});
+
+// An argument as the command line writes it: quoted when it holds blanks or quotes (double
+// quotes, or single quotes around a name that holds a double quote).
+function quoteArg(a) {
+  if (a !== "" && !/[\s"']/.test(a)) return a;
+  if (!a.includes('"')) return '"' + a + '"';
+  return a.split("'").map((part) => (part ? "'" + part + "'" : "")).join("\"'\"");
+}
+
+function splitArgs(line) {  // as the program splits it (hosts/web/keymap.cpp)
+  const out = [];
+  let cur = "", inArg = false, quote = null;
+  for (const c of line) {
+    if (quote) { if (c === quote) quote = null; else cur += c; }
+    else if (c === '"' || c === "'") { quote = c; inArg = true; }
+    else if (c === " " || c === "\t") { if (inArg) out.push(cur); cur = ""; inArg = false; }
+    else { cur += c; inArg = true; }
+  }
+  if (inArg) out.push(cur);
+  return out;
+}
+
+// A file fetched for a run: { bytes }, { dir: true } (the server answered with a directory: its
+// listing or its index page), or { error } (why there is no file).
+async function fetchFile(url) {
+  // A link's vocabulary was asked for while the page loaded (once: a later run fetches anew).
+  const early = window.lgLinkFile && window.lgLinkFile.url === url ? window.lgLinkFile.got : null;
+  if (early) window.lgLinkFile = null;
+  let r, body;
+  try {
+    ({ r, body } = await (early || fetch(url, { credentials: "same-origin" }).then((r) => ({ r }))));
+  } catch (e) {
+    return { error: "the site does not answer, or does not let this page read the file" };
+  }
+  if (body) body.catch(() => {});
+  if (!r.ok) return { error: "the site answered " + r.status + (r.statusText ? " " + r.statusText : "") };
+  if (new URL(r.url).pathname.endsWith("/")) return { dir: true };
+  try {
+    return { bytes: new Uint8Array(await (body || r.arrayBuffer())) };
+  } catch (e) {
+    return { error: "the download broke off" };
+  }
+}
+
+// The last part of a file's address, as its name on the command line.
+function nameOfUrl(url) {
+  try {
+    // A directory's address (ending in "/") gives a directory's name (ending in "/").
+    const path = new URL(url, location.href).pathname, parts = path.split("/").filter(Boolean);
+    return parts.length ? decodeURIComponent(parts[parts.length - 1]) + (path.endsWith("/") ? "/" : "") : "./";
+  } catch (e) {
+    return url;
+  }
+}
+
+// The files a run may open: the picked file, the file a link names by its address, or the files
+// of that name served beside the page. What was not found is left to the program to report;
+// why it was not found goes to the notes.
+async function fetchFiles(args) {
+  const files = [], notes = [];
+  for (const arg of args) {
+    if (arg.startsWith("/") || arg === "?") continue;
+    if (chosen && chosen.name === arg) {
+      files.push({ name: arg, bytes: chosen.bytes });
+      continue;
+    }
+    if (linked && linked.name === arg) {
+      const got = await fetchFile(linked.url);
+      if (got.error) notes.push(linked.url + ": " + got.error + ".");
+      else files.push(Object.assign({ name: arg }, got));
+      continue;
+    }
+    const parts = arg.split("/");
+    if (arg.includes("\\") || parts.includes("..")) continue;
+    const dir = arg.endsWith("/") || [".", ""].includes(parts[parts.length - 1]);
+    const base = parts[parts.length - 1];
+    for (const name of dir || base.includes(".") ? [arg] : [arg, arg + ".voc"]) {
+      const got = await fetchFile(name.split("/").map(encodeURIComponent).join("/"));
+      if (!got.error) files.push(Object.assign({ name }, got));
+      else if (name === arg) notes.push(arg + " is not on this site (" + got.error + "): to examine a file of" +
+                                        " your own, pick it above.");
+    }
+  }
+  return { files, notes };
+}
+
+// Puts the files into the run's working directory (the run's own instance starts with none).
+function placeFiles(M, files) {
+  for (const { name, bytes, dir } of files) {
+    const path = name.split("/").filter((p) => p && p !== ".").join("/");
+    if (dir) {
+      if (path) withUtf8(M, path, (p) => M._lgPlaceDir(p));
+      continue;
+    }
+    withUtf8(M, path, (p) => {
+      const at = M._lgPlaceFile(p, bytes.length);
+      if (at) M.HEAPU8.set(bytes, at);  // the memory as it is after the file's room was made
+    });
+  }
+}
+
+// ---- command lines ----
+let formChanged = false;  // a switch or the file changed since the last start
+function switches(form) {
+  return Array.from($(form).querySelectorAll("input[type=checkbox]:checked")).map((c) => c.value);
+}
+function lexidrilArgs() { return [quoteArg(vocName)].concat(switches("lexidril")).join(" "); }
+function glyphronArgs() { return switches("glyphron").join(" "); }
+function formArgs(program) { return program === "lexidril" ? lexidrilArgs() : glyphronArgs(); }
+
+function showCommandLine(program, args) {
+  const cl = $("commandline");
+  cl.textContent = "Command line: ";
+  const code = document.createElement("code");
+  code.textContent = program + (args ? " " + args : "");
+  cl.appendChild(code);
+}
+
+// The form shows a started command line: its switches ticked, its vocabulary named.
+function showInForm(program, args) {
+  const list = splitArgs(args);
+  if (list.includes("?")) return;
+  for (const box of $(program).querySelectorAll("input[type=checkbox]"))
+    box.checked = list.some((a) => a.toLowerCase() === box.value);
+  const voc = program === "lexidril" && list.find((a) => !a.startsWith("/"));
+  if (voc && voc !== vocName) showVocabulary(voc, linked && linked.name === voc ? "(from " + linked.url + ")" : "(on this site)");
+}
+
+for (const form of ["lexidril", "glyphron"]) {
+  $(form).addEventListener("change", (e) => {
+    if (e.target.type === "checkbox") formChanged = true;
+    if (!run) showCommandLine(form, formArgs(form));
+  });
+}
+
+function note(text) { $("note").textContent = text; $("note").hidden = !text; }
+
+// ---- starting and ending ----
+async function stopRun() {
+  if (!run) return;
+  run.stop = true;
+  run.cancel();
+  if (run.wake) { const w = run.wake; run.wake = null; w(); }
+  for (const [id, resolve] of run.sleeps) { clearTimeout(id); resolve(); }
+  run.sleeps.clear();
+  await run.done;
+}
+
+// Starts are queued: each stops the run before it, then begins its own (which sets `run` before
+// the next start in the queue looks at it).
+let starts = Promise.resolve();
+function start(program, args) {
+  sound.gesture();
+  starts = starts.then(stopRun).then(() => { launch(program, args); });
+}
+
+function writeAddress(program, args) {
+  const url = new URL(location.href);
+  const list = splitArgs(args);
+  const enc = (t) => encodeURIComponent(t).replace(/%2F/g, "/");
+  let state = null;
+  if (program === "lexidril" && linked && list[0] === linked.name) {
+    // A file by address: the link names the address, not the name.
+    url.search = "?run=lexidril&file=" + encodeURIComponent(linked.url) +
+      (list.length > 1 ? "&args=" + enc(list.slice(1).map(quoteArg).join(" ")) : "");
+  } else {
+    url.search = "?run=" + program + (args ? "&args=" + enc(args) : "");
+    // A picked file is not on the site: a reload asks for it again.
+    if (program === "lexidril" && chosen && list.includes(chosen.name)) state = { picked: chosen.name };
+  }
+  // (A link's own start leaves the address as it is.)
+  if (url.href !== location.href || state !== null || history.state !== null) history.replaceState(state, "", url);
+}
+
+async function launch(program, args) {
+  const NAME = program.toUpperCase();
+  writeAddress(program, args);
+  showCommandLine(program, args);
+  output.textContent = "";
+  screenReader.reset();
+  $("missed").hidden = true;
+  note("");
+  formChanged = false;
+  $("again").hidden = true;
+  $("state").textContent = "Loading " + NAME + "...";
+  $("stop").hidden = false;  // a slow load can be cancelled
+  let finished, cancel;
+  const cancelled = new Promise((resolve, reject) => { cancel = () => reject(new Error("stopped")); });
+  cancelled.catch(() => {});
+  run = { program, module: null, args, keys: null, wake: null, stop: false, sleeps: new Map(), cancel,
+          done: new Promise((r) => { finished = r; }) };
+  const me = run;
+  let code = null, failure = null, notes = [];
+  try {
+    // GLYPHRON opens no file; LEXIDRIL's files load beside its module.
+    const files = program === "lexidril" ? fetchFiles(splitArgs(args)) : Promise.resolve({ files: [], notes: [] });
+    let M;
+    try {
+      M = await Promise.race([instantiate(program), cancelled]);
+    } catch (e) {
+      if (!me.stop) failure = loadFailure(program, e);
+      throw e;
+    }
+    if (program === "lexidril") {
+      const got = await Promise.race([files, cancelled]);
+      placeFiles(M, got.files);
+      notes = got.notes;
+      const voc = splitArgs(args).find((a) => !a.startsWith("/") && a !== "?");
+      me.vocab = got.files.find((f) => f.name === voc || f.name === voc + ".voc");
+      if (me.vocab) me.exam = new ExamWatch();
+    }
+    if (me.stop) throw new Error("stopped");
+    me.module = M;
+    $("state").textContent = NAME + " is running: keys go to it.";
+    screenBox.hidden = false;
+    $("touchkeys").hidden = false;
+    // The program runs up to its first wait (its first screen drawn) before the page is laid out
+    // anew for the focus and the scrolling.
+    let running;
+    try {
+      running = M.ccall("lgRun", "number", ["string"], [args], { async: true });
+    } catch (e) {
+      running = Promise.reject(e);
+    }
+    (touch.on ? sink : screenBox).focus();
+    // The command line, the screen and the status line in view.
+    $("commandline").scrollIntoView({ block: "start" });
+    try {
+      code = await running;
+    } catch (e) {
+      if (!(e instanceof RunEnded)) throw e;
+      code = e.code;
+    }
+  } catch (e) {
+    if (!me.stop && !failure) {
+      failure = NAME + " broke off (" + (e && e.message ? e.message : e) + "). Start it again: it is loaded afresh.";
+      delete modules[program];  // a module that failed is loaded afresh next time
+    }
+  }
+  sound.tone(0);
+  run = null;
+  if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
+  $("stop").hidden = true;
+  $("touchkeys").hidden = true;
+  if (program === "lexidril" && code === 0 && !me.stop)
+    offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
+  $("state").textContent = failure || (me.stop || code === null ? "Stopped."
+    : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : ""));
+  if (code !== null && code !== 0 && notes.length) note(notes.concat($("note").textContent).join(" ").trim());
+  // What the program wrote outside its screen is the news of its end: bring it into view, from
+  // its beginning.
+  output.scrollTop = 0;
+  (output.textContent ? output : $("status")).scrollIntoView({ block: "nearest" });
+  const again = $("again");
+  again.hidden = false;
+  // Start again runs what the form shows now, when it was changed during the run.
+  again.onclick = () => start(program, formChanged && args !== "?" ? formArgs(program) : args);
+  afterFirstScreen.linkEnded = true;
+  afterFirstScreen();
+  finished();
+}
+
+// A file still being read when Start is pressed is waited for: the run examines it.
+$("start-lexidril").addEventListener("click", () => {
+  sound.gesture();
+  picking.then(() => start("lexidril", lexidrilArgs()));
+});
+$("start-glyphron").addEventListener("click", () => start("glyphron", glyphronArgs()));
+$("help-lexidril").addEventListener("click", () => start("lexidril", "?"));
+$("help-glyphron").addEventListener("click", () => start("glyphron", "?"));
+$("stop").addEventListener("click", () => stopRun());
+
+// A link that names a program starts it at once: ?run=glyphron&args=/o%20/s; a vocabulary may
+// come by its address: ?run=lexidril&file=URL&args=/a.
+(function startFromAddress() {
+  const q = new URLSearchParams(location.search);
+  const program = q.get("run");
+  let args = q.get("args") || "";
+  if (program === "lexidril" && q.get("file")) {
+    linked = { url: q.get("file"), name: nameOfUrl(q.get("file")) };
+    args = quoteArg(linked.name) + (args ? " " + args : "");
+  }
+  if (program && FACTORIES[program]) showInForm(program, args);
+  showCommandLine("lexidril", lexidrilArgs());
+  if (!program || !FACTORIES[program]) return;
+  const picked = history.state && history.state.picked;
+  if (program === "lexidril" && picked && splitArgs(args).includes(picked)) {
+    // The run examined a file from this computer, which the page cannot open again by itself.
+    showCommandLine(program, args);
+    $("state").textContent = "This run examined " + picked + " from your computer: pick it again to start it.";
+    $("vochint").textContent = "(from your computer: pick it again)";
+    return;
+  }
+  screenBox.hidden = false;  // laid out while the module loads
+  start(program, args);
+})();
+
+// What the first screen does not need waits for it: the app manifest (the browser fetches it and
+// an icon as soon as the page names it) and the service worker that keeps the page's files for
+// offline use (sw.js: its first install fetches every file). Both come once the page has loaded
+// and a link's program has shown its first screen (or ended without one), when the browser is idle.
+function afterFirstScreen() {
+  if (afterFirstScreen.done || document.readyState !== "complete" || (window.lgLinkProgram && !firstFrameLogged &&
+                                                                      !afterFirstScreen.linkEnded)) return;
+  afterFirstScreen.done = true;
+  const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+  idle(() => {
+    if (!document.querySelector("link[rel=manifest]")) {
+      const link = document.createElement("link");
+      link.rel = "manifest";
+      link.href = "manifest.webmanifest";
+      document.head.appendChild(link);
+    }
+    if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+  }, { timeout: 1000 });
+}
+addEventListener("load", afterFirstScreen);

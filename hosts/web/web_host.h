@@ -1,0 +1,77 @@
+// The web host: both programs in a browser page (WebAssembly). The machine's screen is drawn
+// into the page's canvas (GLYPHRON's 320x200 picture, LEXIDRIL's 80x25 text screen as 640x400
+// pixels in the 8x16 font); keys come from the page's keyboard events; the loudspeaker and the
+// bell sound through Web Audio. Waits block the program without using the CPU: the program is
+// suspended (ASYNCIFY) until a key event or a timer resumes it. What a terminal shows outside
+// the screen goes to the page's text panel, in the order a terminal shows it.
+//
+// The page's side is Module.lg, set by the page before the module starts (hosts/web/page.js).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace pc::web {
+
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void present(Machine& m) override;
+  // The page's Stop is reported as a close request.
+  Report waitForKey(Machine& m) override;
+  Report pollKeys(Machine& m) override;
+  Report sleep(Machine& m, std::int64_t delay_ms) override;
+  std::int64_t now_ms() override;
+  std::uint64_t timeOfDay_ns() override;
+  void tone(int freq_hz) override;
+  void bell(Stream to) override;
+  // Text to the page's text panel.
+  void text(Stream to, std::string_view codes, const CodePage& page) override;
+  Report textModeSet() override;
+  void screenRestored() override;
+  // The screen is cleared and the loudspeaker falls silent.
+  void programEnded() override;
+  // A halt: the page ends the run with the exit code.
+  [[noreturn]] void endRun(int code) override;
+  int detectAdapter() override { return kAdapterCga; }
+  bool openGraphics() override;
+  void closeGraphics() override;
+  void graphicsText(int x, int y, int size, int value, std::string_view cp437) override;
+
+ private:
+  void clearScreen();
+  // The text screen's characters as text for the page (screen readers), when they changed.
+  void reportScreenText(const Machine& m);
+  // The picture's texts that are still to be seen, as rows of text for the page.
+  void reportPictureText(const Machine& m);
+  void sendScreenText(const std::string& codeRows, int rowLength, int cursorRow, const CodePage& page);
+  struct DrawnText {
+    int x, y, size, value;
+    std::string cp437;
+  };
+  std::vector<DrawnText> drawnTexts_;  // texts drawn on the picture, the newest last
+
+  enum class Screen { kNone, kText, kGraphics } screen_ = Screen::kNone;
+  std::unique_ptr<std::uint32_t[]> frame_;  // what the canvas shows, RGBA in memory order
+  std::unique_ptr<std::uint32_t[]> scratch_;
+  std::size_t shown_ = 0;  // the pixels of frame_ on the canvas; 0: the canvas shows none
+  std::string screenText_;            // the text screen as last reported to the page
+  int screenTextCursor_ = 0;
+};
+
+// Runs a program on a fresh machine with the web host: the command line as typed (UTF-8,
+// split as a shell splits it), the vocabulary files already in the working directory.
+int runOnPage(int (*program)(Machine&), const char* commandLine);
+
+// The working directory of a run: the page puts the files a run may open here.
+inline constexpr const char* kWorkDir = "/home/web_user";
+
+}  // namespace pc::web
