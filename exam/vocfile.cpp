@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "exam/exam.h"
-#include "platform/text/codepages.h"
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 #include "common/textutil.h"
 
 namespace exam {
@@ -58,8 +57,8 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   const std::string base = host.substr(slash == std::string::npos ? 0 : slash + 1);
   if (!base.empty() && base.find('.') == std::string::npos) host += ".voc";
   const pc::OpenStatus st = file.open(cwd, host);
-  name = pc::systemToCp437(st.fullName);
-  const Str dir = pc::systemToCp437(st.dirName);
+  name = pc::CodePage::cp437().fromSystem(st.fullName);
+  const Str dir = pc::CodePage::cp437().fromSystem(st.dirName);
   switch (st.kind) {
     case pc::OpenStatus::kOk:
       return;

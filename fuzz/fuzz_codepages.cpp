@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/text/codepages.h"
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -6,7 +6,6 @@
 
 #include "exam/exam.h"
 #include "platform/text/codepage.h"
-#include "platform/text/cp437.h"
 #include "platform/keys.h"
 #include "platform/testing/scripted_host.h"
 #include "hosts/term/keymap.h"
@@ -32,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exam::MATCHANSWER(run, b, a, data[0] & 1);
     return 0;
   });
-  const std::string cp = pc::utf8ToCp437(rest);
+  const std::string cp = pc::CodePage::cp437().fromUtf8(rest);
   if (cp.size() > rest.size()) __builtin_trap();
-  const std::string back = pc::cp437ToUtf8(cp);
-  if (pc::utf8ToCp437(back).size() != cp.size()) __builtin_trap();
+  const std::string back = pc::CodePage::cp437().toUtf8(cp);
+  if (pc::CodePage::cp437().fromUtf8(back).size() != cp.size()) __builtin_trap();
 
   // The key decoder, fed in pieces (their length from the first byte) a few milliseconds apart:
   // every code is a byte, and nothing stays held once the delay has passed.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/codepages.h"
+#include "platform/text/codepage.h"
 #include "platform/text/textdecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

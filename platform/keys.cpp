@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "platform/text/codepage.h"
-#include "platform/text/codepages.h"
-#include "platform/text/cp437.h"
 
 namespace pc::key {
 
@@ -86,8 +84,7 @@ void KeyQueue::character(char32_t ch, const CodePage& page) {
   afterCr_ = false;
   if (isCombiningMark(ch) && last_) {
     // Any page's letter, not only 437's.
-    char32_t both = composeLetter(last_, ch);
-    if (!both) both = composeAccent(last_, ch);
+    const char32_t both = composeLetter(last_, ch);
     const int code = both ? page.fromUnicode(both) : -1;
     if (code >= 32) {
       codes_.back() = code;

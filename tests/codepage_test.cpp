@@ -9,8 +9,7 @@
 
 #include "exam/exam.h"
 #include "harness.h"
-#include "platform/text/codepages.h"
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -122,12 +121,12 @@ TEST(CodePageFonts, EveryCharacterHasItsOwnPicture) {
     for (int code = 0; code < 256; ++code) {
       const auto u8 = static_cast<std::uint8_t>(code);
       const char32_t c = p->toUnicode(u8);
-      EXPECT_EQ(p->glyph8x8(u8), pc::kFont8x8[code]) << code;
+      EXPECT_EQ(p->glyph8x8(u8), pc::CodePage::cp437().glyph8x8(static_cast<std::uint8_t>(code))) << code;
       if (code < 128) {
-        EXPECT_EQ(p->glyph8x16(u8), pc::kFont8x16[code]) << code;
+        EXPECT_EQ(p->glyph8x16(u8), pc::CodePage::cp437().glyph8x16(static_cast<std::uint8_t>(code))) << code;
       }
       if (const int at437 = CodePage::cp437().fromUnicode(c); code >= 128 && at437 > 0) {
-        EXPECT_EQ(p->glyph8x16(u8), pc::kFont8x16[at437]) << code;
+        EXPECT_EQ(p->glyph8x16(u8), pc::CodePage::cp437().glyph8x16(static_cast<std::uint8_t>(at437))) << code;
       }
       const bool blank = p->glyph8x16(u8) == pc::Glyph8x16{};
       EXPECT_EQ(blank, code == 0 || code == 32 || code == 255 || c == pc::kUndefinedCode) << code;
@@ -159,7 +158,7 @@ TEST(CodePageFonts, OwnLetters) {
     const int code = p.fromUnicode(l.letter);
     ASSERT_GE(code, 128) << l.page;
     EXPECT_NE(p.glyph8x16(static_cast<std::uint8_t>(code)), pc::Glyph8x16{});
-    EXPECT_NE(p.glyph8x16(static_cast<std::uint8_t>(code)), pc::kFont8x16[l.plain]) << l.page;
+    EXPECT_NE(p.glyph8x16(static_cast<std::uint8_t>(code)), pc::CodePage::cp437().glyph8x16(static_cast<std::uint8_t>(l.plain))) << l.page;
   }
 }
 

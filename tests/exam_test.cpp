@@ -42,7 +42,7 @@ struct ExamSim : Sim {
   std::string shot(int x1, int x2, int y) const {
     std::string s;
     for (int x = x1; x <= x2; ++x) s += static_cast<char>(snap[((y - 1) * 80 + x - 1) * 2]);
-    return pc::cp437ToUtf8(s, true);
+    return pc::CodePage::cp437().toUtf8(s, true);
   }
   void onEachWait(std::function<void()> f) {
     auto prev = host.onKeyWait;
@@ -357,7 +357,7 @@ TEST(Sorting, KeysAndTheUnstablePartition) {
   };
   auto order = [&](int n) {
     std::vector<std::string> out;
-    for (int i = 1; i <= n; ++i) out.push_back(pc::cp437ToUtf8(st.firstWords[i]));
+    for (int i = 1; i <= n; ++i) out.push_back(pc::CodePage::cp437().toUtf8(st.firstWords[i]));
     return out;
   };
   // Equal keys keep no order of their own: the partition leaves them as it meets them.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/picture/pixels.h"
@@ -38,7 +38,7 @@ inline std::string textRegion(const std::function<std::uint8_t(int x, int y)>& c
   for (int y = y1; y <= y2; ++y) {
     std::string line;
     for (int x = x1; x <= x2; ++x) line += static_cast<char>(charAt(x, y));
-    line = pc::cp437ToUtf8(line, true);
+    line = pc::CodePage::cp437().toUtf8(line, true);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
   }
@@ -78,14 +78,14 @@ struct Sim {
     std::string s;
     for (char c : cp437) {
       if (c == '\a') s += "<BEL>";
-      else s += pc::cp437ToUtf8(std::string(1, c));
+      else s += pc::CodePage::cp437().toUtf8(std::string(1, c));
     }
     return s;
   }
   std::size_t bells() const { return m.bells().size(); }
   // Screen rows as UTF-8 text, trailing blanks dropped.
   std::string row(int r) const {
-    std::string s = pc::cp437ToUtf8(m.rowText(r), true);
+    std::string s = pc::CodePage::cp437().toUtf8(m.rowText(r), true);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
@@ -98,7 +98,7 @@ struct Sim {
   std::string cells(int x1, int x2, int y) const {
     std::string s;
     for (int x = x1; x <= x2; ++x) s += static_cast<char>(m.charAt(x, y));
-    return pc::cp437ToUtf8(s, true);
+    return pc::CodePage::cp437().toUtf8(s, true);
   }
 
  private:
@@ -106,7 +106,7 @@ struct Sim {
 };
 
 // CP437 text from UTF-8 source literals.
-inline std::string cp(const std::string& utf8) { return pc::utf8ToCp437(utf8); }
+inline std::string cp(const std::string& utf8) { return pc::CodePage::cp437().fromUtf8(utf8); }
 
 // A temporary directory, removed at the end of the test.
 struct TempDir {

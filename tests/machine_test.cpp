@@ -131,14 +131,14 @@ TEST(Sound, ThePictureIsShownBeforeEachToneAndEachDelay) {
 }
 
 TEST(Cp437, RoundTripsAndConversions) {
-  for (int c = 1; c < 256; ++c) EXPECT_EQ(pc::unicodeToCp437(pc::kCp437ToUnicode[c]), c) << c;
-  EXPECT_EQ(pc::cp437ToUtf8("\x82" "cole \xAE\xCD\xBC"), "école «═╝");
-  EXPECT_EQ(pc::utf8ToCp437("école"), "\x82" "cole");
-  EXPECT_EQ(pc::utf8ToCp437("e\xCC\x81"), "\x82");  // e + combining acute
-  EXPECT_EQ(pc::utf8ToCp437("€\xFF"), "??");
-  EXPECT_EQ(pc::utf8ToCp437("å"), "\x86");
-  EXPECT_EQ(pc::kFont8x8[132], (std::array<std::uint8_t, 8>{0x66, 0x00, 0x3C, 0x06, 0x3E, 0x66, 0x3F, 0x00}));
-  EXPECT_EQ(pc::kFont8x8[0], (std::array<std::uint8_t, 8>{}));
+  for (int c = 1; c < 256; ++c) EXPECT_EQ(pc::CodePage::cp437().fromUnicode(pc::CodePage::cp437().toUnicode(static_cast<std::uint8_t>(c))), c) << c;
+  EXPECT_EQ(pc::CodePage::cp437().toUtf8("\x82" "cole \xAE\xCD\xBC"), "école «═╝");
+  EXPECT_EQ(pc::CodePage::cp437().fromUtf8("école"), "\x82" "cole");
+  EXPECT_EQ(pc::CodePage::cp437().fromUtf8("e\xCC\x81"), "\x82");  // e + combining acute
+  EXPECT_EQ(pc::CodePage::cp437().fromUtf8("€\xFF"), "??");
+  EXPECT_EQ(pc::CodePage::cp437().fromUtf8("å"), "\x86");
+  EXPECT_EQ(pc::CodePage::cp437().glyph8x8(static_cast<std::uint8_t>(132)), (std::array<std::uint8_t, 8>{0x66, 0x00, 0x3C, 0x06, 0x3E, 0x66, 0x3F, 0x00}));
+  EXPECT_EQ(pc::CodePage::cp437().glyph8x8(static_cast<std::uint8_t>(0)), (std::array<std::uint8_t, 8>{}));
   // The C locale's plain ASCII goes by several names (glibc's, emscripten's); all read as UTF-8.
   for (const char* name : {"UTF-8", "ANSI_X3.4-1968", "ASCII", "US-ASCII"}) EXPECT_TRUE(pc::readsAsUtf8(name)) << name;
   for (const char* name : {"ISO-8859-1", "GB18030", ""}) EXPECT_FALSE(pc::readsAsUtf8(name)) << name;

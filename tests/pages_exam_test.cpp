@@ -201,6 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "* \xC9\xCD\xCD\xCD\xCD\xBB\r\n* \xBA vocabulary \xBA\r\n* \xC8\xCD\xCD\xCD\xCD\xBC\r\nEnglish\r\n"
                  "French\r\nschool\r\n\x82" "cole\r\nboy\r\ngar\x87on\r\nbrother\r\nfr\x8Are\r\n",
                  "school\nboy\nbrother\n", "école\ngarçon\nfrère\n"},
+        FileCase{"a decomposed file (accents written apart) reads in the page of its letters",
+                 "English\nC\u030Ces\u030Ctina\nriver\nr\u030Ceka\ntea\nc\u030Caj\nspoon\nlz\u030Ci\u0301ce\n",
+                 "river\ntea\nspoon\n", "\u0159eka\n\u010Daj\nl\u017E\u00EDce\n"},
+        FileCase{"a short UTF-8 file with one stray byte stays UTF-8",
+                 "English\nFrench\nFrench\nFran\u00E7ais\nschool\n\u00E9cole\nboy\ngar\u00E7on\npupil\n\u00E9l\u00E8ve\n"
+                 "window\nfen\u00EAtre\ncoffee\ncaf\xE9\n",
+                 "French\nschool\nboy\npupil\nwindow\ncoffee\n",
+                 "Fran\u00E7ais\n\u00E9cole\ngar\u00E7on\n\u00E9l\u00E8ve\nfen\u00EAtre\ncaf?\n"},
         FileCase{"typographic characters take their plain equivalents",
                  "English\nFrench\ntoday\naujourd’hui\nquote\n“oui” „ja“\ndash\na–b—c‐d\nand so on\netc…\nheart\ncœur, Œuvre\n",
                  "today\nquote\ndash\nand so on\nheart\n",

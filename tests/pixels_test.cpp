@@ -7,6 +7,7 @@
 
 #include "harness.h"
 #include "platform/text/codepage.h"
+#include "platform/text/generated/tables.h"
 #include "platform/picture/pixels.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(Fonts, KnownPictures) {
       {30, {0x00, 0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x00, 0x00}},   // up-pointing triangle
       {'A', {0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0x00}},
   };
-  for (const auto& [code, rows] : known) EXPECT_EQ(pc::kFont8x8[code], rows) << "code " << code;
+  for (const auto& [code, rows] : known) EXPECT_EQ(pc::CodePage::cp437().glyph8x8(static_cast<std::uint8_t>(code)), rows) << "code " << code;
 }
 
 TEST(TextFrame, CellsInTheirColoursAndTheCursorOverItsScanLines) {

@@ -11,7 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string cp(const std::string& utf8) { return pc::utf8ToCp437(utf8); }
+std::string cp(const std::string& utf8) { return pc::CodePage::cp437().fromUtf8(utf8); }
 std::string bytes(std::initializer_list<int> list) {
   std::string s;
   for (int b : list) s += static_cast<char>(b);
@@ -95,11 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 or the single-byte code page, told apart from the first byte above 127.
         DecodeCase{"UTF-8 without a byte-order mark", "\xC3\xA9" "cole\ns\xC5\x93ur\n", {cp("école"), "s?ur"}},
         DecodeCase{"a byte-order mark is passed over", "\xEF\xBB\xBF" "A\n\xC3\xA9", {"A", "\x82"}},
-        DecodeCase{"not UTF-8: single bytes", "caf\xE9\xC3\xA9\n", {"caf\xE9\xC3\xA9"}},
-        DecodeCase{"a character cut by the end of the text: single bytes", "ab\xC3\xA9\xC3", {"ab\xC3\xA9\xC3"}},
+        DecodeCase{"a bad byte beside a valid character: UTF-8", "caf\xE9\xC3\xA9\n", {"caf?\x82"}},
+        DecodeCase{"a character cut by the end of the text beside a valid one: UTF-8", "ab\xC3\xA9\xC3", {"ab\x82?"}},
+        DecodeCase{"more bad bytes than a valid character outweighs: single bytes", "caf\xE9\xC3\xA9\xFF\xFE\xFD\n",
+                   {"caf\xE9\xC3\xA9\xFF\xFE\xFD"}},
         DecodeCase{"a character cut by the end of the window: UTF-8", "\xC3\xA9\xC3\xA9", {"\x82\x82"}, 255, 3},
         DecodeCase{"bad bytes past the window: a cut sequence and a byte that starts none", "\xC3\xA9\xC3" "A\xFF" "b", {"\x82?A?b"}, 255, 2},
-        DecodeCase{"a bad byte just inside the window", "\xC3\xA9\xC3" "A\xFF" "b", {"\xC3\xA9\xC3" "A\xFF" "b"}, 255, 4},
+        DecodeCase{"bad bytes just inside the window", "\xC3\xA9\xFF\xFE\xFD\xFC" "b", {"\xC3\xA9\xFF\xFE\xFD\xFC" "b"}, 255, 6},
+        DecodeCase{"the same bad bytes past the window", "\xC3\xA9\xFF\xFE\xFD\xFC" "b", {"\x82????b"}, 255, 2},
         DecodeCase{"a character cut at the end after a byte-order mark", "\xEF\xBB\xBF" "a\xC3", {"a?"}},
         DecodeCase{"UTF-8 lines are cut by characters", "\xC3\xA9\xC3\xA9\xC3\xA9\nx", {"\x82\x82", "x"}, 2},
         // Combining accents.
@@ -129,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"NULs in both halves", std::string("A\0\0B", 4), {std::string("A\0\0B", 4)}},
         DecodeCase{"fewer than four bytes", std::string("A\0", 2), {std::string("A\0", 2)}}));
 
-// Every decoded character becomes a code through the one conversion given; bytes of the
-// single-byte code page are codes already.
-int eOnly(char32_t c) { return c == U'\u00E9' ? 'E' : c < 128 ? static_cast<int>(c) : -1; }
-
-TEST(DecodeTextCodes, CharactersBecomeCodesThroughOneConversion) {
+// Every decoded character becomes a code of the page given, composed accents included, whatever
+// the page; bytes of the single-byte code page are codes already.
+TEST(DecodeTextCodes, CharactersBecomeCodesOfThePageGiven) {
   pc::TextDecodeOptions options;
-  options.codeOf = eOnly;
-  EXPECT_EQ(pc::decodeText("\xC3\xA9\n\xC3\xBC", options), (Lines{"E", "?"}));
-  EXPECT_EQ(pc::decodeText("\xEF\xBB\xBF" "e\xCC\x81", options), (Lines{"E"}));
-  EXPECT_EQ(pc::decodeText("\xFF\xFE" + u16le(u"\u00E9\u00FC"), options), (Lines{"E?"}));
+  options.page = pc::CodePage::byNumber(852);
+  ASSERT_NE(options.page, nullptr);
+  const std::string r(1, static_cast<char>(options.page->fromUnicode(U'\u0159')));  // ř
+  EXPECT_EQ(pc::decodeText("\xC5\x99\n\xC3\xB1", options), (Lines{r, "?"}));  // ř, and ñ, which 852 lacks
+  EXPECT_EQ(pc::decodeText("\xEF\xBB\xBF" "r\xCC\x8C" "eka", options), (Lines{r + "eka"}));
+  EXPECT_EQ(pc::decodeText("\xFF\xFE" + u16le(u"\u0159\u00F1"), options), (Lines{r + "?"}));
   EXPECT_EQ(pc::decodeText("\x82\x81", options), (Lines{"\x82\x81"}));
 }
 
@@ -185,9 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeUtf8, AFewBadBytesAreEachAQuestionMark) {
   const std::string ten = "\xC3\xA9\xC3\xA8\xC3\xA7\xC3\xA0\xC3\xB9\xC3\xAA\xC3\xAB\xC3\xAF\xC3\xB4\xC3\xBB";  // é è ç à ù ê ë ï ô û
   const std::string sixty = ten + ten + ten + ten + ten + ten;
-  // Ten valid characters carry one bad byte; nine do not.
+  // A valid character of two bytes carries three bad bytes, not four; one of three bytes eight.
+  EXPECT_EQ(pc::decodeText("\xC3\xA9 \xE9\xE8\xE7"), (Lines{cp("é ???")}));
+  EXPECT_EQ(pc::decodeText("\xC3\xA9 \xE9\xE8\xE7\xE0"), (Lines{"\xC3\xA9 \xE9\xE8\xE7\xE0"}));
+  EXPECT_EQ(pc::decodeText("\xE2\x94\x80 \xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"), (Lines{"\xC4 ????????"}));
+  // Ten valid characters carry thirty.
   EXPECT_EQ(pc::decodeText(ten + "\ncaf\xE9\nx"), (Lines{cp("éèçàùêëïôû"), "caf?", "x"}));
-  EXPECT_EQ(pc::decodeText(ten.substr(2) + "\ncaf\xE9\nx"), (Lines{ten.substr(2) + "", "caf\xE9", "x"}));
   // A sequence cut short by a line end or a letter: its bytes, each a "?", and the line end or the
   // letter kept; a byte that starts nothing; a cut sequence at the end.
   // Sixty valid characters carry six bad bytes.

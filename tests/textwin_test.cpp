@@ -133,7 +133,7 @@ TEST_P(LineEditor, KeysGiveTextCursorAndBeeps) {
   EXPECT_EQ(s.bells(), static_cast<std::size_t>(c.beeps));
   EXPECT_EQ(s.host.keysLeft(), 0u);
   if (!c.aborted) {
-    EXPECT_EQ(s.cells(1, 3 + static_cast<int>(c.answer.size()), 3), "P> " + pc::cp437ToUtf8(c.answer, true));
+    EXPECT_EQ(s.cells(1, 3 + static_cast<int>(c.answer.size()), 3), "P> " + pc::CodePage::cp437().toUtf8(c.answer, true));
   }
 }
 

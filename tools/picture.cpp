@@ -22,7 +22,6 @@
 #include "game/game.h"
 #include "platform/text/codepage.h"
 #include "platform/picture/consoleview.h"
-#include "platform/text/cp437.h"
 #include "platform/picture/pixels.h"
 #include "platform/testing/scripted_host.h"
 
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
     const std::string voc = argc > 3 ? argv[3] : "sample.voc";
     char cwd[4096];
     m.currentDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
-    host.type(pc::utf8ToCp437("école")).enter().type("prof").enter().type("professeur").enter();
+    host.type(pc::CodePage::cp437().fromUtf8("école")).enter().type("prof").enter().type("professeur").enter();
     host.type("eleve").enter();
     host.check([&](pc::Machine& mm) { img = textPicture(mm), taken = true; });
     host.press(pc::key::kCtrlC).press(pc::key::kTab);

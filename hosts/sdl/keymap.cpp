@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 #include "platform/keys.h"
 
 namespace pc::sdl {

@@ -2,7 +2,7 @@
 // sequences of cursor, editing and function keys.
 #include "hosts/term/keymap.h"
 
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 #include "platform/keys.h"
 
 namespace pc::term {

@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include "platform/text/codepage.h"
-#include "platform/text/cp437.h"
 #include "hosts/hostutil.h"
 #include "platform/keys.h"
 #include "platform/machine.h"

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/text/codepage.h"
-#include "platform/text/cp437.h"
 #include "platform/keys.h"
 
 namespace pc::web {

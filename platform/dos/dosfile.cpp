@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 
 namespace pc {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
-namespace pc {
+#include "platform/text/glyph.h"
+#include "platform/text/unicode.h"
 
-using Glyph8x8 = std::array<std::uint8_t, 8>;    // one byte per pixel row, top first, bit 7 leftmost
-using Glyph8x16 = std::array<std::uint8_t, 16>;  // the same, 16 rows
+namespace pc {
 
 class CodePage {
  public:
@@ -22,7 +22,7 @@ class CodePage {
   static const CodePage& cp437();
 
   // The pages a machine can load, in the order a vocabulary tries them: 437, 850, 852, 857, 775,
-  // 866, 737 (codepages.h).
+  // 866, 737.
   static const std::array<const CodePage*, 7>& pages();
   // The page of that number, or null when it is not one of pages().
   static const CodePage* byNumber(int number);
@@ -65,7 +65,7 @@ class CodePage {
   const std::array<std::uint8_t, 256>& sortKeyTable() const { return *sortKey_; }
 
   // Whether the page can write the character: it has a form for it, or for every character of
-  // its plain equivalent (codepages.h).
+  // its plain equivalent (plainEquivalent).
   bool holds(char32_t cp) const;
 
   // Unicode text as codes: a letter followed by combining accents is the composed letter; a
@@ -91,5 +91,24 @@ class CodePage {
   std::array<std::pair<char32_t, std::uint8_t>, 160> reverse_{};
   std::size_t reverseSize_ = 0;
 };
+
+// The character a code page leaves without a meaning.
+inline constexpr char32_t kUndefinedCode = 0xFFFD;
+
+// The plain characters that stand in for a character where a page has no form for it (’ -> ',
+// … -> ..., œ -> oe, ĳ -> ij, ș -> ş, U+00A0 -> blank, ...), or an empty view when there are
+// none. Mostly Unicode's compatibility decompositions, resolved down to characters that some page
+// has.
+std::u32string_view plainEquivalent(char32_t c);
+
+// The letter made of `base` and the combining accent `mark` (U+0300..U+036F) where any of the
+// pages has it or a plain equivalent starts from it, or 0. Every page's letters compose here,
+// whichever page is in force.
+char32_t composeLetter(char32_t base, char32_t mark);
+
+// The page for a text made of these characters (each one counted once however often it is given):
+// the first of CodePage::pages() that holds every one of them (CodePage::holds), or else the page
+// that holds the most, the earlier on a tie.
+const CodePage& choosePage(std::u32string_view chars);
 
 }  // namespace pc

@@ -108,7 +108,7 @@ void TextDecoder::decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t TextDecoder::plainRun(std::span<const std::uint8_t> bytes, std::size_t from) const {
-  // ASCII is itself in UTF-8, in the single-byte code page and in every code page codeOf maps
+  // ASCII is itself in UTF-8, in the single-byte code page and in every code page
   // to; in the single-byte code page every byte is its own code.
   bool asciiOnly;
   if (enc_ == TextEncoding::kSingleByte)
@@ -192,7 +192,8 @@ void TextDecoder::decideUtf8OrSingleByte() {
   const bool wholeText = held_.size() <= opt_.sniffBytes;
   const std::size_t n = std::min(held_.size(), opt_.sniffBytes);
   Utf8Decoder dec;
-  std::size_t valid = 0, bad = 0, seq = 0;  // valid multi-byte characters, bad bytes
+  // Valid characters of two bytes, of three or four, and bad bytes.
+  std::size_t valid2 = 0, validLonger = 0, bad = 0, seq = 0;
   for (std::size_t i = 0; i < n;) {
     const std::uint8_t b = held_[i];
     const bool mid = dec.midSequence();
@@ -202,7 +203,8 @@ void TextDecoder::decideUtf8OrSingleByte() {
         ++seq, ++i;
         break;
       case Utf8Decoder::Result::kChar:
-        if (seq > 0) ++valid;
+        if (seq == 1) ++valid2;
+        if (seq > 1) ++validLonger;
         seq = 0, ++i;
         break;
       case Utf8Decoder::Result::kInvalid:
@@ -218,7 +220,12 @@ void TextDecoder::decideUtf8OrSingleByte() {
     }
   }
   if (dec.midSequence() && wholeText) bad += seq;
-  if (bad * 10 <= valid)
+  // A valid sequence is strong evidence: in 8-bit text a byte of C2..DF is seldom followed by one
+  // of 80..BF (a box corner after a line: "═╗"), and three or four such bytes in a row are rarer
+  // still. Each valid character of two bytes outweighs three bad bytes, a longer one eight; bad
+  // bytes count against UTF-8 one each.
+  const std::size_t valid = valid2 + validLonger;
+  if (bad <= 3 * valid2 + 8 * validLonger)
     enc_ = TextEncoding::kUtf8;
   else if (valid * 10 < bad && looksLikeWindows1252(std::span(held_).first(n)))
     enc_ = TextEncoding::kWindows1252;
@@ -300,7 +307,7 @@ void TextDecoder::byte(std::uint8_t b) {
 void TextDecoder::character(char32_t c) {
   if (base_) {
     if (isCombiningMark(c)) {
-      if (const char32_t composed = composeAccent(*base_, c)) {
+      if (const char32_t composed = composeLetter(*base_, c)) {
         base_ = composed;
         return;
       }
@@ -321,7 +328,7 @@ void TextDecoder::badBytes(int n) {
 
 void TextDecoder::emit(char32_t c) {
   if (!isUnicode(enc_) || opt_.unicodeLines) return code(c);  // a byte of the PC's code page, or kept
-  const int k = opt_.codeOf(c);
+  const int k = opt_.page->fromUnicode(c);
   code(k < 0 ? U'?' : static_cast<char32_t>(k));
 }
 

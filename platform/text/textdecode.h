@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/cp437.h"
+#include "platform/text/codepage.h"
 
 namespace pc {
 
@@ -37,23 +37,21 @@ bool looksLikeWindows1252(std::span<const std::uint8_t> bytes);
 // The character of a Windows-1252 byte; the five bytes the set leaves undefined are U+FFFD.
 char32_t windows1252ToUnicode(std::uint8_t b);
 
-// The code of a Unicode character in the code page the lines are made of, or -1 when the page has
-// none (the character then reads as "?"). Control characters and ASCII map to themselves.
-using CodeOf = int (*)(char32_t);
-
 struct TextDecodeOptions {
   // Characters kept of a line; the rest of a longer line is passed over.
   std::size_t maxLine = 255;
   // Bytes looked at, from the first byte above 127, to tell UTF-8 from the single-byte sets:
-  // UTF-8 when they are valid UTF-8 but for a few bad bytes, at most one bad byte for every ten
-  // valid characters of two bytes or more (a character cut only by the end of this window is
-  // fine, one cut by the end of the text is a bad byte). Each bad byte then reads as "?". Text
+  // UTF-8 when they are valid UTF-8 but for a few bad bytes, at most three for every valid
+  // character of two bytes and eight for every one of three or four (a character cut only by the
+  // end of this window is fine, one cut by the end of the text is a bad byte): valid sequences
+  // are almost never chance in 8-bit text. Each bad byte then reads as "?". Text
   // that is not UTF-8 is Windows-1252 when there are fewer than one valid multi-byte character
   // for every ten bad bytes and looksLikeWindows1252 says so; otherwise the PC's code page.
   std::size_t sniffBytes = std::size_t{1} << 20;
-  // The one place where a decoded Unicode character becomes a code of the lines.
-  CodeOf codeOf = unicodeToCp437;
-  // Lines are kept as characters (takeUnicodeLine) instead of codes: codeOf is not used, and in
+  // The code page the lines are made of: the one place where a decoded Unicode character becomes
+  // a code of the lines (a character the page lacks reads as "?").
+  const CodePage* page = &CodePage::cp437();
+  // Lines are kept as characters (takeUnicodeLine) instead of codes: page is not used, and in
   // the single-byte code page each character is the byte itself (a code of that page).
   bool unicodeLines = false;
 };
@@ -76,7 +74,7 @@ class TextDecoder {
   // when it has a character.
   void finish();
 
-  // Whether a line is ready, and the next one (in the code page of codeOf; at most maxLine codes).
+  // Whether a line is ready, and the next one (codes of `page`; at most maxLine codes).
   bool hasLine() const { return !lines_.empty(); }
   std::optional<std::string> takeLine();
   // The same, with unicodeLines: the line's characters (the bytes themselves for kSingleByte).

@@ -1,38 +1,7 @@
-// Conversions between code page 437 and Unicode.
-#include "platform/text/cp437.h"
-
-#include "platform/text/codepage.h"
+// UTF-8 in both directions.
+#include "platform/text/unicode.h"
 
 namespace pc {
-namespace {
-
-struct Composition {
-  char32_t base, mark, composed;
-};
-
-// The precomposed letters of code page 437 and how they are written decomposed.
-constexpr Composition kCompositions[] = {
-    {U'C', 0x327, U'Ç'}, {U'u', 0x308, U'ü'}, {U'e', 0x301, U'é'}, {U'a', 0x302, U'â'},
-    {U'a', 0x308, U'ä'}, {U'a', 0x300, U'à'}, {U'a', 0x30A, U'å'}, {U'c', 0x327, U'ç'},
-    {U'e', 0x302, U'ê'}, {U'e', 0x308, U'ë'}, {U'e', 0x300, U'è'}, {U'i', 0x308, U'ï'},
-    {U'i', 0x302, U'î'}, {U'i', 0x300, U'ì'}, {U'A', 0x308, U'Ä'}, {U'A', 0x30A, U'Å'},
-    {U'E', 0x301, U'É'}, {U'o', 0x302, U'ô'}, {U'o', 0x308, U'ö'}, {U'o', 0x300, U'ò'},
-    {U'u', 0x302, U'û'}, {U'u', 0x300, U'ù'}, {U'y', 0x308, U'ÿ'}, {U'O', 0x308, U'Ö'},
-    {U'U', 0x308, U'Ü'}, {U'a', 0x301, U'á'}, {U'i', 0x301, U'í'}, {U'o', 0x301, U'ó'},
-    {U'u', 0x301, U'ú'}, {U'n', 0x303, U'ñ'}, {U'N', 0x303, U'Ñ'},
-};
-
-}  // namespace
-
-int unicodeToCp437(char32_t cp) {
-  return CodePage::cp437().fromUnicode(cp);
-}
-
-char32_t composeAccent(char32_t base, char32_t combining) {
-  for (const auto& c : kCompositions)
-    if (c.base == base && c.mark == combining) return c.composed;
-  return 0;
-}
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -50,10 +19,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-std::string cp437ToUtf8(std::string_view cp437, bool glyphs) {
-  return CodePage::cp437().toUtf8(cp437, glyphs);
 }
 
 Utf8Decoder::Result Utf8Decoder::feed(std::uint8_t b, char32_t& out) {
@@ -84,16 +49,8 @@ Utf8Decoder::Result Utf8Decoder::feed(std::uint8_t b, char32_t& out) {
   return Result::kChar;
 }
 
-std::string utf8ToCp437(std::string_view utf8) {
-  return CodePage::cp437().fromUtf8(utf8);
-}
-
 bool readsAsUtf8(std::string_view codeset) {
   return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII";
-}
-
-std::string systemToCp437(std::string_view text) {
-  return CodePage::cp437().fromSystem(text);
 }
 
 }  // namespace pc
