@@ -24,10 +24,10 @@ struct Modifiers {
 //   and Alt with F1..F12 and the cursor keys give their own scan codes; Alt with a letter or digit
 //   its scan code; Ctrl with a letter or with [ \ ] (by its place on the US layout) its control
 //   code, key::ctrlCode (Ctrl-C is 3, Ctrl+H 8, Ctrl+[ 27); Ctrl+Enter 10, Ctrl+Backspace 127,
-//   Shift+Tab 0, 15. A character without a code page 437 form, or whose code is a control code (♥, ♪), is
-//   0 and key::kNoScan, a key no prompt acts on: each answers it as it answers any key it does
-//   not know. Text that arrives without a key press of its own (a dead key's or an input
-//   method's composition, a paste) is key::textCodes.
+//   Shift+Tab 0, 15. A character without a form in `page` (the machine's active code page), or
+//   whose code is a control code (♥, ♪), is 0 and key::kNoScan, a key no prompt acts on: each
+//   answers it as it answers any key it does not know. Text that arrives without a key press of
+//   its own (a dead key's or an input method's composition, a paste) is key::textCodes.
 // - returns false when the key is the browser's: a modifier alone, a dead key or a key of an
 //   input method (the character comes as text, key::textCodes), Alt+Enter (the page's full screen),
 //   Ctrl with another key (zoom) and Ctrl+Shift with a letter (Ctrl+Shift+V pastes,
