@@ -4,7 +4,7 @@
 #include "common/buildtexts.h"
 
 
-namespace shared {
+namespace common {
 
 Str AUTHORFN() { return Str(LG_AUTHOR_NAME).substr(0, 10); }
 
@@ -25,4 +25,4 @@ void TITLELINES(Run& run, const Str& title, const Str& version, const Str& date)
   run.pc.write(Str("  ") + LG_ADDRESS_LINE + ", " + date);
 }
 
-}  // namespace shared
+}  // namespace common

@@ -6,7 +6,7 @@
 
 #include "common/runtime.h"
 
-namespace shared {
+namespace common {
 
 Str AUTHORFN();                 // at most 10 characters
 Str EMAILFN(const Run& run);    // the program's e-mail line, no line end
@@ -14,4 +14,4 @@ void BANNER(Run& run, const Str& title, const Str& version, const Str& date);
 void BANNERLN(Run& run, const Str& title, const Str& version, const Str& date);
 void TITLELINES(Run& run, const Str& title, const Str& version, const Str& date);
 
-}  // namespace shared
+}  // namespace common

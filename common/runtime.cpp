@@ -5,7 +5,7 @@
 
 #include "common/banner.h"
 
-namespace shared {
+namespace common {
 
 void PROGFAIL(Run& run, const Str& module) {
   run.pc.writeLn("PROGRAM FAILURE IN MODULE " + module);
@@ -57,4 +57,4 @@ void OPTBEEP(Run& run) {
 
 void DOSSTDIO(Run& run) { run.pc.dosStdio(); }
 
-}  // namespace shared
+}  // namespace common

@@ -11,7 +11,7 @@
 #include "platform/exitstatus.h"
 #include "platform/machine.h"
 
-namespace shared {
+namespace common {
 
 using Str = std::string;
 
@@ -50,4 +50,4 @@ void BEEP(Run& run);
 void OPTBEEP(Run& run);
 void DOSSTDIO(Run& run);
 
-}  // namespace shared
+}  // namespace common

@@ -5,7 +5,7 @@
 
 #include "common/runtime.h"
 
-namespace shared {
+namespace common {
 namespace {
 
 constexpr unsigned char kEndMarker = 255;
@@ -102,4 +102,4 @@ Str LPADFN(int width, const Str& s) {
   return shortStr(Str(width - s.size(), ' ') + s);
 }
 
-}  // namespace shared
+}  // namespace common

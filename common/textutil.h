@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace shared {
+namespace common {
 
 struct Run;
 using Str = std::string;
@@ -31,4 +31,4 @@ Str LOWERFN(Str s);
 bool ISDEVICEFN(const Str& name);
 Str LPADFN(int width, const Str& s);
 
-}  // namespace shared
+}  // namespace common

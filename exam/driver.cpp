@@ -9,11 +9,11 @@
 
 namespace exam {
 
-using namespace shared;
+using namespace common;
 using namespace textwin;
 
 
-const shared::ProgramIdentity kExamIdentity = {"Vocabulon", "1.0", "14-Mar-90", LG_EMAIL_EXAM,
+const common::ProgramIdentity kExamIdentity = {"Vocabulon", "1.0", "14-Mar-90", LG_EMAIL_EXAM,
                                                false, false};
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace exam {
 
-using shared::Str;
+using common::Str;
 
 inline constexpr int kStoreEntries = 1002;  // 0: titles, 1..1000 pairs, 1001 overflow
 inline constexpr int kMaxPairs = 1000;
@@ -34,10 +34,10 @@ struct WORDSTORE {
   int n = 0;
 };
 
-extern const shared::ProgramIdentity kExamIdentity;
+extern const common::ProgramIdentity kExamIdentity;
 
-struct ExamRun : shared::Run {
-  explicit ExamRun(pc::Machine& m) : shared::Run(m, kExamIdentity) {}
+struct ExamRun : common::Run {
+  explicit ExamRun(pc::Machine& m) : common::Run(m, kExamIdentity) {}
   EXAMOPTS opts;
   WORDSTORE store;
   textwin::Windows win;
@@ -67,7 +67,7 @@ void SORTPAIRS(ExamRun& r, int lo, int hi);
 Str SORTKEYFN(const Str& word, const pc::CodePage& page = pc::CodePage::cp437());
 
 // Matching.
-bool MATCHANSWER(shared::Run& run, const Str& answer, const Str& stored, bool exact);
+bool MATCHANSWER(common::Run& run, const Str& answer, const Str& stored, bool exact);
 // Matching folds case with the page's fold table; MATCHANSWER uses the machine's active page.
 bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact,
                const pc::CodePage& page = pc::CodePage::cp437());

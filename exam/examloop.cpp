@@ -31,7 +31,7 @@ void SHOWTOTAL(ExamRun& r, int count) {
   WRITEWIN(r, r.win, 2, true, r.store.secondWords[0]);
   SELECTWIN(r, r.win, 6);
   r.pc.gotoXY(1, 1);
-  r.pc.write("Total words:" + shared::LPADFN(5, std::to_string(count)));
+  r.pc.write("Total words:" + common::LPADFN(5, std::to_string(count)));
 }
 
 void RUNEXAM(ExamRun& r, int n, bool exact) {

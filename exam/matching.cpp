@@ -17,17 +17,17 @@ bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact, const pc::
     auto relax = [&page](Str s) {
       for (char& c : s)
         if (c == '-') c = ' ';
-      return shared::NOBLANKFN(MATCHFOLDFN(s, page));
+      return common::NOBLANKFN(MATCHFOLDFN(s, page));
     };
     a = relax(a), b = relax(b);
   }
   return a == b;
 }
 
-bool MATCHANSWER(shared::Run& run, const Str& answer, const Str& stored, bool exact) {
-  const int k = shared::STRCNTFN(run, stored, ",;");
+bool MATCHANSWER(common::Run& run, const Str& answer, const Str& stored, bool exact) {
+  const int k = common::STRCNTFN(run, stored, ",;");
   for (int j = 1; j <= k; ++j)
-    if (SAMEANSFN(answer, shared::SPARTFN(run, stored, ",;", j), exact, run.pc.codePage())) return true;
+    if (SAMEANSFN(answer, common::SPARTFN(run, stored, ",;", j), exact, run.pc.codePage())) return true;
   return false;
 }
 

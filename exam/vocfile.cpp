@@ -10,7 +10,7 @@
 
 namespace exam {
 
-using namespace shared;
+using namespace common;
 
 namespace {
 
@@ -85,14 +85,14 @@ bool blankChar(char32_t c) {
   if (c <= 32) return true;
   if (c < 128) return false;
   const std::string codes = pc::CodePage::cp437().encode(std::u32string_view(&c, 1));
-  return std::all_of(codes.begin(), codes.end(), [](char k) { return shared::isBlank(static_cast<unsigned char>(k)); });
+  return std::all_of(codes.begin(), codes.end(), [](char k) { return common::isBlank(static_cast<unsigned char>(k)); });
 }
 
 // A line that holds a word: neither blank nor a comment (its first character that is no blank
 // is an asterisk).
 bool wordLine(const std::u32string& line, bool codes) {
   for (char32_t c : line) {
-    if (codes ? shared::isBlank(static_cast<unsigned char>(c)) : blankChar(c)) continue;
+    if (codes ? common::isBlank(static_cast<unsigned char>(c)) : blankChar(c)) continue;
     return c != U'*';
   }
   return false;

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pc::Machine m(host);
   exam::ExamRun run(m);
   pc::runProgram(m, [&](pc::Machine&) {
-    const int n = shared::STRCNTFN(run, a, seps);
+    const int n = common::STRCNTFN(run, a, seps);
     for (int i = 0; i <= n + 1; ++i) {
-      const std::string part = shared::SPARTFN(run, a, seps, i);
+      const std::string part = common::SPARTFN(run, a, seps, i);
       if (i >= 1 && i <= n && (part.empty() || part.size() > a.size())) __builtin_trap();
     }
     exam::MATCHANSWER(run, b, a, data[0] & 1);

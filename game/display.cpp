@@ -7,7 +7,7 @@
 
 namespace game {
 
-using namespace shared;
+using namespace common;
 
 Str ADAPTERFN(GameRun& g) {
   switch (g.pc.detectAdapter()) {

@@ -6,10 +6,10 @@
 
 namespace game {
 
-using namespace shared;
+using namespace common;
 
 
-const shared::ProgramIdentity kGameIdentity = {"Mnemoglyph", "1.0", "9-Mar-90", LG_EMAIL_GAME,
+const common::ProgramIdentity kGameIdentity = {"Mnemoglyph", "1.0", "9-Mar-90", LG_EMAIL_GAME,
                                                true, true};
 
 void GETSWITCHES(GameRun& g) {

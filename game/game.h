@@ -10,9 +10,9 @@
 
 namespace game {
 
-using shared::Str;
+using common::Str;
 
-extern const shared::ProgramIdentity kGameIdentity;
+extern const common::ProgramIdentity kGameIdentity;
 
 struct GRect {
   int x1, y1, x2, y2;
@@ -31,8 +31,8 @@ inline constexpr std::array<GRect, 10> GWINTAB = {{
     {264, 40, 303, 47},
 }};
 
-struct GameRun : shared::Run {
-  explicit GameRun(pc::Machine& m) : shared::Run(m, kGameIdentity) {}
+struct GameRun : common::Run {
+  explicit GameRun(pc::Machine& m) : common::Run(m, kGameIdentity) {}
   bool ORDINARY = false, NOSCAND = false, COMPLETE = false, GRAFCHECK = true;
   std::int16_t TOPSCORE = 0;
   int GWINMAXX = 0, GWINMAXY = 0;

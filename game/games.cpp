@@ -9,7 +9,7 @@
 
 namespace game {
 
-using namespace shared;
+using namespace common;
 
 namespace {
 

@@ -11,13 +11,13 @@ void GREADLN(GameRun& g, int w, int r, const Str& prompt, Str& answer, bool& abo
   GWINSEL(g, w);
   GCLRROW(g, r);
   GPUTTEXT(g, r, 0, prompt);
-  shared::FLUSHKBD(g);
+  common::FLUSHKBD(g);
   const int width = GWINTAB[w].x2 - GWINTAB[w].x1;
   for (;;) {
     GCURSOR(g, r, col);
     const int k = g.pc.readKey();
     if (k == 0) {
-      shared::OPTBEEP(g);
+      common::OPTBEEP(g);
       g.pc.readKey();
     } else if (k == pc::key::kCtrlC) {
       aborted = true;
@@ -39,7 +39,7 @@ void GREADLN(GameRun& g, int w, int r, const Str& prompt, Str& answer, bool& abo
       answer.clear();
     } else if (k >= 32 && k <= 254) {
       if ((col + 2) * 8 > width) {
-        shared::OPTBEEP(g);
+        common::OPTBEEP(g);
         continue;
       }
       GCLRCELL(g, r, col);
@@ -48,7 +48,7 @@ void GREADLN(GameRun& g, int w, int r, const Str& prompt, Str& answer, bool& abo
       GCURSOR(g, r, col);
       answer += static_cast<char>(k);
     } else {
-      shared::OPTBEEP(g);
+      common::OPTBEEP(g);
     }
   }
 }
@@ -57,16 +57,16 @@ bool AGAINFN(GameRun& g) {
   GWINFRAME(g, 6, 3, 3);
   g.pc.outTextXY(0, 0, "AGAIN: F3");
   g.pc.outTextXY(0, 9, "EXIT: ESC");
-  shared::FLUSHKBD(g);
+  common::FLUSHKBD(g);
   for (;;) {
     const int k = g.pc.readKey();
     if (k == 0) {
       if (g.pc.readKey() == pc::key::kF3) return true;
-      shared::OPTBEEP(g);
+      common::OPTBEEP(g);
     } else if (k == pc::key::kEsc) {
       return false;
     } else {
-      shared::OPTBEEP(g);
+      common::OPTBEEP(g);
     }
   }
 }

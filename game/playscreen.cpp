@@ -42,7 +42,7 @@ namespace {
   g.pc.setFillStyle(pc::Fill::kEmpty, 0);
   g.pc.bar(1, 1, g.GWINMAXX - 1, 8);
   g.pc.outTextXY(2, 1, message);
-  shared::OPTBEEP(g);
+  common::OPTBEEP(g);
   g.pc.halt(pc::kExitSoftware);
 }
 
@@ -84,7 +84,7 @@ void GCURSOR(GameRun& g, int r, int c) {
 }
 
 void TITLEBAR(GameRun& g) {
-  g.pc.outTextXY(5, 1, shared::shortStr("GLYPHRON (Ver 1.0) by " + shared::AUTHORFN(), 80));
+  g.pc.outTextXY(5, 1, common::shortStr("GLYPHRON (Ver 1.0) by " + common::AUTHORFN(), 80));
 }
 
 void PLAYSCREEN(GameRun& g) {

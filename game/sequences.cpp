@@ -52,7 +52,7 @@ void showRow(GameRun& g, const Str& row, std::int32_t L, std::int32_t A) {
 
 void SHOWNUM(GameRun& g, int w, int v) {
   GWINCLR(g, w);
-  g.pc.outTextXY(0, 0, shared::LPADFN(5, std::to_string(v)));
+  g.pc.outTextXY(0, 0, common::LPADFN(5, std::to_string(v)));
 }
 
 void WRONGSND(GameRun& g) {

@@ -285,7 +285,7 @@ TEST_P(Listing, PausesEveryFourteenPairs) {
   s.host.press(key::kTab);
   s.run({"/d"}, Exit{0});
   EXPECT_EQ(prompts, c.pauses);
-  EXPECT_EQ(s.total(), "Total words:" + shared::LPADFN(5, std::to_string(c.pairs)));
+  EXPECT_EQ(s.total(), "Total words:" + common::LPADFN(5, std::to_string(c.pairs)));
   const int last = std::min(c.pairs, 15);
   EXPECT_EQ(s.w3(last), "w" + std::to_string(c.pairs));
   EXPECT_EQ(s.w4(last), "t" + std::to_string(c.pairs));

@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"graphics start", glyphron({}, [](Sim& s) { s.host.displayOpens = false; }), 1,
                  kGlyphronBanner + "<BEL>\nGraphics init error: Graphics display could not be opened\n", ""},
         // Internal failures and range guards: 70.
-        StopCase{"failure report", part([](exam::ExamRun& r) { shared::STRCNTFN(r, "a,", ",\xFF"); }), 70,
+        StopCase{"failure report", part([](exam::ExamRun& r) { common::STRCNTFN(r, "a,", ",\xFF"); }), 70,
                  "PROGRAM FAILURE IN MODULE STRCNTFN\nPLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR, #7\n", ""},
-        StopCase{"text out of range", part([](exam::ExamRun& r) { shared::STRCNTFN(r, std::string(254, 'x'), ","); }),
+        StopCase{"text out of range", part([](exam::ExamRun& r) { common::STRCNTFN(r, std::string(254, 'x'), ","); }),
                  70, "STRCNTFN out of range<BEL>\n", ""},
         StopCase{"window out of bounds", part([](exam::ExamRun& r) {
                    r.win.WINTABLE[2] = {-1, 3, 40, 5, 0};

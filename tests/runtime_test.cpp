@@ -48,13 +48,13 @@ TEST(ScreenSave, ImageAndCursorComeBackFromTheModesSegment) {
     s.m.gotoXY(5, 2);
     s.m.write("user's screen");
     exam::ExamRun run(s.m);
-    shared::MEMGUARD(run);
-    shared::SAVESCRN(run, *run.SAVEDSCRN);
+    common::MEMGUARD(run);
+    common::SAVESCRN(run, *run.SAVEDSCRN);
     EXPECT_EQ((*run.SAVEDSCRN)[4000], 18);
     EXPECT_EQ((*run.SAVEDSCRN)[4001], 2);
     s.m.clearWindow();
     s.m.gotoXY(70, 20);
-    shared::RESTSCRN(run, *run.SAVEDSCRN);
+    common::RESTSCRN(run, *run.SAVEDSCRN);
     EXPECT_EQ(s.row(2), "    user's screen") << mode;
     EXPECT_EQ(s.m.whereX(), 18);
     EXPECT_EQ(s.m.whereY(), 2);
@@ -68,12 +68,12 @@ TEST(ScreenSave, ImageAndCursorComeBackFromTheModesSegment) {
 TEST(Banners, TitleLinesLeaveTheCursorAfterTheDate) {
   Sim s;
   exam::ExamRun run(s.m);
-  shared::TITLELINES(run, "Vocabulon", "1.0", "14-Mar-90");
+  common::TITLELINES(run, "Vocabulon", "1.0", "14-Mar-90");
   EXPECT_EQ(s.row(1), std::string("  Vocabulon, Ver 1.0, free software by ") + kAuthor);
   const std::string second = std::string("  ") + LG_ADDRESS_LINE + ", 14-Mar-90";
   EXPECT_EQ(s.row(2), second);
   EXPECT_EQ(s.m.whereX(), static_cast<int>(second.size()) + 1);
-  EXPECT_LE(shared::AUTHORFN().size(), 10u);
+  EXPECT_LE(common::AUTHORFN().size(), 10u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace shared;
+using namespace common;
 using lgtest::Exit;
 using lgtest::Sim;
 

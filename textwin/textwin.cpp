@@ -5,7 +5,7 @@
 
 namespace textwin {
 
-using shared::Run;
+using common::Run;
 
 void SELECTWIN(Run& run, Windows& w, int n) {
   const WinRec& r = w.WINTABLE[n];
@@ -110,7 +110,7 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
   const int S = static_cast<int>(prompt.size()) + 1;
   if (S > lastCol) {
     m.writeLn("Out of range error during EDREADLN, Prompt too long");
-    shared::BEEP(run);
+    common::BEEP(run);
     m.halt(pc::kExitSoftware);
   }
   std::uint8_t entryStart, entryEnd;
@@ -151,7 +151,7 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
       lastEdit = T;
     } else if (k >= 32 && k <= 254) {
       if (len > lastCol - S) {
-        shared::BEEP(run);
+        common::BEEP(run);
         continue;
       }
       const auto at = static_cast<std::size_t>(X - S);
@@ -173,7 +173,7 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
           break;
         case pc::key::kUp:
           if (recall.empty()) {
-            shared::BEEP(run);
+            common::BEEP(run);
             break;
           }
           clearToPrompt(run, row, lastCol, prompt);
@@ -203,10 +203,10 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
           lastEdit = T;
           break;
         default:
-          shared::BEEP(run);
+          common::BEEP(run);
       }
     } else {
-      shared::BEEP(run);
+      common::BEEP(run);
     }
   }
   answer = T;
@@ -217,7 +217,7 @@ void EDITWIN(Run& run, Windows& w, int n, const Str& prompt, const Str& recall, 
              bool& aborted) {
   SELECTWIN(run, w, n);
   placeNewLine(run, w, n, true);
-  shared::FLUSHKBD(run);
+  common::FLUSHKBD(run);
   EDREADLN(run, prompt, recall, w.width(n) - 1, answer, aborted);
 }
 

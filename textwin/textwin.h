@@ -9,7 +9,7 @@
 
 namespace textwin {
 
-using shared::Str;
+using common::Str;
 
 struct WinRec {
   int left, top, right, bottom;
@@ -31,19 +31,19 @@ struct Windows {
   int height(int n) const { return WINTABLE[n].bottom - WINTABLE[n].top - 1; }
 };
 
-void SELECTWIN(shared::Run& run, Windows& w, int n);
-void FRAMEWIN(shared::Run& run, Windows& w, int n);
-void STDCOLORS(shared::Run& run);
-void NEWWINLINE(shared::Run& run, Windows& w, int n, bool scrolling);
-void WRITEWIN(shared::Run& run, Windows& w, int n, bool scrolling, const Str& text);
+void SELECTWIN(common::Run& run, Windows& w, int n);
+void FRAMEWIN(common::Run& run, Windows& w, int n);
+void STDCOLORS(common::Run& run);
+void NEWWINLINE(common::Run& run, Windows& w, int n, bool scrolling);
+void WRITEWIN(common::Run& run, Windows& w, int n, bool scrolling, const Str& text);
 
 // The line editor on the cursor's row of the current text window (see the key table in
 // textwin.cpp). On Enter: answer = the text, aborted = false. On Ctrl-C: aborted = true and
 // answer unchanged.
-void EDREADLN(shared::Run& run, const Str& prompt, const Str& recall, int lastCol, Str& answer,
+void EDREADLN(common::Run& run, const Str& prompt, const Str& recall, int lastCol, Str& answer,
               bool& aborted);
 // EDREADLN on a new line of window n, after dropping type-ahead.
-void EDITWIN(shared::Run& run, Windows& w, int n, const Str& prompt, const Str& recall, Str& answer,
+void EDITWIN(common::Run& run, Windows& w, int n, const Str& prompt, const Str& recall, Str& answer,
              bool& aborted);
 
 // The tall cursor of insert mode: start scan line 3.
