@@ -120,7 +120,13 @@ def _open_display(x, display):
 def close_window(display, win):
     """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     Returns the X error the request met ("" when none): a window that is gone already answers
-    BadWindow (3)."""
+    BadWindow (3).
+
+    The request is waited for (XSync) before this connection closes, as Xlib's own XCloseDisplay
+    does and as a window manager, which stays connected, never needs to: a client that hangs up
+    right after sending may lose its last requests. When the server, busy or starved of the CPU,
+    wakes to find the request and the hang-up together, it closes the connection without reading
+    what is left in it (Xvfb 21.1 here), and the window never hears of the close."""
     with _X.lock:
         x = _X.get()
         del _X.errors[:]
