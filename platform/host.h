@@ -25,6 +25,7 @@ struct Report {
     kClose,    // the person asked to close the program (a window's close button, a page's Stop)
     kHangUp,   // the input is gone (the terminal hung up): no key can come, nothing written is seen
     kFailed,   // the host cannot go on (no usable display, a wait that failed)
+    kInterrupt,  // the person left before the screen could be shown (Ctrl-C at a too-small notice)
   };
   Kind kind = Kind::kOk;
   // kFailed: why, one line for the user (ASCII, '\n' ended), or empty.
@@ -34,6 +35,7 @@ struct Report {
   static Report close() { return {Kind::kClose, {}}; }
   static Report hangUp() { return {Kind::kHangUp, {}}; }
   static Report failed(std::string_view why = {}) { return {Kind::kFailed, why}; }
+  static Report interrupt() { return {Kind::kInterrupt, {}}; }
   bool isOk() const { return kind == Kind::kOk; }
 };
 

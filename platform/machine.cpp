@@ -56,6 +56,8 @@ void Machine::follow(const Report& report) {
     case Report::Kind::kFailed:
       heldConsole_.append(report.message);
       halt(kExitNoScreen);
+    case Report::Kind::kInterrupt:
+      halt(kExitNoScreen);
   }
 }
 

@@ -89,7 +89,8 @@ class Machine {
   //   game does before it ends at its end-of-game prompt; the exam simply ends;
   // - a hang-up ends it with kExitNoScreen, dropping the console text held back (nothing can be
   //   shown);
-  // - a failure ends it with kExitNoScreen, its message shown after the console text held back.
+  // - a failure ends it with kExitNoScreen, its message shown after the console text held back;
+  // - an interrupt before the screen could be shown ends it with kExitNoScreen.
   [[noreturn]] void halt(int code);
   // Called by runProgram when the program has ended (returned or halted): the host puts the
   // user's display back, then gets the console text still held back (see write).

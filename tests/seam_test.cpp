@@ -105,6 +105,7 @@ TEST(HostReports, StopThroughTheHaltWithTheFinalSilence) {
       {"failure: its message after the held text", pc::Report::failed("no terminal\n"), false, 1,
        "held\nno terminal\n"},
       {"failure in a delay", pc::Report::failed(), true, 1, "held\n"},
+      {"interrupt at a key (Ctrl-C at the terminal's notice)", pc::Report::interrupt(), false, 1, "held\n"},
   };
   for (const auto& c : cases) {
     Sim s;

@@ -435,18 +435,19 @@ void TerminalHost::resized(Machine& m) {
   present(m);
 }
 
-void TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got) {
-  if (codes.empty()) return;
+Report TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got) {
+  if (codes.empty()) return Report::ok();
   if (!bigEnough()) {
     // The notice is up: Ctrl-C leaves the program (the screen could not be shown), any other
     // key is refused.
     for (std::size_t i = 0; i < codes.size(); i += codes[i] == 0 ? 2 : 1)
-      if (codes[i] == 3) throw Halt{kExitNoScreen};
+      if (codes[i] == 3) return Report::interrupt();
     beep();
-    return;
+    return Report::ok();
   }
   for (int c : codes) m.pushKey(c);
   got = true;
+  return Report::ok();
 }
 
 Report TerminalHost::readKeys(Machine& m, int timeout_ms, bool& got) {
@@ -485,8 +486,7 @@ Report TerminalHost::readKeys(Machine& m, int timeout_ms, bool& got) {
       // Whatever else has arrived is taken first (an accent may follow its letter); then the
       // keys go to the machine.
       if (ready != 0) continue;
-      deliver(m, keys_.take(), got);
-      if (got) return Report::ok();
+      if (Report r = deliver(m, keys_.take(), got); !r.isOk() || got) return r;
     }
     if (until >= 0 && now_ms() >= until) return Report::ok();
   }

@@ -78,7 +78,8 @@ class TerminalHost : public Host {
   // Reads keys into the machine: waits up to timeout_ms (-1: until one arrives). `got` tells
   // whether at least one key was queued.
   Report readKeys(Machine& m, int timeout_ms, bool& got);
-  void deliver(Machine& m, const std::vector<int>& codes, bool& got);
+  // Hands keys to the machine, or reports the person leaving at the notice.
+  Report deliver(Machine& m, const std::vector<int>& codes, bool& got);
   void resized(Machine& m);
   bool bigEnough() const;
   void drawCells(Machine& m);
