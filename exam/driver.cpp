@@ -16,10 +16,19 @@ using namespace textwin;
 const common::ProgramIdentity kExamIdentity = {"Vocabulon", "1.0", "14-Mar-90", LG_EMAIL_EXAM,
                                                false, false};
 
-namespace {
+bool isSwitch(std::string_view p) { return !p.empty() && p[0] == '/' && p.find('/', 1) == Str::npos; }
 
-// A switch parameter begins with "/"; one with a second "/" is a path such as /home/me/x.voc.
-bool isSwitch(const Str& p) { return !p.empty() && p[0] == '/' && p.find('/', 1) == Str::npos; }
+std::vector<std::string> argumentsWithFile(const std::vector<std::string>& args, const std::string& file) {
+  std::vector<std::string> next;
+  for (const std::string& a : args)
+    if (isSwitch(a)) next.push_back(a);
+  // A name such as /x.voc would read as a switch: /./x.voc names the same file.
+  std::string& name = next.emplace_back(file);
+  if (isSwitch(name) && name.size() > 1) name.insert(1, "./");
+  return next;
+}
+
+namespace {
 
 [[noreturn]] void invalidParameter(ExamRun& r, const Str& p) {
   r.pc.writeLn();

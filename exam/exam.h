@@ -2,6 +2,7 @@
 // runLexidril; the rest is exposed for the unit tests.
 #pragma once
 
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct ExamRun : common::Run {
 
 // The program: runs on the machine with its arguments (pc.args) and returns the exit code.
 int runLexidril(pc::Machine& m);
+
+// A switch parameter begins with "/"; one with a second "/" is a path such as /home/me/x.voc.
+bool isSwitch(std::string_view p);
+// The arguments of a run on another file with the same switches: the switches of args, then the
+// file (a name that would read as a switch, /x.voc, as /./x.voc).
+std::vector<std::string> argumentsWithFile(const std::vector<std::string>& args, const std::string& file);
 
 // Driver.
 void GETFILEARG(ExamRun& r);

@@ -44,13 +44,7 @@ int inWindow(pc::sdl::WindowHost& window, std::vector<std::string> args) {
     const int code = exam::runLexidril(machine);
     std::optional<std::string> dropped = window.showConsoleAfterEnd(machine);
     if (!dropped) return pc::exitStatus(code);
-    std::vector<std::string> next;
-    for (const std::string& a : args)
-      if (a.size() > 1 && a[0] == '/' && a.find('/', 1) == std::string::npos) next.push_back(a);
-    // A name such as /x.voc would read as a switch: /./x.voc names the same file.
-    std::string& file = next.emplace_back(*dropped);
-    if (file.size() > 1 && file[0] == '/' && file.find('/', 1) == std::string::npos) file.insert(1, "./");
-    args = std::move(next);
+    args = exam::argumentsWithFile(args, *dropped);
     window.startAgain();
   }
 }

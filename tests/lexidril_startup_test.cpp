@@ -73,3 +73,21 @@ TEST(LexidrilArgs, PathsWithSlashesAreFileNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file dropped on the window starts the program again on it with the same switches.
+TEST(LexidrilArgs, ADroppedFileKeepsTheSwitchesAndReplacesTheFile) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(exam::argumentsWithFile({"/s", "old.voc", "/A"}, "/home/me/new.voc"),
+            (Args{"/s", "/A", "/home/me/new.voc"}));
+  EXPECT_EQ(exam::argumentsWithFile({}, "new"), (Args{"new"}));
+  // A file at the root whose name reads as a switch is still read as the file.
+  const Args args = exam::argumentsWithFile({"/d", "old.voc"}, "/x.voc");
+  EXPECT_EQ(args, (Args{"/d", "/./x.voc"}));
+  Sim s;
+  s.run(exam::runLexidril, args, Exit{66});
+  EXPECT_EQ(s.console().find("Invalid parameter"), std::string::npos) << s.console();
+}
+
+}  // namespace
