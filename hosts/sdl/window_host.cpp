@@ -254,13 +254,13 @@ void WindowHost::draw() {
 
 void WindowHost::toggleFullScreen() {
   if (windowed_.w > 0) {  // full screen made by the host: the window's own place and size back
-    const SDL_Rect r = windowed_;
+    const Place r = windowed_;
     windowed_ = {0, 0, 0, 0};
     SDL_SetWindowSize(window_, r.w, r.h);
     SDL_SetWindowPosition(window_, r.x, r.y);
   } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
     SDL_SetWindowFullscreen(window_, 0);
-  } else if (xDisplay_ && !windowManagerRuns(xDisplay_)) {
+  } else if (xDisplay_ && !windowManagerRuns(static_cast<Display*>(xDisplay_))) {
     // Nobody would act on the request for full screen: the window covers its display itself.
     SDL_Rect screen;
     if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) return;

@@ -23,11 +23,7 @@
 #include "platform/keys.h"
 #include "hosts/audio/speaker.h"
 
-#include <SDL_rect.h>
-
 struct SDL_Window;
-struct _XDisplay;
-typedef struct _XDisplay Display;
 union SDL_Event;
 
 namespace pc::sdl {
@@ -111,8 +107,11 @@ class WindowHost : public Host {
   bool closing_ = false;                // the person asked to close the window
   SDL_Window* window_ = nullptr;
   int displayFd_ = -1;                  // the X server connection, waited on directly
-  Display* xDisplay_ = nullptr;         // the same connection, for asking about a window manager
-  SDL_Rect windowed_{0, 0, 0, 0};       // in a full screen the host made itself: the window before
+  void* xDisplay_ = nullptr;            // the same connection (an Xlib Display), for asking about a
+                                        // window manager
+  struct Place {
+    int x, y, w, h;
+  } windowed_{0, 0, 0, 0};              // in a full screen the host made itself: the window before
   std::vector<std::uint32_t> canvas_;   // the window's pixels, ARGB
   std::vector<std::uint32_t> frame_;    // the picture on screen, ARGB (of source()'s size)
   std::vector<std::uint32_t> next_;     // the picture to present
