@@ -8,6 +8,7 @@
 //   lg_picture exam|exam-first|exam-first-437 OUT.png|OUT.ppm [VOCABULARY]
 //   lg_picture exam-text OUT.png|OUT.ppm [ARGUMENTS...]   (the text LEXIDRIL leaves in its window:
 //                                                       its console, then its standard output)
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,72 +59,27 @@ std::string rowCodes(const pc::Machine& m) {
   return codes;
 }
 
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t c = 0) {
-  c = ~c;
-  for (std::size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
-
-void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<std::uint8_t>(x >> s));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  std::vector<std::uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  out.insert(out.end(), body.begin(), body.end());
-  put32(out, crc32(body.data(), body.size()));
-}
-
-// A PNG with the image data in stored (uncompressed) deflate blocks.
-std::vector<std::uint8_t> png(const Image& img) {
-  std::vector<std::uint8_t> raw;
-  for (int y = 0; y < img.h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < img.w; ++x) {
-      const std::uint32_t c = img.rgb[static_cast<std::size_t>(y * img.w + x)];
-      raw.push_back(static_cast<std::uint8_t>(c >> 16));
-      raw.push_back(static_cast<std::uint8_t>(c >> 8));
-      raw.push_back(static_cast<std::uint8_t>(c));
-    }
-  }
-  std::vector<std::uint8_t> z = {0x78, 0x01};
-  for (std::size_t off = 0; off < raw.size(); off += 65535) {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - off);
-    z.push_back(off + n == raw.size() ? 1 : 0);
-    z.push_back(static_cast<std::uint8_t>(n)), z.push_back(static_cast<std::uint8_t>(n >> 8));
-    z.push_back(static_cast<std::uint8_t>(~n)), z.push_back(static_cast<std::uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(off),
-             raw.begin() + static_cast<std::ptrdiff_t>(off + n));
-  }
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
-  put32(z, (b << 16) | a);
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> ihdr;
-  put32(ihdr, static_cast<std::uint32_t>(img.w));
-  put32(ihdr, static_cast<std::uint32_t>(img.h));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  chunk(out, "IHDR", ihdr);
-  chunk(out, "IDAT", z);
-  chunk(out, "IEND", {});
-  return out;
-}
-
 bool save(const Image& img, const std::string& path) {
-  std::ofstream f(path, std::ios::binary);
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0) {
+    std::ofstream f(path, std::ios::binary);
     f << "P6\n" << img.w << " " << img.h << "\n255\n";
     for (std::uint32_t c : img.rgb) f.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
-  } else {
-    const auto bytes = png(img);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
   }
-  return static_cast<bool>(f);
+  // A PNG, written by libpng from 8-bit RGB rows.
+  std::vector<std::uint8_t> rows;
+  rows.reserve(img.rgb.size() * 3);
+  for (std::uint32_t c : img.rgb)
+    rows.insert(rows.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                             static_cast<std::uint8_t>(c)});
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(img.w);
+  image.height = static_cast<png_uint_32>(img.h);
+  image.format = PNG_FORMAT_RGB;
+  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
 }
 
 }  // namespace
