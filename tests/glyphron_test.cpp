@@ -243,6 +243,47 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
   EXPECT_FALSE(p.m.breakCheck());
 }
 
+// Keys pressed while the row is shown (here its right codes and Enter) and during the lost-game
+// sound (here Esc) are dropped: the answer prompt and the end-of-game prompt wait for new keys.
+TEST(CodeGame, KeysPressedDuringTheShowAndTheLostGameSoundAreDropped) {
+  Player p;
+  std::string ahead;  // pressed during the next delay
+  bool pressedDuringShow = false;
+  const auto show = p.host.onDelay;
+  p.host.onDelay = [&, show](pc::Machine& m, std::int64_t ms) {
+    show(m, ms);
+    if (!pressedDuringShow && p.rows.size() == 1) {
+      pressedDuringShow = true;
+      ahead = Player::codes(p.row) + "\r";
+    }
+    for (unsigned char c : ahead) m.pushKey(c);
+    ahead.clear();
+  };
+  int step = 0;
+  p.strategy = [&](Player& pl) {
+    if (step++) return;
+    pl.host.check([&](pc::Machine& m) {
+      EXPECT_EQ(pl.rows.size(), 1u);  // still the first row: the answer typed during its show is gone
+      EXPECT_EQ(pl.score(), "    0");
+      EXPECT_EQ(readText(m, 4, 171, 18), "Give ascii codes: ");  // then the cursor, nothing typed
+    });
+    pl.host.type("1").enter();
+    pl.host.check([&](pc::Machine&) { ahead = "\x1b"; });  // Esc during the lost-game sound
+    pl.host.type("1").enter();
+    pl.host.check([&](pc::Machine& m) {
+      EXPECT_EQ(readText(m, 17, 92, 5, 2), "WRONG");
+      EXPECT_EQ(readText(m, 15, 51, 9), "AGAIN: F3");
+      EXPECT_TRUE(m.graphicsActive());
+    });
+    pl.host.press(key::kEsc);
+  };
+  p.run(game::runGlyphron, {}, Exit{0});
+  EXPECT_TRUE(pressedDuringShow);
+  EXPECT_TRUE(ahead.empty());
+  ASSERT_EQ(p.rows.size(), 2u);  // the first row and its second look, no other
+  EXPECT_EQ(p.rows[0], p.rows[1]);
+}
+
 TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
   Player p;
   int step = 0;
