@@ -327,8 +327,25 @@ TEST(PlainEquivalents, TypedAccentsComposeOnEveryPage) {
       {852, "a\xCC\xA8", "\xA5"},          {852, "r\xCC\x8C", "\xFD"},
       {866, "\xD0\xB5\xCC\x88", "\xF1"}, {737, "\xCE\xB9\xCC\x88", "\xE4"},
       {850, "\xC5\x82", "?"},
+      {437, "N\xCC\x83", "\xA5"},       {850, "N\xCC\x83", "\xA5"},  // Ñ
   };
   for (const auto& c : cases) EXPECT_EQ(page(c.page).fromUtf8(c.utf8), c.codes) << c.page;
+}
+
+// Bytes that no UTF-8 character starts with (F5..FF, C0, C1) and lone continuation bytes are
+// each one '?', whatever follows them; a sequence cut short is one '?' and the byte that cut it
+// starts afresh.
+TEST(TypedText, InvalidUtf8BytesAreEachAQuestionMark) {
+  const struct {
+    std::string utf8, codes;
+  } cases[] = {
+      {"\xF5\x80\x80\x80", "????"}, {"\xF6\x8F\xBF\xBF" "a", "????a"}, {"\xF7\xBF\xBF\xBF", "????"},
+      {"\xF5\xF6\xF7", "???"},         {"\xF8\x88\x80\x80\x80", "?????"}, {"\xC0\xAF", "??"},
+      {"\xF4\x8F\xBF\xBF", "?"},      // U+10FFFF, the last character: one, which 437 lacks
+      {"\xF0\x9F" "a", "?a"},         {"\xE9" "t\xC3\xA9", "?t\x82"},
+  };
+  for (const CodePage* p : {&CodePage::cp437(), &page(850)})
+    for (const auto& c : cases) EXPECT_EQ(p->fromUtf8(c.utf8), c.codes) << p->number() << " " << c.codes;
 }
 
 TEST(PageChoice, FirstPageThatHoldsEverything) {

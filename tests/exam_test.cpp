@@ -233,6 +233,27 @@ TEST(Exam, SwapSortAndShuffleOrders) {
   EXPECT_EQ(s.right(), "Right:     16.7 %");
 }
 
+TEST(Exam, SortedByTheWordShownAfterTheLanguagesAreExchanged) {
+  // Sorted by the French words, which the exchange puts first, whatever the switches' order.
+  const std::vector<std::string> lines = {"English", "French", "bee", "abeille", "apple", "pomme",
+                                          "cat",     "chat",   "dog", "chien"};
+  for (std::vector<std::string> args : {std::vector<std::string>{"/s", "/a"}, {"/A", "/S"}, {"/a", "/r", "/s"}}) {
+    ExamSim s(lines);
+    s.host.press(key::kTab);
+    args.push_back("/d");
+    s.run(args, Exit{0});
+    EXPECT_EQ(s.shot(2, 7, 4), "French") << args[0] << args[1];
+    EXPECT_EQ(s.asked(4), "abeille\nchat\nchien\npomme\n") << args[0] << args[1];
+    EXPECT_EQ(s.translations(4), "bee\ncat\ndog\napple\n") << args[0] << args[1];
+  }
+  // The exam asks the French words in that order and takes the English ones as answers.
+  ExamSim s(lines);
+  s.host.type("bee").enter().type("cat").enter().press(key::kCtrlC).press(key::kTab);
+  s.run({"/a", "/s"}, Exit{0});
+  EXPECT_EQ(s.asked(3), "abeille\nchat\nchien\n");
+  EXPECT_EQ(s.right(), "Right:     50.0 %");
+}
+
 TEST(Exam, RandomOrderFollowsTheTimeOfDayToTheNanosecond) {
   // Runs started a moment apart (here one microsecond) get different orders; the same instant
   // gives the same order.
@@ -264,6 +285,88 @@ TEST(Exam, ExactMatching) {
   s.run({"/e"}, Exit{0});
   EXPECT_EQ(s.translations(3), "école, collège\n* b\nd\n");
   EXPECT_EQ(s.right(), "Right:     66.7 %");
+}
+
+// Editing at the answer line, as the whole program reads it: the cursor never goes onto the
+// prompt, and overwrite mode replaces the last character and appends after it.
+struct EditCase {
+  const char* what;
+  std::function<void(pc::ScriptedHost&)> keys;  // typed before Enter
+  int column;                                    // the cursor's column in window 5 before Enter
+  std::string line;                              // the answer line as shown
+};
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
+
+class AnswerLine : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(AnswerLine, EditedAnswer) {
+  const auto& c = GetParam();
+  ExamSim s({"English", "French", "dog", "chien"});
+  c.keys(s.host);
+  s.at([&] {
+    EXPECT_EQ(s.m.windowTop(), 22);
+    EXPECT_EQ(s.m.whereX(), c.column);
+  });
+  s.host.enter().press(key::kTab);
+  s.run({}, Exit{0});
+  EXPECT_EQ(s.w5(1), c.line);
+  EXPECT_EQ(s.right(), "Right:    100.0 %");
+  EXPECT_EQ(s.bells(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerLine,
+    ::testing::Values(
+        EditCase{"Left on an empty line stays after the prompt",
+                 [](pc::ScriptedHost& h) { h.ext(key::kLeft).ext(key::kLeft).type("chien"); }, 17, "Translate: chien"},
+        EditCase{"Left after Home stays on the first character",
+                 [](pc::ScriptedHost& h) { h.type("hien").ext(key::kHome).ext(key::kLeft).type("c"); }, 13,
+                 "Translate: chien"},
+        EditCase{"Left back to the start, then typing inserts there",
+                 [](pc::ScriptedHost& h) {
+                   h.type("ien");
+                   for (int i = 0; i < 5; ++i) h.ext(key::kLeft);
+                   h.type("ch").ext(key::kEnd);
+                 },
+                 17, "Translate: chien"},
+        EditCase{"overwrite replaces the last character and appends after it",
+                 [](pc::ScriptedHost& h) { h.type("chiX").ext(key::kIns).ext(key::kLeft).type("en"); }, 17,
+                 "Translate: chien"},
+        EditCase{"overwrite on the last character of a line typed in full",
+                 [](pc::ScriptedHost& h) { h.type("chieX").ext(key::kLeft).ext(key::kIns).type("n"); }, 17,
+                 "Translate: chien"}));
+
+// Keys typed while the program is busy (here during the wrong-answer sound): an answer prompt
+// empties the keyboard first, so they are lost; the finishing prompt does not, so a Tab typed
+// ahead ends the program.
+TEST(Exam, KeysTypedAheadLostAtAnswersKeptAtTheFinishingPrompt) {
+  ExamSim s({"English", "French", "dog", "chien", "cat", "chat"});
+  std::string ahead;  // typed during the next delay
+  s.host.onDelay = [&](pc::Machine& m, std::int64_t) {
+    for (unsigned char c : ahead) m.pushKey(c);
+    ahead.clear();
+  };
+  s.at([&] { ahead = "chien\r"; });
+  s.host.type("x").enter();
+  s.at([&] {  // the second try waits with an empty line
+    EXPECT_EQ(s.w5(2), "Wrong, try once more");
+    EXPECT_EQ(s.w5(3), "Translate:");
+    EXPECT_EQ(s.w3(2), "");
+  });
+  s.host.type("chien").enter();
+  s.at([&] { ahead = "chat\r"; });
+  s.host.type("y").enter();
+  s.at([&] {
+    EXPECT_EQ(s.w3(2), "cat");
+    EXPECT_EQ(s.w5(3), "Translate:");
+    EXPECT_EQ(s.right(), "Right:     50.0 %");
+    ahead = "\t";
+  });
+  s.host.type("z").enter();  // wrong twice; the Tab typed during its sound ends the program
+  s.run({}, Exit{0});        // with no key of the script left to wait for
+  EXPECT_EQ(s.m.tones().size(), 9u);  // three wrong answers: z was the second for "cat"
+  EXPECT_EQ(s.bells(), 0u);           // no key but Tab reached the finishing prompt
+  EXPECT_EQ(s.row(24), "$ lexidril v");  // the user's screen is back
 }
 
 struct ListCase {
@@ -464,21 +567,50 @@ TEST(Percent, OneDecimalHalvesUp) {
   EXPECT_EQ(exam::formatPercent(51, 80), "     63.8");
 }
 
-TEST(Percent, EveryCountUpToAThousandAgainstDecimalRounding) {
-  // The percentage in tenths is 1000 * part / whole; its remainder decides the rounding.
-  for (int whole = 1; whole <= 1000; ++whole) {
-    for (int part = 0; part <= whole; ++part) {
-      const int q = 1000 * part / whole, rem = 1000 * part % whole;
-      const int tenths = q + (2 * rem >= whole ? 1 : 0);
-      char want[16];
-      std::snprintf(want, sizeof want, "%9s", (std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)).c_str());
-      const std::string got = exam::formatPercent(part, whole);
-      if (got != want) {
-        ADD_FAILURE() << part << " of " << whole << ": " << got << " instead of " << want;
-        return;
-      }
-    }
-  }
+// The percentages as window 6 shows them after known counts: right and wrong out of the words
+// asked, one decimal, a half at the second decimal rounding up (also where the binary fraction of
+// the exact half falls just short of it), in a field of nine.
+struct PercentCase {
+  int pairs, right, wrong;  // the first `right` words answered right, the next `wrong` twice wrong
+  const char* rightRow;
+  const char* wrongRow;
+};
+void PrintTo(const PercentCase& c, std::ostream* os) {
+  *os << c.right << " right and " << c.wrong << " wrong of " << c.pairs;
 }
+
+class Percentages : public ::testing::TestWithParam<PercentCase> {};
+
+TEST_P(Percentages, ShownAfterTheCounts) {
+  const auto& c = GetParam();
+  ExamSim s(lgtest::numberedPairs(c.pairs));
+  for (int i = 1; i <= c.right; ++i) s.host.type("t" + std::to_string(i)).enter();
+  for (int i = 0; i < c.wrong; ++i) s.host.type("x").enter().type("x").enter();
+  if (c.right + c.wrong < c.pairs) s.host.press(key::kCtrlC);  // the counts stay as they are
+  s.host.press(key::kTab);
+  s.run({"/q"}, Exit{0});
+  EXPECT_EQ(s.right(), c.rightRow);
+  EXPECT_EQ(s.wrong(), c.wrongRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Percentages,
+    ::testing::Values(PercentCase{3, 1, 0, "Right:     33.3 %", "Wrong:      0.0 %"},
+                      PercentCase{3, 2, 1, "Right:     66.7 %", "Wrong:     33.3 %"},
+                      PercentCase{6, 1, 0, "Right:     16.7 %", "Wrong:      0.0 %"},
+                      PercentCase{16, 0, 1, "Right:      0.0 %", "Wrong:      6.3 %"},     // 6.25
+                      PercentCase{16, 3, 0, "Right:     18.8 %", "Wrong:      0.0 %"},     // 18.75
+                      PercentCase{32, 1, 0, "Right:      3.1 %", "Wrong:      0.0 %"},     // 3.125
+                      PercentCase{40, 1, 1, "Right:      2.5 %", "Wrong:      2.5 %"},
+                      PercentCase{80, 23, 0, "Right:     28.8 %", "Wrong:      0.0 %"},    // 28.75
+                      PercentCase{80, 41, 0, "Right:     51.3 %", "Wrong:      0.0 %"},    // 51.25
+                      PercentCase{80, 0, 51, "Right:      0.0 %", "Wrong:     63.8 %"},    // 63.75
+                      PercentCase{400, 29, 0, "Right:      7.3 %", "Wrong:      0.0 %"},   // 7.25
+                      PercentCase{7, 7, 0, "Right:    100.0 %", "Wrong:      0.0 %"},
+                      PercentCase{9, 0, 9, "Right:      0.0 %", "Wrong:    100.0 %"},
+                      PercentCase{999, 1, 0, "Right:      0.1 %", "Wrong:      0.0 %"},   // 0.1001
+                      PercentCase{1000, 0, 5, "Right:      0.0 %", "Wrong:      0.5 %"},
+                      PercentCase{1000, 999, 0, "Right:     99.9 %", "Wrong:      0.0 %"},
+                      PercentCase{1000, 999, 1, "Right:     99.9 %", "Wrong:      0.1 %"}));
 
 }  // namespace

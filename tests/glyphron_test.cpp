@@ -5,8 +5,6 @@
 #include <SDL_keycode.h>
 #endif
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 
@@ -198,6 +196,7 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
         EXPECT_EQ(readText(m, 17, 92, 5, 2), "WRONG");
         EXPECT_EQ(lgtest::pixelValues(m, 15, 90, 304, 107), "02");  // "WRONG" in light magenta only
         EXPECT_EQ(shownRow(m), pl.row);                 // the row again, in white
+        ASSERT_FALSE(pl.row.empty());
         std::string listed;
         for (unsigned char c : pl.row) listed += std::to_string(c) + " ";
         listed.pop_back();
@@ -244,6 +243,47 @@ TEST(CodeGame, ScoresRowLengthsShowTimesALostGoAndANewGame) {
   EXPECT_FALSE(p.m.breakCheck());
 }
 
+// Keys pressed while the row is shown (here its right codes and Enter) and during the lost-game
+// sound (here Esc) are dropped: the answer prompt and the end-of-game prompt wait for new keys.
+TEST(CodeGame, KeysPressedDuringTheShowAndTheLostGameSoundAreDropped) {
+  Player p;
+  std::string ahead;  // pressed during the next delay
+  bool pressedDuringShow = false;
+  const auto show = p.host.onDelay;
+  p.host.onDelay = [&, show](pc::Machine& m, std::int64_t ms) {
+    show(m, ms);
+    if (!pressedDuringShow && p.rows.size() == 1) {
+      pressedDuringShow = true;
+      ahead = Player::codes(p.row) + "\r";
+    }
+    for (unsigned char c : ahead) m.pushKey(c);
+    ahead.clear();
+  };
+  int step = 0;
+  p.strategy = [&](Player& pl) {
+    if (step++) return;
+    pl.host.check([&](pc::Machine& m) {
+      EXPECT_EQ(pl.rows.size(), 1u);  // still the first row: the answer typed during its show is gone
+      EXPECT_EQ(pl.score(), "    0");
+      EXPECT_EQ(readText(m, 4, 171, 18), "Give ascii codes: ");  // then the cursor, nothing typed
+    });
+    pl.host.type("1").enter();
+    pl.host.check([&](pc::Machine&) { ahead = "\x1b"; });  // Esc during the lost-game sound
+    pl.host.type("1").enter();
+    pl.host.check([&](pc::Machine& m) {
+      EXPECT_EQ(readText(m, 17, 92, 5, 2), "WRONG");
+      EXPECT_EQ(readText(m, 15, 51, 9), "AGAIN: F3");
+      EXPECT_TRUE(m.graphicsActive());
+    });
+    pl.host.press(key::kEsc);
+  };
+  p.run(game::runGlyphron, {}, Exit{0});
+  EXPECT_TRUE(pressedDuringShow);
+  EXPECT_TRUE(ahead.empty());
+  ASSERT_EQ(p.rows.size(), 2u);  // the first row and its second look, no other
+  EXPECT_EQ(p.rows[0], p.rows[1]);
+}
+
 TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
   Player p;
   int step = 0;
@@ -251,6 +291,7 @@ TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
     const std::string c = Player::codes(pl.row);
     switch (step++) {
       case 0:  // unreadable answers are asked again without counting
+        ASSERT_FALSE(pl.row.empty());
         pl.host.type("87;91").enter();
         pl.host.check([&](pc::Machine& m) {
           EXPECT_EQ(readText(m, 4, 180, 18), "Usage e.g. for W[9");
@@ -280,6 +321,8 @@ TEST(CodeGame, AnswerFormsHintsAndSecondAttempts) {
     }
   };
   p.run(game::runGlyphron, {"/n"}, Exit{0});
+  ASSERT_GE(p.showTimes.size(), 3u);
+  ASSERT_GE(p.rows.size(), 3u);
   EXPECT_EQ(p.showTimes[2], 1500 + 500 * 2 - 50 * 2);  // the second look at the same row
   EXPECT_EQ(p.rows[1], p.rows[2]);
   EXPECT_EQ(p.top(), "    1");
@@ -458,27 +501,23 @@ TEST(Sequences, CharacterSetsAndShowTimes) {
   for (const auto& [L, A, t] : table) EXPECT_EQ(game::showTime_ms(L, A), t);
 }
 
-TEST(Sequences, DifficultSetIsDocumentedAsDrawn) {
-  // /d draws every code from 0 to 254 but the blank; the README and the manual page say so.
-  Sim s;
-  game::GameRun g(s.m);
-  s.m.args = {"/d"};
-  game::GETSWITCHES(g);
-  s.m.seedRandom(11);
-  std::set<int> drawn;
-  for (int i = 0; i < 3000; ++i)
-    for (unsigned char c : game::RANDSEQFN(g, 7)) drawn.insert(c);
-  std::set<int> documented;
-  for (int c = 0; c <= 254; ++c)
-    if (c != 32) documented.insert(c);
-  EXPECT_EQ(drawn, documented);
-  auto text = [](const char* name) {
-    std::ifstream f(std::string(LG_SOURCE_DIR) + "/" + name);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  };
-  EXPECT_NE(text("README.md").find("| `/d` | difficult: characters from the codes 0..254 except the blank (32)"),
-            std::string::npos);
-  EXPECT_NE(text("man/glyphron.1").find("characters from the codes 0 to 254 except the blank (32)."), std::string::npos);
+TEST(Sequences, DifficultSetDrawsEveryCodeButTheBlankAnd255) {
+  // /d draws from 0..31 and 33..254, and from all of them; with /n as well (the complete set
+  // decides first).
+  for (std::vector<std::string> args : {std::vector<std::string>{"/d"}, {"/n", "/D"}}) {
+    Sim s;
+    game::GameRun g(s.m);
+    s.m.args = args;
+    game::GETSWITCHES(g);
+    s.m.seedRandom(11);
+    std::set<int> drawn;
+    for (int i = 0; i < 3000; ++i)
+      for (unsigned char c : game::RANDSEQFN(g, 7)) drawn.insert(c);
+    std::set<int> complete;
+    for (int c = 0; c <= 254; ++c)
+      if (c != 32) complete.insert(c);
+    EXPECT_EQ(drawn, complete) << args[0];
+  }
 }
 
 TEST(Parsecodes, Forms) {

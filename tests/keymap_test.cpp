@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"cut emoji then Tab", "\xf0\x9f\t", {0, 0, 9}},
                       KeyCase{"cut emoji at the end", "\xf0\x9f", kNoChar},
                       KeyCase{"overlong", "\xc0\xaf", {0, 0, 0, 0}},
-                      KeyCase{"surrogate", "\xed\xa0\x80", kNoChar}));
+                      KeyCase{"surrogate", "\xed\xa0\x80", kNoChar},
+                      // F5..F7 start no character: each is a key of its own, and so is each
+                      // continuation byte after it.
+                      KeyCase{"F5 with three continuation bytes", "\xf5\x80\x80\x80" "a", {0, 0, 0, 0, 0, 0, 0, 0, 'a'}},
+                      KeyCase{"F6 and F7 together", "\xf6\xf7" "b", {0, 0, 0, 0, 'b'}},
+                      KeyCase{"F7 then e acute", "\xf7\xc3\xa9", {0, 0, 130}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, TerminalKeys,
@@ -80,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"F3 vt220", "\x1b[13~", {0, 61}}, KeyCase{"F3 Linux console", "\x1b[[C", {0, 61}},
                       KeyCase{"F10", "\x1b[21~", {0, 68}}, KeyCase{"F12", "\x1b[24~", {0, 134}},
                       KeyCase{"keypad Enter", "\x1bOM", {13}}, KeyCase{"keypad 7", "\x1bOw", {'7'}},
+                      KeyCase{"keypad .", "\x1bOn", {'.'}}, KeyCase{"keypad /", "\x1bOo", {'/'}},
+                      KeyCase{"keypad - * + ,", "\x1bOm\x1bOj\x1bOk\x1bOl", {'-', '*', '+', ','}},
                       KeyCase{"unknown: Ctrl-Up", "\x1b[1;5A", kNoChar},
                       KeyCase{"unknown, then a letter", "\x1b[99zq", {0, 0, 'q'}},
                       KeyCase{"broken off by Ctrl-C", "\x1b[1\x03", {0, 0, 3}},
@@ -110,6 +117,23 @@ TEST(TerminalKeyTiming, EscFollowedWithinTheDelayIsAlt) {
     EXPECT_EQ(out.codes(), s.codes) << "x after " << s.second_ms << " ms";
     EXPECT_EQ(d.deadline_ms(), -1);
   }
+}
+
+// The Linux console's F1..F5 (Esc [ [ and a letter) whose bytes come in two reads, cut at each
+// place, the second read within the Esc delay: one key, never Alt+[ or an unknown key and a letter.
+TEST(TerminalKeyTiming, LinuxConsoleFunctionKeysSplitAcrossTwoReads) {
+  const std::pair<std::string, int> keys[] = {{"\x1b[[A", pc::key::kF1}, {"\x1b[[C", pc::key::kF3},
+                                              {"\x1b[[E", pc::key::kF5}};
+  for (const auto& [bytes, scan] : keys)
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      KeyDecoder d;
+      pc::key::KeyQueue out;
+      d.feed(bytes.substr(0, cut), 100, kPage, out);
+      EXPECT_TRUE(out.empty()) << bytes.substr(2) << " cut after " << cut;
+      d.feed(bytes.substr(cut), 100 + pc::term::kEscDelay_ms - 1, kPage, out);
+      d.feed("x", 200, kPage, out);
+      EXPECT_EQ(out.codes(), (std::vector<int>{0, scan, 'x'})) << bytes.substr(2) << " cut after " << cut;
+    }
 }
 
 TEST(TerminalKeyTiming, KeysSplitAcrossReadsAreJoined) {

@@ -45,6 +45,10 @@ struct PageSim : Sim {
   std::string shot(int x1, int x2, int y) const {
     std::string codes;
     for (int x = x1; x <= x2; ++x) codes += static_cast<char>(snap[((y - 1) * 80 + x - 1) * 2]);
+    if (!shownPage) {
+      ADD_FAILURE() << "the program never waited for a key: no screen was seen";
+      return "";
+    }
     std::string s = shownPage->toUtf8(codes, true);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -111,6 +115,11 @@ const LanguageCase kLanguages[] = {
      {"Ελληνικά", "English", "ψωμί", "bread", "νερό", "water", "ώρα", "hour", "σπίτι", "house", "άνθρωπος", "man",
       "βιβλίο", "book"},
      "άνθρωπος\nβιβλίο\nνερό\nσπίτι\nψωμί\nώρα\n", "ΨΩΜΊ"},
+    // Letters of U+0080..U+00FF that code page 437 lacks (ã, õ) choose the page too.
+    {"Portuguese", 850,
+     {"Português", "English", "coração", "heart", "água", "water", "pão", "bread", "limão", "lemon", "maçã",
+      "apple", "irmã", "sister", "põe", "puts"},
+     "água\ncoração\nirmã\nlimão\nmaçã\npão\npõe\n", "CORAÇÃO"},
 };
 
 class Language : public ::testing::TestWithParam<LanguageCase> {};
@@ -147,14 +156,17 @@ TEST_P(Language, ATypedAnswerInCapitalsIsRightWithTheLanguagesExchanged) {
 INSTANTIATE_TEST_SUITE_P(Table, Language, ::testing::ValuesIn(kLanguages));
 
 TEST(TypedText, ADecomposedAccentComposesAtTheAnswer) {
-  // e U+0301 and z U+0307, as some input methods and pastes send them.
+  // e U+0301, z U+0307 and N U+0303, as some input methods and pastes send them; the last one
+  // written that way in the file as well.
   for (auto [file, typed, answer] :
        {std::tuple<std::string, std::string, std::string>{"English\nFrench\nschool\nécole\n", "e\xCC\x81" "cole", "école"},
-        {"English\nPolski\nfrog\nżaba\n", "z\xCC\x87" "aba", "żaba"}}) {
+        {"English\nPolski\nfrog\nżaba\n", "z\xCC\x87" "aba", "żaba"},
+        {"English\nSpanish\nSPAIN\nESPAN\u0303A\n", "ESPAN\xCC\x83" "A", "ESPAÑA"}}) {
     PageSim s(file);
     s.typeUtf8(typed);
     s.host.check([&](pc::Machine&) {
       EXPECT_EQ(s.w5(1), "Translate: " + answer);
+      EXPECT_EQ(s.w4(1), answer + "\n");  // the stored word, composed
       EXPECT_EQ(s.right(), "Right:    100.0 %");
     });
     s.host.press(key::kTab);
@@ -197,6 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Windows-1252", "English\r\nFrench\r\ncoffee\r\ncaf\xE9\r\nschool\r\n\xE9" "cole\r\nheart\r\nc\x9Cur\r\n"
                  "today\r\naujourd\x92hui\r\n",
                  "coffee\nschool\nheart\ntoday\n", "café\nécole\ncoeur\naujourd'hui\n"},
+        FileCase{"Windows-1252 with the euro sign, which code page 437 writes as EUR",
+                 "English\r\nFrench\r\ncoffee\r\ncaf\xE9\r\nprice\r\n2 \x80 the cup\r\nschool\r\n\xE9" "cole\r\n"
+                 "heart\r\nc\x9Cur\r\n",
+                 "coffee\nprice\nschool\nheart\n", "café\n2 EUR the cup\nécole\ncoeur\n"},
         FileCase{"code page 437 with box characters and its letters",
                  "* \xC9\xCD\xCD\xCD\xCD\xBB\r\n* \xBA vocabulary \xBA\r\n* \xC8\xCD\xCD\xCD\xCD\xBC\r\nEnglish\r\n"
                  "French\r\nschool\r\n\x82" "cole\r\nboy\r\ngar\x87on\r\nbrother\r\nfr\x8Are\r\n",
@@ -240,6 +256,7 @@ TEST(Files, ACodePage437FileKeepsPage437) {
   PageSim s("English\r\nFrench\r\nschool\r\n\x82" "cole\xFF" "x\r\n");
   s.host.press(key::kTab);
   s.run({"/d"}, Exit{0});
+  ASSERT_NE(s.shownPage, nullptr);
   EXPECT_EQ(s.shownPage->number(), 437);
   EXPECT_EQ(s.snap[((6 - 1) * 80 + 41 - 1) * 2], 0x82);
   EXPECT_EQ(s.snap[((6 - 1) * 80 + 46 - 1) * 2], 0xFF);

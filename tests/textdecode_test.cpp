@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"a second accent without a composed form", "e\xCC\x81\xCC\x81", {"\x82?"}},
         DecodeCase{"an accent with nothing before it", "\xCC\x81" "a", {"?a"}},
         DecodeCase{"an accent after a line end", "e\n\xCC\x81", {"e", "?"}},
+        DecodeCase{"a capital N and a combining tilde", "\xEF\xBB\xBF" "ESPAN\xCC\x83" "A\n", {"ESPA\xA5" "A"}},
         // UTF-16.
         DecodeCase{"UTF-16 LE with a byte-order mark", "\xFF\xFE" + u16le(u"\u00E9cole\r\nA"), {cp("école"), "A"}},
         DecodeCase{"UTF-16 BE with a byte-order mark", "\xFE\xFF" + u16be(u"\u00E9cole\r\nA"), {cp("école"), "A"}},

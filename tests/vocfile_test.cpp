@@ -36,8 +36,17 @@ struct Loaded {
       return 42;
     });
   }
-  const std::string& first(int k) const { return run.store.firstWords[k]; }
-  const std::string& second(int k) const { return run.store.secondWords[k]; }
+  const std::string& first(int k) const { return word(run.store.firstWords, k); }
+  const std::string& second(int k) const { return word(run.store.secondWords, k); }
+  // Entry k of a word list; a list too short for it (the store never reserved) fails the test.
+  static const std::string& word(const std::vector<std::string>& words, int k) {
+    static const std::string none;
+    if (k < 0 || static_cast<std::size_t>(k) >= words.size()) {
+      ADD_FAILURE() << "no entry " << k << " in a word list of " << words.size();
+      return none;
+    }
+    return words[static_cast<std::size_t>(k)];
+  }
 };
 
 TEST(VocFormat, CommentsBlanksTrimsAndOddLineCounts) {
