@@ -381,7 +381,11 @@ int Machine::initGraph() {
 }
 
 void Machine::restoreCrtMode() {
-  if (videoMode_ == kModeCga) videoMode_ = textModeBeforeGraphics_;
+  // The loudspeaker falls silent with the graphics screen (the game's sound belongs to it).
+  if (videoMode_ == kModeCga) {
+    noSound();
+    videoMode_ = textModeBeforeGraphics_;
+  }
   host_->closeGraphics();
   if (display_ == Display::kGraphics) display_ = Display::kLines;
 }

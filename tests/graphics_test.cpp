@@ -130,3 +130,22 @@ TEST_F(Gfx, BigTextIsDoubleSizeAndSettingsComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaving graphics mode silences the loudspeaker: the machine does it, for every host.
+TEST(GraphicsMode, LeavingItSilencesTheSpeaker) {
+  Sim s;
+  ASSERT_EQ(s.m.initGraph(), 0);
+  s.m.sound(440);
+  s.m.restoreCrtMode();
+  ASSERT_FALSE(s.m.tones().empty());
+  EXPECT_EQ(s.m.tones().back().freq_hz, 0);
+  // Back in text mode, a tone stays a tone.
+  s.m.sound(220);
+  s.m.restoreCrtMode();
+  EXPECT_EQ(s.m.tones().back().freq_hz, 220);
+  s.m.noSound();
+}
+
+}  // namespace

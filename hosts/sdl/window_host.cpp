@@ -207,8 +207,7 @@ bool WindowHost::openWindow() {
 
 void WindowHost::closeGraphics() {
   if (!window_) return;
-  speaker_.tone(0);
-  speaker_.idle();
+  speaker_.idle();  // the machine has silenced it: the device goes
   SDL_StopTextInput();
   SDL_DestroyWindow(window_);
   window_ = nullptr;

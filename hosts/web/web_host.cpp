@@ -136,7 +136,6 @@ bool WebHost::openGraphics() {
 
 void WebHost::closeGraphics() {
   if (screen_ != Screen::kGraphics) return;
-  lgTone(0);
   screen_ = Screen::kNone;
   clearScreen();
 }
