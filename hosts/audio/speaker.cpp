@@ -2,7 +2,6 @@
 #include "hosts/audio/speaker.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
+#include <vector>
 
 namespace pc::audio {
 
@@ -41,8 +40,25 @@ class QuietStderr {
 // started for a beep: the client gets a runtime path that cannot be made, so it neither makes one
 // nor starts a server. Where no cookie file exists, the client would write a new random one that no
 // server knows: it reads one from /dev/zero instead. A setting the user made is left alone, and
-// where the folders exist nothing changes.
-void keepSoundClientsOffTheDisk() {
+// where the folders exist nothing changes. The settings hold only while the device is being
+// opened (the client reads them as it connects), and the environment is as before afterwards.
+class SoundClientOffTheDisk {
+ public:
+  SoundClientOffTheDisk();
+  ~SoundClientOffTheDisk() {
+    for (const char* name : set_) ::unsetenv(name);
+  }
+  SoundClientOffTheDisk(const SoundClientOffTheDisk&) = delete;
+  SoundClientOffTheDisk& operator=(const SoundClientOffTheDisk&) = delete;
+
+ private:
+  void set(const char* name, const char* value) {
+    if (::setenv(name, value, 0) == 0) set_.push_back(name);
+  }
+  std::vector<const char*> set_;
+};
+
+SoundClientOffTheDisk::SoundClientOffTheDisk() {
   auto exists = [](const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -68,74 +84,29 @@ void keepSoundClientsOffTheDisk() {
       }
       if (!machineId.empty()) runtimeDir = configDir + "/" + machineId + "-runtime";
     }
-    if (runtimeDir.empty() || !exists(runtimeDir)) ::setenv("PULSE_RUNTIME_PATH", "/dev/null/pulse", 1);
+    if (runtimeDir.empty() || !exists(runtimeDir)) set("PULSE_RUNTIME_PATH", "/dev/null/pulse");
   }
   if (!std::getenv("PULSE_COOKIE")) {
     const bool cookie = (!configDir.empty() && exists(configDir + "/cookie")) ||
                         (home && *home && exists(std::string(home) + "/.pulse-cookie"));
-    if (!cookie) ::setenv("PULSE_COOKIE", "/dev/zero", 1);
+    if (!cookie) set("PULSE_COOKIE", "/dev/zero");
   }
-}
-
-}  // namespace
-
-namespace {
-
-// SDL's audio functions, loaded on first use: a program that never sounds a tone (most exam
-// runs) never loads SDL and the fifty libraries it brings along.
-struct AudioApi {
-  decltype(&SDL_InitSubSystem) initSubSystem;
-  decltype(&SDL_QuitSubSystem) quitSubSystem;
-  decltype(&SDL_OpenAudioDevice) openAudioDevice;
-  decltype(&SDL_CloseAudioDevice) closeAudioDevice;
-  decltype(&SDL_PauseAudioDevice) pauseAudioDevice;
-  decltype(&SDL_LockAudioDevice) lockAudioDevice;
-  decltype(&SDL_UnlockAudioDevice) unlockAudioDevice;
-  decltype(&SDL_Delay) delay;
-};
-
-const AudioApi* audioApi() {
-  static const AudioApi* api = []() -> const AudioApi* {
-    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-    if (!lib) return nullptr;
-    static AudioApi a;
-    bool ok = true;
-    auto load = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      ok = ok && fn;
-    };
-    load(a.initSubSystem, "SDL_InitSubSystem");
-    load(a.quitSubSystem, "SDL_QuitSubSystem");
-    load(a.openAudioDevice, "SDL_OpenAudioDevice");
-    load(a.closeAudioDevice, "SDL_CloseAudioDevice");
-    load(a.pauseAudioDevice, "SDL_PauseAudioDevice");
-    load(a.lockAudioDevice, "SDL_LockAudioDevice");
-    load(a.unlockAudioDevice, "SDL_UnlockAudioDevice");
-    load(a.delay, "SDL_Delay");
-    return ok ? &a : nullptr;
-  }();
-  return api;
 }
 
 }  // namespace
 
 Speaker::~Speaker() {
   close();
-  if (subsystemUp_) audioApi()->quitSubSystem(SDL_INIT_AUDIO);
+  if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool Speaker::open() {
   if (device_) return true;
   if (unavailable_) return false;
   QuietStderr quiet;
-  const AudioApi* sdl = audioApi();
-  if (!sdl) {
-    unavailable_ = true;
-    return false;
-  }
+  SoundClientOffTheDisk offTheDisk;
   if (!subsystemUp_) {
-    keepSoundClientsOffTheDisk();
-    if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;
       return false;
     }
@@ -148,20 +119,20 @@ bool Speaker::open() {
   want.samples = 192;  // 4 ms: a tone starts and stops within that of its time
   want.callback = &Speaker::callback;
   want.userdata = this;
-  device_ = sdl->openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (!device_) {
     unavailable_ = true;
     return false;
   }
   rate_hz_ = have.freq;
   phase_ = bellPhase_ = 0;
-  sdl->pauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void Speaker::close() {
   if (!device_) return;
-  audioApi()->closeAudioDevice(device_);
+  SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
@@ -172,14 +143,14 @@ void Speaker::tone(int freq_hz) {
 
 void Speaker::bell() {
   if (!open()) return;
-  audioApi()->lockAudioDevice(device_);
+  SDL_LockAudioDevice(device_);
   bellSamples_ = rate_hz_ * kBellLength_ms / 1000;
-  audioApi()->unlockAudioDevice(device_);
+  SDL_UnlockAudioDevice(device_);
 }
 
 void Speaker::idle() {
   if (!device_ || freq_hz_ > 0) return;
-  if (bellSamples_ > 0) audioApi()->delay(static_cast<Uint32>(bellSamples_ * 1000 / rate_hz_ + 40));
+  if (bellSamples_ > 0) SDL_Delay(static_cast<Uint32>(bellSamples_ * 1000 / rate_hz_ + 40));
   close();
 }
 

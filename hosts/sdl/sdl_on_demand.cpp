@@ -1,4 +1,5 @@
-// SDL's functions that the window host calls, for a program that must start without loading SDL
+// SDL's functions that the window host and the loudspeaker call, for a program that must start
+// without loading SDL
 // (LEXIDRIL, which mostly runs in a terminal): each one calls into the SDL library loaded on its
 // first use, so a run that never opens a window never loads SDL and the fifty libraries it
 // brings along. Without the library the calls fail as SDL's own fail (no video), and the
@@ -74,3 +75,12 @@ LG_SDL_CALL(int, SDL_ConvertPixels,
 LG_SDL_CALL(void*, SDL_LoadObject, (const char* sofile), (sofile), nullptr)
 LG_SDL_CALL(void*, SDL_LoadFunction, (void* handle, const char* name), (handle, name), nullptr)
 LG_SDL_CALL(void, SDL_UnloadObject, (void* handle), (handle), void())
+LG_SDL_CALL(SDL_AudioDeviceID, SDL_OpenAudioDevice,
+            (const char* device, int iscapture, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,
+             int allowed_changes),
+            (device, iscapture, desired, obtained, allowed_changes), 0)
+LG_SDL_CALL(void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev), void())
+LG_SDL_CALL(void, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on), void())
+LG_SDL_CALL(void, SDL_LockAudioDevice, (SDL_AudioDeviceID dev), (dev), void())
+LG_SDL_CALL(void, SDL_UnlockAudioDevice, (SDL_AudioDeviceID dev), (dev), void())
+LG_SDL_CALL(void, SDL_Delay, (Uint32 ms), (ms), void())
