@@ -9,6 +9,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/generated/tables.h"
 #include "platform/picture/pixels.h"
+#include "platform/picture/screen_picture.h"
 
 namespace {
 
@@ -284,6 +285,38 @@ TEST(ScalePicture, AWindowSmallerThanOnePictureGetsAllOfItShrunk) {
   EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{10, 0, 80, 60}));
   EXPECT_EQ(dst[0], 0xFF000000u);
   EXPECT_NE(dst[30 * 100 + 50], 0xFF000000u);
+}
+
+}  // namespace
+
+namespace {
+
+// A host draws the picture of the machine's screen only when it changed since the last present.
+TEST(ScreenPicture, ChangedOnlyWhenTheScreenChanged) {
+  lgtest::Sim s;
+  pc::ScreenPicture picture;
+  s.m.setTextMode80x25();
+  EXPECT_TRUE(picture.update(s.m, false));  // the first picture
+  EXPECT_EQ(picture.width(), pc::kTextPixelWidth);
+  EXPECT_FALSE(picture.update(s.m, false));
+  s.m.write("A");
+  EXPECT_TRUE(picture.update(s.m, false));
+  std::vector<std::uint32_t> text(picture.pixels(), picture.pixels() + pc::kTextPixelWidth * pc::kTextPixelHeight);
+  std::vector<std::uint32_t> want(text.size());
+  pc::textFrame(s.m, want.data(), true);
+  EXPECT_EQ(text, want);
+  // The host's own picture in between (the console after a program's end), then the screen again.
+  picture.drawnByHost()[0] = 0;
+  EXPECT_TRUE(picture.update(s.m, false));
+  picture.forget();
+  EXPECT_TRUE(picture.update(s.m, false));
+  // The graphics picture is another picture, even where its pixels start alike.
+  ASSERT_EQ(s.m.initGraph(), 0);
+  EXPECT_TRUE(picture.update(s.m, true));
+  EXPECT_EQ(picture.width(), pc::kGfxWidth);
+  EXPECT_FALSE(picture.update(s.m, true));
+  s.m.putPixel(5, 5, 3);
+  EXPECT_TRUE(picture.update(s.m, true));
 }
 
 }  // namespace

@@ -197,11 +197,7 @@ bool WindowHost::openWindow() {
     xDisplay_ = info.info.x11.display;
   }
   SDL_StartTextInput();
-  // Room for the largest picture the window shows.
-  const int pixels = setup_.textScreen ? kTextPixelWidth * kTextPixelHeight : kGfxWidth * kGfxHeight;
-  frame_.assign(pixels, 0);
-  next_.assign(pixels, 0);
-  shown_ = false;
+  picture_.forget();
   return true;
 }
 
@@ -215,40 +211,34 @@ void WindowHost::closeGraphics() {
   xDisplay_ = nullptr;
 }
 
-WindowHost::Source WindowHost::source() const {
-  if (shows_ == Shows::kGraphics) return {frame_.data(), kGfxWidth, kGfxHeight};
-  return {frame_.data(), kTextPixelWidth, kTextPixelHeight};
-}
-
 void WindowHost::draw() {
-  if (!window_) return;
+  if (!window_ || picture_.width() == 0) return;
   // A window made smaller than one whole picture where no window manager keeps to the minimum
   // size (xdotool, a script) grows back to it.
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) || windowed_.w > 0;
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  const int minW = pictureUnitWidth(source().w), minH = pictureUnitHeight(source().w);
+  const int minW = pictureUnitWidth(picture_.width()), minH = pictureUnitHeight(picture_.width());
   if (!full && ww > 0 && wh > 0 && (ww < minW || wh < minH))
     SDL_SetWindowSize(window_, std::max(ww, minW), std::max(wh, minH));
   // The surface is the window's size now (asked for again on every draw: a change of size
   // makes SDL give a new one).
   SDL_Surface* dst = SDL_GetWindowSurface(window_);
   if (!dst || dst->w <= 0 || dst->h <= 0) return;
-  const Source from = source();
+  const std::uint32_t* from = picture_.pixels();
+  const int fromW = picture_.width(), fromH = picture_.height();
   if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
   const Uint32 format = dst->format->format;
   if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) && dst->pitch % 4 == 0) {
-    scalePicture(from.pixels, from.w, from.h, static_cast<std::uint32_t*>(dst->pixels), dst->w, dst->h,
-                 dst->pitch / 4);
+    scalePicture(from, fromW, fromH, static_cast<std::uint32_t*>(dst->pixels), dst->w, dst->h, dst->pitch / 4);
   } else {
     canvas_.resize(static_cast<std::size_t>(dst->w) * static_cast<std::size_t>(dst->h));
-    scalePicture(from.pixels, from.w, from.h, canvas_.data(), dst->w, dst->h, dst->w);
+    scalePicture(from, fromW, fromH, canvas_.data(), dst->w, dst->h, dst->w);
     SDL_ConvertPixels(dst->w, dst->h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), dst->w * 4, format, dst->pixels,
                       dst->pitch);
   }
   if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
   SDL_UpdateWindowSurface(window_);
-  shown_ = true;
 }
 
 void WindowHost::toggleFullScreen() {
@@ -275,16 +265,8 @@ void WindowHost::toggleFullScreen() {
 
 void WindowHost::present(Machine& m) {
   if (window_ && (m.graphicsActive() || textScreen_)) {
-    const Shows was = shows_;
     shows_ = m.graphicsActive() ? Shows::kGraphics : Shows::kText;
-    if (shows_ == Shows::kGraphics)
-      graphicsFrame(m, next_.data());
-    else
-      textFrame(m, next_.data(), true);
-    if (!shown_ || shows_ != was || next_ != frame_) {
-      frame_.swap(next_);
-      draw();
-    }
+    if (picture_.update(m, m.graphicsActive())) draw();
   }
   presentedAt_us_ = monotonic_us();
 }
@@ -380,7 +362,7 @@ Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
 std::optional<std::string> WindowHost::showConsoleAfterEnd(Machine& m) {
   if (!setup_.textScreen || closing_ || console_.empty() || !consolePage_ || !openWindow()) return {};
   shows_ = Shows::kConsole;
-  console_.render(*consolePage_, frame_.data());
+  console_.render(*consolePage_, picture_.drawnByHost());
   draw();
   speaker_.idle();
   keys_.take();

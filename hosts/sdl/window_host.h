@@ -20,6 +20,7 @@
 #include "platform/host.h"
 #include "hosts/hostutil.h"
 #include "platform/picture/consoleview.h"
+#include "platform/picture/screen_picture.h"
 #include "platform/keys.h"
 #include "hosts/audio/speaker.h"
 
@@ -85,12 +86,6 @@ class WindowHost : public Host {
   void handOver(Machine& m);
   // The window, opened at a size for the picture it shows first.
   bool openWindow();
-  // The picture to draw: the frame of what the window shows, and its size.
-  struct Source {
-    const std::uint32_t* pixels;
-    int w, h;
-  };
-  Source source() const;
   // Draws the picture into the window at its size now.
   void draw();
   // Alt+Enter: full screen, or back to the window as it was.
@@ -113,9 +108,7 @@ class WindowHost : public Host {
     int x, y, w, h;
   } windowed_{0, 0, 0, 0};              // in a full screen the host made itself: the window before
   std::vector<std::uint32_t> canvas_;   // the window's pixels, ARGB
-  std::vector<std::uint32_t> frame_;    // the picture on screen, ARGB (of source()'s size)
-  std::vector<std::uint32_t> next_;     // the picture to present
-  bool shown_ = false;                  // frame_ has been drawn
+  ScreenPicture picture_;               // the picture on screen, ARGB
   std::int64_t presentedAt_us_ = 0;     // when the last present() had the picture on screen
   std::FILE* toneLog_ = nullptr;
   audio::Speaker speaker_;

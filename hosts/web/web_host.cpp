@@ -91,12 +91,7 @@ EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8) {
 
 namespace pc::web {
 
-// Both frames hold the larger screen (the text screen's pixels); each picture is drawn whole, so
-// they are not cleared first.
-constexpr std::size_t kFramePixels = std::size_t{kTextPixelWidth} * kTextPixelHeight;
-static_assert(kFramePixels >= std::size_t{kGfxWidth} * kGfxHeight);
-WebHost::WebHost()
-    : frame_(new std::uint32_t[kFramePixels]), scratch_(new std::uint32_t[kFramePixels]) {}
+WebHost::WebHost() = default;
 WebHost::~WebHost() = default;
 
 std::int64_t WebHost::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
@@ -117,7 +112,7 @@ void WebHost::text(Stream to, std::string_view codes, const CodePage& page) {
 Report WebHost::textModeSet() {
   if (screen_ == Screen::kGraphics) return Report::ok();
   screen_ = Screen::kText;
-  shown_ = 0;
+  picture_.forget();
   return Report::ok();
 }
 
@@ -129,7 +124,7 @@ void WebHost::screenRestored() {
 
 bool WebHost::openGraphics() {
   screen_ = Screen::kGraphics;
-  shown_ = 0;
+  picture_.forget();
   drawnTexts_.clear();
   return true;
 }
@@ -141,7 +136,7 @@ void WebHost::closeGraphics() {
 }
 
 void WebHost::clearScreen() {
-  shown_ = 0;
+  picture_.forget();
   lgClear();
 }
 
@@ -159,17 +154,7 @@ void WebHost::programEnded() {
 void WebHost::present(Machine& m) {
   const bool graphics = screen_ == Screen::kGraphics && m.graphicsActive();
   if (!graphics && screen_ != Screen::kText) return;
-  const int w = graphics ? kGfxWidth : kTextPixelWidth, h = graphics ? kGfxHeight : kTextPixelHeight;
-  if (graphics)
-    graphicsFrame(m, scratch_.get(), PixelOrder::kRgbaBytes);
-  else
-    textFrame(m, scratch_.get(), true, PixelOrder::kRgbaBytes);
-  const std::span<const std::uint32_t> next(scratch_.get(), static_cast<std::size_t>(w) * h);
-  if (shown_ != next.size() || !std::equal(next.begin(), next.end(), frame_.get())) {
-    std::swap(frame_, scratch_);
-    shown_ = next.size();
-    lgDraw(frame_.get(), w, h);
-  }
+  if (picture_.update(m, graphics)) lgDraw(picture_.pixels(), picture_.width(), picture_.height());
   // The screen's text for the page after its picture.
   if (graphics)
     reportPictureText(m);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/picture/screen_picture.h"
 
 namespace pc::web {
 
@@ -60,9 +61,7 @@ class WebHost : public Host {
   std::vector<DrawnText> drawnTexts_;  // texts drawn on the picture, the newest last
 
   enum class Screen { kNone, kText, kGraphics } screen_ = Screen::kNone;
-  std::unique_ptr<std::uint32_t[]> frame_;  // what the canvas shows, RGBA in memory order
-  std::unique_ptr<std::uint32_t[]> scratch_;
-  std::size_t shown_ = 0;  // the pixels of frame_ on the canvas; 0: the canvas shows none
+  ScreenPicture picture_{PixelOrder::kRgbaBytes};  // what the canvas shows, RGBA in memory order
   std::string screenText_;            // the text screen as last reported to the page
   int screenTextCursor_ = 0;
 };
