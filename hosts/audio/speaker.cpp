@@ -122,6 +122,35 @@ const AudioApi* audioApi() {
 Speaker::~Speaker() {
   close();
   if (subsystemUp_) audioApi()->quitSubSystem(SDL_INIT_AUDIO);
+  if (playedLog_) std::fclose(playedLog_);
+}
+
+void Speaker::logPlayed(const char* path) {
+  if (device_ || playedLog_ || !path) return;
+  playedLog_ = std::fopen(path, "we");
+}
+
+void Speaker::notePlayed(int freq_hz) {
+  const unsigned n = noted_.load(std::memory_order_relaxed);
+  if (n - written_.load(std::memory_order_acquire) >= kChanges) {
+    overflow_.store(true, std::memory_order_relaxed);
+    return;
+  }
+  changes_[n % kChanges] = {played_, freq_hz};
+  noted_.store(n + 1, std::memory_order_release);
+}
+
+void Speaker::writePlayed() {
+  if (!playedLog_) return;
+  const unsigned n = noted_.load(std::memory_order_acquire);
+  unsigned w = written_.load(std::memory_order_relaxed);
+  for (; w != n; ++w) {
+    const Change& c = changes_[w % kChanges];
+    std::fprintf(playedLog_, "%llu %d\n", static_cast<unsigned long long>(c.sample), c.freq_hz);
+  }
+  written_.store(w, std::memory_order_release);
+  if (overflow_.exchange(false, std::memory_order_relaxed)) std::fputs("overflow\n", playedLog_);
+  std::fflush(playedLog_);
 }
 
 bool Speaker::open() {
@@ -155,19 +184,24 @@ bool Speaker::open() {
   }
   rate_hz_ = have.freq;
   phase_ = bellPhase_ = 0;
+  played_ = 0;
+  playedFreq_ = 0;
+  if (playedLog_) std::fprintf(playedLog_, "open %d\n", rate_hz_), std::fflush(playedLog_);
   sdl->pauseAudioDevice(device_, 0);
   return true;
 }
 
 void Speaker::close() {
   if (!device_) return;
-  audioApi()->closeAudioDevice(device_);
+  audioApi()->closeAudioDevice(device_);  // the audio thread has ended: all it noted is here
   device_ = 0;
+  writePlayed();
 }
 
 void Speaker::tone(int freq_hz) {
   freq_hz_ = freq_hz;
   if (freq_hz > 0) open();
+  writePlayed();
 }
 
 void Speaker::bell() {
@@ -206,6 +240,10 @@ void Speaker::callback(void* self, std::uint8_t* stream, int len) {
     out[i] = static_cast<std::int16_t>(v);
   }
   s->bellSamples_ = bell;
+  if (s->playedLog_) {
+    if (f != s->playedFreq_) s->notePlayed(f), s->playedFreq_ = f;
+    s->played_ += static_cast<std::uint64_t>(n);
+  }
 }
 
 }  // namespace pc::audio

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 namespace pc::audio {
 
@@ -21,6 +22,13 @@ class Speaker {
   // The program waits for the user: lets a bell finish, then closes the device if silent.
   void idle();
 
+  // For tests: appends to the file at path where each change of the tone starts in what the
+  // device received, as a line "sample frequency" (the sample's number counted from the device's
+  // opening; each opening writes a line "open rate"). Durations in samples are the device's own
+  // clock. The audio thread only notes a change in a small buffer; the lines are written here,
+  // on tone() and when the device closes. Without it the callback does no more than it did.
+  void logPlayed(const char* path);
+
   static constexpr int kBellFreq_hz = 880;
   static constexpr int kBellLength_ms = 90;
 
@@ -28,6 +36,8 @@ class Speaker {
   bool open();
   void close();
   static void callback(void* self, std::uint8_t* stream, int len);
+  void notePlayed(int freq_hz);  // on the audio thread
+  void writePlayed();            // on the program's thread
 
   std::uint32_t device_ = 0;
   bool unavailable_ = false;
@@ -36,6 +46,20 @@ class Speaker {
   std::atomic<int> freq_hz_{0};
   std::atomic<int> bellSamples_{0};
   double phase_ = 0, bellPhase_ = 0;
+
+  // The played log: changes noted by the callback (one writer) and written by the program's
+  // thread (one reader), without a lock.
+  struct Change {
+    std::uint64_t sample;
+    int freq_hz;
+  };
+  static constexpr unsigned kChanges = 64;
+  std::FILE* playedLog_ = nullptr;  // set before the device opens, never while it runs
+  Change changes_[kChanges] = {};
+  std::atomic<unsigned> noted_{0}, written_{0};
+  std::atomic<bool> overflow_{false};
+  std::uint64_t played_ = 0;  // samples the callback gave since the device opened
+  int playedFreq_ = 0;        // the frequency of the last sample given
 };
 
 }  // namespace pc::audio

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -70,6 +71,7 @@ std::int64_t monotonic_us() {
 
 WindowHost::WindowHost(const char* toneLog, WindowSetup setup) : setup_(setup) {
   if (toneLog) toneLog_ = std::fopen(toneLog, "w");
+  speaker_.logPlayed(std::getenv("LG_PLAYED_LOG"));
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
   // would load the GL stack for a 320x200 picture.

@@ -40,6 +40,7 @@ class WindowHost : public Host {
  public:
   // toneLog: a file to which every change of the speaker's tone is appended as a line
   // "microseconds frequency" (time on the host's monotonic clock), for tests; null: none.
+  // LG_PLAYED_LOG in the environment names the speaker's played log (see Speaker::logPlayed).
   explicit WindowHost(const char* toneLog = nullptr, WindowSetup setup = {});
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;

@@ -4,7 +4,7 @@
 A screenshot of the window at the first prompt is compared with the emulated picture scaled;
 the window is made 1280x960 and keys sent to it play a go (refused keys change nothing; wrong
 twice: TRY AGAIN, then WRONG and the lost-game sound, whose tones and pauses keep their lengths
-within 5 ms); Shift+F3 at the end-of-game prompt does not play again, F3 does; closing the window
+within 5 ms in the samples the audio device received); Shift+F3 at the end-of-game prompt does not play again, F3 does; closing the window
 ends the program with exit code 0. Then the ways of leaving (Esc at the end-of-game prompt,
 closing the window) are run many times, six games at once beside two busy loops: each must end
 at once with exit code 0 and nothing on standard error. Without a display the program refuses
@@ -22,9 +22,9 @@ import threading
 import time
 
 import e2e_common
-from e2e_common import check
-from xwin import (close_by_manager, close_window, find_window, letterbox, on_display, read_ppm, screenshot,
-                  why_no_window, without_display, xdotool)
+from e2e_common import check, wait
+from xwin import (close_by_manager, close_window, find_window, letterbox, on_display, read_ppm, screen_shows,
+                  screenshot, why_no_window, without_display, xdotool)
 
 BIN, PICTURE = e2e_common.args(2, "GLYPHRON LG_PICTURE")
 
@@ -64,6 +64,23 @@ def tone_log(path):
         return []
     with open(path) as f:
         return [tuple(map(int, line.split())) for line in f if line.strip()]
+
+
+def played_log(path):
+    """The speaker's played log (LG_PLAYED_LOG): for each opening of the audio device, its rate and
+    the changes of the tone in the samples it received, as (sample, frequency)."""
+    sessions = []
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                words = line.split()
+                if words[:1] == ["open"]:
+                    sessions.append((int(words[1]), []))
+                elif len(words) == 2 and sessions:
+                    sessions[-1][1].append((int(words[0]), int(words[1])))
+                elif words:
+                    sessions.append((0, [("bad line", line.strip())]))
+    return sessions
 
 
 def tone_bursts(raw, rate=48000):
@@ -145,17 +162,16 @@ def leaving_runs(env, work):
             with lock:
                 results.append((name, why_no_window(env, game), None, ""))
             return
-        time.sleep(2.4)  # the first row is shown for 2 seconds
+        # The first row is shown for 2 seconds; then the answer prompt.
+        screen_shows(env, win, lambda shot: region_has(shot, ANSWER_PROMPT, WHITE), 15)
         last = time.monotonic()
         for step in seq:
-            if isinstance(step, float):
+            if isinstance(step, float):  # a key a chosen moment after the last: the moment is the point
                 time.sleep(step)
                 continue
             if step in ("ANSWER", "PROMPT"):
                 box = ANSWER_PROMPT if step == "ANSWER" else END_PROMPT
-                end = time.monotonic() + 10
-                while time.monotonic() < end and not region_has(screenshot(env, win), box, WHITE):
-                    time.sleep(0.05)
+                screen_shows(env, win, lambda shot: region_has(shot, box, WHITE), 10)
                 continue
             last = time.monotonic()
             if step == "CLOSE":
@@ -214,7 +230,7 @@ def random_moments(env, work, manager=None):
                 results.append((k, plan, why_no_window(env, game), None, ""))
             return
         for step in plan:
-            if isinstance(step, float):
+            if isinstance(step, float):  # keys and the close at random moments: the moment is the point
                 time.sleep(step)
             else:
                 xdotool(env, "key", "--window", win, "--delay", "30", *step.split())
@@ -264,7 +280,7 @@ def busy_display(env, work):
         t.start()
     results = []
     try:
-        time.sleep(0.5)
+        wait(lambda: turned_away, 10)
         for _ in range(3):
             games = [subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                      for _ in range(6)]
@@ -289,26 +305,27 @@ def no_display():
           "no display: NO GRAPHICS, exit code 1 (%d)" % r.returncode)
 
 
-def start_game(env, work):
-    """GLYPHRON at its first prompt, its tones logged and recorded: (process, window, raw, log)."""
-    raw, log = os.path.join(work, "tones.raw"), os.path.join(work, "tones.log")
+def start_game(env, work, seen=lambda shot: region_has(shot, ANSWER_PROMPT, WHITE)):
+    """GLYPHRON at its first prompt (once seen(screenshot) holds), its tones logged and recorded:
+    (process, window, raw, tone log, played log, the last screenshot or None)."""
+    raw, log, played = (os.path.join(work, name) for name in ("tones.raw", "tones.log", "played.log"))
     game = subprocess.Popen([BIN], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log))
-    win = subprocess.run(["xdotool", "search", "--sync", "--name", "^GLYPHRON$"], env=env,
-                         capture_output=True, text=True, timeout=20).stdout.split()[0]
-    check(bool(win), "a window titled GLYPHRON")
-    time.sleep(2.6)  # the first row is shown for 2 seconds
-    return game, win, raw, log
+                            env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log, LG_PLAYED_LOG=played))
+    win = find_window(env, game)
+    if not check(win, "a window titled GLYPHRON"):
+        raise AssertionError(why_no_window(env, game))
+    # The first row is shown for 2 seconds; then the answer prompt.
+    shot = screen_shows(env, win, seen, 15)
+    return game, win, raw, log, played, shot
 
 
 def first_prompt(env, work):
     """A screenshot of the window at the first prompt is the emulated picture scaled."""
-    game, win, _, _ = start_game(env, work)
+    subprocess.run([PICTURE, "game-prompt", os.path.join(work, "want.ppm")], check=True)
+    pic = read_ppm(os.path.join(work, "want.ppm"))
+    game, win, _, _, _, shot = start_game(env, work, lambda shot: matches(shot, pic) > 0.999)
     try:
-        subprocess.run([PICTURE, "game-prompt", os.path.join(work, "want.ppm")], check=True)
-        pic = read_ppm(os.path.join(work, "want.ppm"))
-        shot = screenshot(env, win)
-        ratio = matches(shot, pic)
+        ratio = matches(shot or screenshot(env, win), pic)
         check(ratio > 0.999, "the window shows the emulated picture scaled (%.4f of pixels)" % ratio)
     finally:
         game.kill()
@@ -318,11 +335,12 @@ def first_prompt(env, work):
 def play(env, work):
     """A go in a 1280x960 window: refused keys, TRY AGAIN, WRONG and the lost-game sound, Shift+F3
     and F3 at the end-of-game prompt, closing the window."""
-    game, win, raw, log = start_game(env, work)
+    game, win, raw, log, played, _ = start_game(env, work)
     display = env["DISPLAY"]
     # A big window: drawing it takes longest.
     subprocess.run(["xdotool", "windowsize", "--sync", win, "1280", "960"], env=env)
-    time.sleep(0.3)
+    screen_shows(env, win, lambda shot: shot[:2] == (1280, 960) and region_has(shot, ANSWER_PROMPT, WHITE), 10,
+                 "the answer prompt in the window made 1280x960")
 
     def keys(*k):
         subprocess.run(["xdotool", "key", "--window", win, "--delay", "40"] + list(k), env=env)
@@ -330,47 +348,60 @@ def play(env, work):
     def typed(text):
         subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", text], env=env)
 
+    empty = screenshot(env, win)
     typed("1")
-    time.sleep(0.3)
-    before = screenshot(env, win)
+    before = screen_shows(env, win, lambda shot: shot[2] != empty[2], 10, "the typed 1 at the answer prompt")
     keys("alt+a", "alt+1", "shift+F3", "ctrl+BackSpace", "BackSpace")  # ⌂ typed and taken away
     typed("\u2665\u266a")
-    time.sleep(0.3)
-    after = screenshot(env, win)
-    check(before[2] == after[2], "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
+    # A 2 typed and taken away after them: once it has come and gone, the keys before it have been
+    # handled, and the screen is as before them only if they changed nothing.
+    typed("2")
+    screen_shows(env, win, lambda shot: shot[2] != before[2], 10, "the typed 2 after the refused keys")
+    keys("BackSpace")
+    after = screen_shows(env, win, lambda shot: shot[2] == before[2], 5)
+    check(after, "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
     keys("Return")
-    time.sleep(0.5)
     magenta = (0xFF, 0x55, 0xFF)
-    check(region_has(screenshot(env, win), (15, 90, 304, 107), magenta), "TRY AGAIN after a wrong answer")
-    time.sleep(2.6)
+    check(screen_shows(env, win, lambda shot: region_has(shot, (15, 90, 304, 107), magenta), 10),
+          "TRY AGAIN after a wrong answer")
+    # The answer prompt goes while the row is shown again for 2 seconds, then comes back.
+    screen_shows(env, win, lambda shot: not region_has(shot, ANSWER_PROMPT, WHITE), 10, "the second look at the row")
+    screen_shows(env, win, lambda shot: region_has(shot, ANSWER_PROMPT, WHITE), 10, "the answer prompt again")
     typed("1")
     keys("Return")
-    time.sleep(2.5)  # WRONG and the lost-game sound
-    shot = screenshot(env, win)
-    check(region_has(shot, END_PROMPT, WHITE), "the end-of-game prompt")
+    # WRONG and the lost-game sound, then the end-of-game prompt.
+    check(screen_shows(env, win, lambda shot: region_has(shot, END_PROMPT, WHITE), 15), "the end-of-game prompt")
     steps = tone_log(log)
-    on = [t for t, f in steps if f == 300]
-    off = [t for t, f in steps if f == 0]
-    ok = len(steps) == 20 and [f for _, f in steps] == [300, 0] * 10
-    lengths = [(b - a) / 1000 for a, b in zip(on, off)]
-    pauses = [(b - a) / 1000 for a, b in zip(off, on[1:])]
-    # Every step within 5 ms; one late wake-up of the process (the machine's scheduler, not the
-    # program's drawing) may take one step up to 20 ms off. A redraw inside the sound, as
-    # before, puts every tone 7 to 48 ms off.
+    check([f for _, f in steps] == [300, 0] * 10, "the program asked for ten tones of 300 Hz, each ended (%r)"
+          % [f for _, f in steps])
+    # The device closes when the program waits for a key: then its log is complete.
+    sessions = wait(lambda: [s for s in played_log(played) if (300 in [f for _, f in s[1]])
+                             and len(s[1]) >= 20], 10)
+    rate, changes = sessions[-1] if sessions else (0, [])
+    ok = rate > 0 and [f for _, f in changes] == [300, 0] * 10
+    on = [n for n, f in changes if f == 300]
+    off = [n for n, f in changes if f == 0]
+    lengths = [(b - a) * 1000 / rate for a, b in zip(on, off)] if ok else []
+    pauses = [(b - a) * 1000 / rate for a, b in zip(off, on[1:])] if ok else []
+    # Timed in the samples the device received (its own clock, whatever the machine's load), which
+    # change tone only between the device's buffers of 4 ms. Every step within 5 ms; one late
+    # wake-up of the process (the machine's scheduler, not the program's drawing) may take one step
+    # up to 20 ms off. A redraw inside the sound, as before, puts every tone 7 to 48 ms off.
     errors = [abs(x - 80) for x in lengths] + [min(abs(x - 25), abs(x - 105)) for x in pauses]
     late = [e for e in errors if e > 5]
     ok = ok and len(late) <= 1 and all(e <= 20 for e in late)
-    check(ok, "the lost-game sound in a 1280x960 window: tones of 80 ms, pauses of 25 or 105 ms, "
-              "within 5 ms (tones %s; pauses %s)" % (" ".join("%.1f" % x for x in lengths),
-                                                     " ".join("%.1f" % x for x in pauses)))
+    check(ok, "the lost-game sound in a 1280x960 window, as the audio device received it: tones of 80 ms, "
+              "pauses of 25 or 105 ms, within 5 ms (tones %s; pauses %s)%s"
+              % (" ".join("%.1f" % x for x in lengths), " ".join("%.1f" % x for x in pauses),
+                 "" if lengths else " %r" % (changes,)))
     bursts = tone_bursts(raw) if os.path.exists(raw) else []
     check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
     keys("shift+F3")
-    time.sleep(0.5)
-    check(region_has(screenshot(env, win), END_PROMPT, WHITE), "Shift+F3 at the end-of-game prompt does not play again")
+    # Nothing may happen: the prompt is watched for a second.
+    gone = screen_shows(env, win, lambda shot: not region_has(shot, END_PROMPT, WHITE), 1.0)
+    check(not gone, "Shift+F3 at the end-of-game prompt does not play again")
     keys("F3")
-    time.sleep(0.5)
-    check(not region_has(screenshot(env, win), END_PROMPT, WHITE), "F3 starts a new game")
+    check(screen_shows(env, win, lambda shot: not region_has(shot, END_PROMPT, WHITE), 10), "F3 starts a new game")
     t0 = time.monotonic()
     refused = close_window(display, win)
     try:
