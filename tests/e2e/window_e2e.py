@@ -4,7 +4,7 @@
 A screenshot of the window at the first prompt is compared with the emulated picture scaled;
 the window is made 1280x960 and keys sent to it play a go (refused keys change nothing; wrong
 twice: TRY AGAIN, then WRONG and the lost-game sound, whose tones and pauses keep their lengths
-within 5 ms in the samples the audio device received); Shift+F3 at the end-of-game prompt does not play again, F3 does; closing the window
+within 5 ms); Shift+F3 at the end-of-game prompt does not play again, F3 does; closing the window
 ends the program with exit code 0. Then the ways of leaving (Esc at the end-of-game prompt,
 closing the window) are run many times, six games at once beside two busy loops: each must end
 at once with exit code 0 and nothing on standard error. Without a display the program refuses
@@ -378,22 +378,29 @@ def play(env, work):
     sessions = wait(lambda: [s for s in played_log(played) if (300 in [f for _, f in s[1]])
                              and len(s[1]) >= 20], 10)
     rate, changes = sessions[-1] if sessions else (0, [])
-    ok = rate > 0 and [f for _, f in changes] == [300, 0] * 10
+    check(rate > 0 and [f for _, f in changes] == [300, 0] * 10,
+          "the audio device received ten tones of 300 Hz, each ended (%r)" % (changes,))
     on = [n for n, f in changes if f == 300]
     off = [n for n, f in changes if f == 0]
-    lengths = [(b - a) * 1000 / rate for a, b in zip(on, off)] if ok else []
-    pauses = [(b - a) * 1000 / rate for a, b in zip(off, on[1:])] if ok else []
-    # Timed in the samples the device received (its own clock, whatever the machine's load), which
-    # change tone only between the device's buffers of 4 ms. Every step within 5 ms; one late
-    # wake-up of the process (the machine's scheduler, not the program's drawing) may take one step
-    # up to 20 ms off. A redraw inside the sound, as before, puts every tone 7 to 48 ms off.
+    # Shown, not checked: under SDL's disk driver the device's samples are no steady clock (its
+    # thread sleeps a buffer's time after each buffer, and a loaded machine stretches that sleep).
+    print("     the device's samples: tones %s; pauses %s" % (
+        " ".join("%.1f" % ((b - a) * 1000 / rate) for a, b in zip(on, off)) if rate else "-",
+        " ".join("%.1f" % ((b - a) * 1000 / rate) for a, b in zip(off, on[1:])) if rate else "-"))
+    on = [t for t, f in steps if f == 300]
+    off = [t for t, f in steps if f == 0]
+    ok = len(steps) == 20 and [f for _, f in steps] == [300, 0] * 10
+    lengths = [(b - a) / 1000 for a, b in zip(on, off)]
+    pauses = [(b - a) / 1000 for a, b in zip(off, on[1:])]
+    # Every step within 5 ms; one late wake-up of the process (the machine's scheduler, not the
+    # program's drawing) may take one step up to 20 ms off. A redraw inside the sound, as
+    # before, puts every tone 7 to 48 ms off.
     errors = [abs(x - 80) for x in lengths] + [min(abs(x - 25), abs(x - 105)) for x in pauses]
     late = [e for e in errors if e > 5]
     ok = ok and len(late) <= 1 and all(e <= 20 for e in late)
-    check(ok, "the lost-game sound in a 1280x960 window, as the audio device received it: tones of 80 ms, "
-              "pauses of 25 or 105 ms, within 5 ms (tones %s; pauses %s)%s"
-              % (" ".join("%.1f" % x for x in lengths), " ".join("%.1f" % x for x in pauses),
-                 "" if lengths else " %r" % (changes,)))
+    check(ok, "the lost-game sound in a 1280x960 window: tones of 80 ms, pauses of 25 or 105 ms, "
+              "within 5 ms (tones %s; pauses %s)" % (" ".join("%.1f" % x for x in lengths),
+                                                     " ".join("%.1f" % x for x in pauses)))
     bursts = tone_bursts(raw) if os.path.exists(raw) else []
     check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
     keys("shift+F3")
