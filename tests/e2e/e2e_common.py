@@ -33,6 +33,28 @@ def check(cond, what, context=None):
     return cond
 
 
+class WaitTimeout(AssertionError):
+    """A wait that ran out of time: what was awaited, how long, and the last value seen."""
+
+
+def wait(cond, limit=10.0, what=None, interval=0.02):
+    """Polls cond() every `interval` seconds until it returns a true value or `limit` seconds have
+    passed, and returns the last value it returned (so a false one when time ran out). With
+    `what`, running out of time raises WaitTimeout naming it instead. A wait on what the user
+    would see (a row of the screen, a pixel, a window, a file, a process's end) is the one way the
+    tests wait: a fixed sleep stays only where a duration is what is measured, or where a key is
+    typed at a chosen moment on purpose."""
+    end = time.monotonic() + limit
+    while True:
+        value = cond()
+        if value or time.monotonic() >= end:
+            break
+        time.sleep(interval)
+    if not value and what is not None:
+        raise WaitTimeout("%s: not within %.1f s (last %s)" % (what, limit, repr(value)[:300]))
+    return value
+
+
 def _split(argv):
     """(--list given, the cases asked for, the other arguments)."""
     listing, cases, rest = False, [], []

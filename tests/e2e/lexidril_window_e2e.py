@@ -22,7 +22,7 @@ import time
 
 import e2e_common
 import xwin
-from e2e_common import check
+from e2e_common import check, wait
 from xwin import close_window, letterbox, read_ppm, screenshot
 
 
@@ -109,13 +109,16 @@ def exam(env, work):
             subprocess.run(["xdotool", "key", "--window", win, "--delay", "40"] + list(k), env=env)
 
         subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", "lycee"], env=env)
-        time.sleep(0.3)
-        check(cell_box_has(screenshot(env, win), (14, 20), (22, 22), (0xFF, 0xFF, 0x55)),
+        check(box_shows(env, win, (14, 20), (22, 22), (0xFF, 0xFF, 0x55)),
               "the typed answer shows on the Translate line")
         keys("Return")
-        time.sleep(1.0)
-        check(cell_box_has(screenshot(env, win), (2, 30), (23, 23), RED), "a wrong answer: the red message")
-        tones = open(env["LG_TONE_LOG"]).read().split("\n") if os.path.exists(env["LG_TONE_LOG"]) else []
+        check(box_shows(env, win, (2, 30), (23, 23), RED), "a wrong answer: the red message")
+
+        def tone_lines():
+            return open(env["LG_TONE_LOG"]).read().split("\n") if os.path.exists(env["LG_TONE_LOG"]) else []
+
+        tones = wait(lambda: [t for t in tone_lines() if t.split()[1:] not in ([], ["0"])] and tone_lines(), 5) \
+            or tone_lines()
         check(any(line.split()[1:] not in ([], ["0"]) for line in tones),
               "the wrong-answer sound on the loudspeaker (%d tone changes)" % len([t for t in tones if t]))
         keys("ctrl+c")
@@ -205,22 +208,19 @@ def drop(env, win, *paths):
 def shows(env, win, want, timeout=30):
     """Waits for the window to show the picture: the pixels that still differ at the end (empty
     when it came). (A screenshot taken and compared can take seconds on a busy machine.)"""
-    end = time.monotonic() + timeout
-    while True:
-        wrong = same_pixels(screenshot(env, win), want)
-        if not wrong or time.monotonic() > end:
-            return wrong
-        time.sleep(0.2)
+    wrong = []
+
+    def look():
+        wrong[:] = same_pixels(screenshot(env, win), want)
+        return not wrong
+
+    wait(look, timeout, interval=0.05)
+    return wrong
 
 
 def box_shows(env, win, cols, rows_, colour, timeout=30):
     """Waits for the window to show the colour in a box of text cells."""
-    end = time.monotonic() + timeout
-    while not cell_box_has(screenshot(env, win), cols, rows_, colour):
-        if time.monotonic() > end:
-            return False
-        time.sleep(0.1)
-    return True
+    return wait(lambda: cell_box_has(screenshot(env, win), cols, rows_, colour), timeout, interval=0.05)
 
 
 def answer_and_leave(env, win, p):

@@ -17,7 +17,7 @@ import time
 import pyte
 
 import e2e_common
-from e2e_common import check
+from e2e_common import check, wait
 
 BIN, VOC = (os.path.abspath(a) for a in e2e_common.args(2, "LEXIDRIL SAMPLE.VOC"))
 NOTICE = "Please make the terminal at least 80x25 to continue."
@@ -57,11 +57,11 @@ class Run:
             self.raw += data
             self.stream.feed(data)
 
-    def until(self, pred, limit=5.0):
-        end = time.monotonic() + limit
-        while not pred() and time.monotonic() < end:
-            self.read(0.05)
-        return pred()
+    def until(self, pred, limit=10.0):
+        def look():
+            self.read(0.02)
+            return pred()
+        return pred() or bool(wait(look, limit, interval=0))
 
     def rows(self):
         return ["".join(self.screen.buffer[y][x].data for x in range(80)).rstrip() for y in range(self.screen.lines)]
@@ -89,7 +89,7 @@ def leave_by_ctrl_c(run, label):
     except subprocess.TimeoutExpired:
         rc = "still running"
     took = time.monotonic() - t0
-    run.read(0.3)
+    run.read(0.05)  # the program has ended: what it wrote is all there
     tail = run.raw[mark:]
     check(rc == 1 and took < 1.0, "%s: Ctrl-C leaves at once with exit status 1 (%r in %.2f s)" % (label, rc, took))
     check(termios.tcgetattr(run.slave) == run.modes, "%s: the terminal's modes are put back" % label)
@@ -105,10 +105,9 @@ def started_in_80x24():
             check(shown and run.rows()[1] == "Ctrl-C leaves." and not any(run.rows()[2:]),
                   "80x24: the notice and how to leave it, nothing else", run.rows()[:4])
             bells = run.raw.count(b"\x07")
-            for key in (b"q", b"\x1b", b"\t", b"\x04", b"\x1c", b"\x1a"):
-                os.write(run.master, key)
-                time.sleep(0.15)
-            run.read(0.6)  # Esc waits a moment for the rest of a key
+            for i, key in enumerate((b"q", b"\x1b", b"\t", b"\x04", b"\x1c", b"\x1a")):
+                os.write(run.master, key)  # Esc's bell comes once it has waited a moment for the rest of a key
+                run.until(lambda: run.raw.count(b"\x07") - bells > i, 3)
             check(run.proc.poll() is None and run.raw.count(b"\x07") - bells == 6,
                   "80x24: q, Esc, Tab, Ctrl-D, Ctrl-\\ and Ctrl-Z ring the bell and the program stays (%d bells)"
                   % (run.raw.count(b"\x07") - bells))

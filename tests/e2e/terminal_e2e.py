@@ -32,7 +32,7 @@ import time
 import pyte
 
 import e2e_common
-from e2e_common import check
+from e2e_common import check, wait
 
 BIN, VOC = e2e_common.args(2, "LEXIDRIL SAMPLE.VOC")
 
@@ -87,16 +87,16 @@ class Pty:
         os.write(self.fd, data)
         return self.pump(quiet)
 
-    def until(self, pred, limit=3.0):
+    def until(self, pred, limit=10.0):
         """Reads until pred() holds (True) or `limit` seconds have passed (False)."""
-        end = time.time() + limit
-        while not pred():
-            if time.time() >= end:
-                return False
-            self.pump(quiet=0.05, limit=0.2)
-        return True
+        def look():
+            if pred():
+                return True
+            self.pump(quiet=0.02, limit=0.2)
+            return pred()
+        return bool(wait(look, limit, interval=0))
 
-    def send_until(self, data, pred, limit=3.0):
+    def send_until(self, data, pred, limit=10.0):
         """Sends data, then reads until pred(bytes read since) holds; returns whether it did."""
         mark = len(self.raw)
         os.write(self.fd, data)
@@ -122,18 +122,18 @@ class Pty:
     def wait_exit(self, limit, read=True):
         """The exit status once the program has ended within `limit` seconds (reading what it
         writes when `read`), else None."""
-        end = time.time() + limit
-        while self.status is None and time.time() < end:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.status = os.waitstatus_to_exitcode(status)
-                if read:
-                    self.pump(quiet=0.1, limit=1.0)  # what it wrote last
-                break
-            if read:
-                self.pump(quiet=0.05, limit=0.1)
-            else:
-                time.sleep(0.05)
+        def ended():
+            if self.status is None:
+                pid, status = os.waitpid(self.pid, os.WNOHANG)
+                if pid:
+                    self.status = os.waitstatus_to_exitcode(status)
+                    if read:
+                        self.pump(quiet=0.1, limit=1.0)  # what it wrote last: the terminal is closed then
+                elif read:
+                    self.pump(quiet=0.02, limit=0.1)
+            return self.status is not None
+
+        wait(ended, limit, interval=0 if read else 0.02)
         return self.status
 
     def kill(self):
@@ -165,10 +165,10 @@ def expected_rows(first_word, total):
 
 def exam_screen(work):
     t = Pty([os.path.basename(VOC)], work)
-    first = t.pump(quiet=1.0)
-    print("first screen: %d bytes" % len(first))
-    rows = [t.row(y) for y in range(2, 25)]
     want = expected_rows("school", 41)
+    t.until(lambda: [t.row(y) for y in range(2, 25)] == want and (t.screen.cursor.y, t.screen.cursor.x) == (21, 12))
+    print("first screen: %d bytes" % t.total)
+    rows = [t.row(y) for y in range(2, 25)]
     for i, (got, exp) in enumerate(zip(rows, want)):
         check(got == exp, "exam screen row %d: %r" % (i + 3, got))
     # Bright colours read back as their base colour in bold. (Blanks are cleared by the
@@ -179,33 +179,37 @@ def exam_screen(work):
     check(all(c.fg == "brown" and c.bold for c in cells), "frames and text of the layout in yellow")
     check((t.screen.cursor.y, t.screen.cursor.x) == (21, 12), "cursor after 'Translate: '")
 
+    # Each key's bytes: read until the key shows and then until the program has written nothing
+    # more for a moment (that quiet is what tells its output is whole).
     before = t.total
-    t.send(b"a")
+    t.send_until(b"a", lambda new: answer_line(t) == "Translate: a" and t.screen.cursor.x == 13)
+    t.pump(quiet=0.3)
     one_char = t.total - before
     before = t.total
-    t.send(b"\x7f")
+    t.send_until(b"\x7f", lambda new: answer_line(t) == "Translate:" and t.screen.cursor.x == 12)
+    t.pump(quiet=0.3)
     backspace = t.total - before
     print("bytes per typed character: %d, per Backspace: %d" % (one_char, backspace))
     check(one_char <= 8 and backspace <= 12, "lean output while typing")
 
-    t.send("école\r".encode())
+    t.send_until("école\r".encode(), lambda new: "école, collège" in t.row(5) and "Right:" in t.row(22))
     check("école, collège" in t.row(5), "the translation beside its word")
     check("Right:      2.4 %" in t.row(22), "right percentage: %r" % t.row(22))
-    t.send(b"wrong\r")
+    t.send_until(b"wrong\r", lambda new: t.find("Wrong, try once more") >= 0)
     y = t.find("Wrong, try once more")
     check(y >= 0, "second try offered", t.rows())
     x = t.row(y).index("Wrong")
     check(t.screen.buffer[y][x].fg == "red", "the message in red")
-    t.send(b"again\r")
+    t.send_until(b"again\r", lambda new: "* professeur; enseignant" in t.row(6) and "Wrong:      2.4 %" in t.row(23))
     check("* professeur; enseignant" in t.row(6), "wrong twice: translation with *")
     x = t.row(6).index("*")
     check(t.screen.buffer[6][x].fg == "white" and t.screen.buffer[6][x].bold, "the translation in white")
     check("Wrong:      2.4 %" in t.row(23), "wrong percentage")
-    t.send(b"\x03")
+    t.send_until(b"\x03", lambda new: t.find("Finished, Press TAB to exit the program") >= 0)
     check(t.find("Finished, Press TAB to exit the program") >= 0, "finishing prompt after Ctrl-C", t.rows())
-    t.send(b"\r")
-    t.send(b"\t")
-    check(t.wait() == 0, "exit code 0")
+    os.write(t.fd, b"\r\t")
+    check(t.wait_exit(10) == 0, "exit code 0")
+    t.kill()
 
 
 def answer_line(t):
@@ -254,7 +258,7 @@ def quiet_keys(work):
     check(t.send_until("€".encode(), lambda new: b"\x07" in new) and answer_line(t) == "Translate:",
           "/q: the editor beeps at a key outside CP437")
     t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
-    got = t.send("€".encode() + b"\x1bx", quiet=0.5)
+    got = t.send("€".encode() + b"\x1bx", quiet=0.5)  # no bell for half a second: the quiet is the check
     check(t.find("Finished") >= 0 and b"\x07" not in got,
           "/q: keys outside CP437 and Alt+x are quiet at the finishing prompt")
     os.write(t.fd, b"\t")
@@ -363,6 +367,15 @@ def hangup(work):
         t.kill()
 
 
+def in_write(pid):
+    """Whether the process's main thread waits in write or writev (x86-64's numbers)."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[0] in ("1", "20")
+    except (OSError, IndexError):
+        return False
+
+
 def stalled(work):
     """A signal while the terminal reads nothing: the program still ends within a second."""
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -371,8 +384,10 @@ def stalled(work):
         # Redraws that nobody reads fill the terminal's buffer until the program's writes block.
         for i in range(120):
             fcntl.ioctl(t.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80 + i % 2, 0, 0))
-            time.sleep(0.004)
-        time.sleep(0.3)
+            time.sleep(0.004)  # a resize every 4 ms, as a window being dragged sends them
+        # The program blocks in a write to the full terminal: the signal must come then.
+        check(wait(lambda: in_write(t.pid), 5), "%s: the program blocked in a write to the terminal"
+              % signal.Signals(sig).name)
         os.kill(t.pid, sig)
         code = t.wait_exit(1.5, read=False)
         check(code == -sig, "%s on a stalled terminal ends the program (%r)" % (signal.Signals(sig).name, code))
@@ -390,13 +405,15 @@ def capture():
 
 
 def wait_for(pred, limit=10.0):
-    end = time.time() + limit
-    while time.time() < end:
-        lines = capture()
-        if pred(lines):
-            return lines
-        time.sleep(0.1)
-    return capture()
+    """The tmux pane's lines once pred(lines) holds, or the last ones after `limit` seconds."""
+    lines = []
+
+    def look():
+        lines[:] = capture()
+        return pred(lines)
+
+    wait(look, limit, interval=0.05)
+    return lines
 
 
 def tmux_session(work):
@@ -407,7 +424,7 @@ def tmux_session(work):
     env = "env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 HOME=%s PS1='$ ' " % work
     tmux("new-session", "-d", "-s", "e2e", "-x", "80", "-y", "25", "-c", work, env + "bash --norc --noprofile")
     tmux("set-option", "-g", "window-size", "manual")
-    time.sleep(0.3)
+    wait_for(lambda l: any(x.startswith("$") for x in l))
     return True
 
 
@@ -476,7 +493,7 @@ def tmux_signals(work):
                              text=True).stdout.split()
         if keys:
             tmux("send-keys", "-t", "e2e", *keys)
-            time.sleep(0.15)
+            time.sleep(0.15)  # the signal a chosen moment into what the keys began (the sound): on purpose
         if pid:
             os.kill(int(pid[0]), sig)
         wait_for(lambda l: l[-1].startswith("$"))
@@ -494,16 +511,19 @@ def exam_in_its_page(work, name, lines, shown_title, answers):
         f.write("\n".join(lines) + "\n")
     t = Pty([name, "/s"], work)
     try:
-        t.pump(quiet=1.0)
+        t.until(lambda: t.row(3).startswith("║" + "English".ljust(38) + "║" + shown_title.ljust(38) + "║")
+                and t.find("Translate:") >= 0)
         check(t.row(3).startswith("║" + "English".ljust(38) + "║" + shown_title.ljust(38) + "║"),
               "%s: the titles in their letters" % name, t.rows())
         for i, (typed, stored) in enumerate(answers):
-            t.send(typed.encode() + b"\r")
+            t.send_until(typed.encode() + b"\r", lambda new: t.row(5 + i)[40:40 + len(stored)] == stored
+                         and "Translate: " + typed in t.row(21 + i))
             check(t.row(5 + i)[40:40 + len(stored)] == stored, "%s: %r shown beside its word" % (name, stored),
                   t.rows())
             check("Translate: " + typed in t.row(21 + i), "%s: %r typed as sent" % (name, typed), t.rows())
+        t.until(lambda: "Right:    100.0 %" in t.row(22))
         check("Right:    100.0 %" in t.row(22), "%s: every typed answer right" % name, t.rows())
-        t.send(b"\t")
+        os.write(t.fd, b"\t")
         check(t.wait_exit(10) == 0, "%s: exit code 0" % name)
     finally:
         t.kill()

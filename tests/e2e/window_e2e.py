@@ -22,9 +22,9 @@ import threading
 import time
 
 import e2e_common
-from e2e_common import check
-from xwin import (close_by_manager, close_window, find_window, letterbox, on_display, read_ppm, screenshot,
-                  why_no_window, without_display, xdotool)
+from e2e_common import check, wait
+from xwin import (close_by_manager, close_window, find_window, letterbox, on_display, read_ppm, screen_shows,
+                  screenshot, why_no_window, without_display, xdotool)
 
 BIN, PICTURE = e2e_common.args(2, "GLYPHRON LG_PICTURE")
 
@@ -145,7 +145,9 @@ def leaving_runs(env, work):
             with lock:
                 results.append((name, why_no_window(env, game), None, ""))
             return
-        time.sleep(2.4)  # the first row is shown for 2 seconds
+        # The first row is shown for 2 seconds. Several games at once beside busy loops: waiting on
+        # screenshots of them all here would storm the display, so this one wait is a fixed one.
+        time.sleep(2.4)
         last = time.monotonic()
         for step in seq:
             if isinstance(step, float):
@@ -214,7 +216,7 @@ def random_moments(env, work, manager=None):
                 results.append((k, plan, why_no_window(env, game), None, ""))
             return
         for step in plan:
-            if isinstance(step, float):
+            if isinstance(step, float):  # keys and the close at random moments: the moment is the point
                 time.sleep(step)
             else:
                 xdotool(env, "key", "--window", win, "--delay", "30", *step.split())
@@ -264,7 +266,7 @@ def busy_display(env, work):
         t.start()
     results = []
     try:
-        time.sleep(0.5)
+        wait(lambda: turned_away, 10)
         for _ in range(3):
             games = [subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                      for _ in range(6)]
@@ -289,26 +291,27 @@ def no_display():
           "no display: NO GRAPHICS, exit code 1 (%d)" % r.returncode)
 
 
-def start_game(env, work):
-    """GLYPHRON at its first prompt, its tones logged and recorded: (process, window, raw, log)."""
+def start_game(env, work, seen=lambda shot: region_has(shot, ANSWER_PROMPT, WHITE)):
+    """GLYPHRON at its first prompt (once seen(screenshot) holds), its tones logged and recorded:
+    (process, window, raw, tone log, the last screenshot or None)."""
     raw, log = os.path.join(work, "tones.raw"), os.path.join(work, "tones.log")
     game = subprocess.Popen([BIN], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log))
-    win = subprocess.run(["xdotool", "search", "--sync", "--name", "^GLYPHRON$"], env=env,
-                         capture_output=True, text=True, timeout=20).stdout.split()[0]
-    check(bool(win), "a window titled GLYPHRON")
-    time.sleep(2.6)  # the first row is shown for 2 seconds
-    return game, win, raw, log
+    win = find_window(env, game)
+    if not check(win, "a window titled GLYPHRON"):
+        raise AssertionError(why_no_window(env, game))
+    # The first row is shown for 2 seconds; then the answer prompt.
+    shot = screen_shows(env, win, seen, 15)
+    return game, win, raw, log, shot
 
 
 def first_prompt(env, work):
     """A screenshot of the window at the first prompt is the emulated picture scaled."""
-    game, win, _, _ = start_game(env, work)
+    subprocess.run([PICTURE, "game-prompt", os.path.join(work, "want.ppm")], check=True)
+    pic = read_ppm(os.path.join(work, "want.ppm"))
+    game, win, _, _, shot = start_game(env, work, lambda shot: matches(shot, pic) > 0.999)
     try:
-        subprocess.run([PICTURE, "game-prompt", os.path.join(work, "want.ppm")], check=True)
-        pic = read_ppm(os.path.join(work, "want.ppm"))
-        shot = screenshot(env, win)
-        ratio = matches(shot, pic)
+        ratio = matches(shot or screenshot(env, win), pic)
         check(ratio > 0.999, "the window shows the emulated picture scaled (%.4f of pixels)" % ratio)
     finally:
         game.kill()
@@ -318,11 +321,12 @@ def first_prompt(env, work):
 def play(env, work):
     """A go in a 1280x960 window: refused keys, TRY AGAIN, WRONG and the lost-game sound, Shift+F3
     and F3 at the end-of-game prompt, closing the window."""
-    game, win, raw, log = start_game(env, work)
+    game, win, raw, log, _ = start_game(env, work)
     display = env["DISPLAY"]
     # A big window: drawing it takes longest.
     subprocess.run(["xdotool", "windowsize", "--sync", win, "1280", "960"], env=env)
-    time.sleep(0.3)
+    screen_shows(env, win, lambda shot: shot[:2] == (1280, 960) and region_has(shot, ANSWER_PROMPT, WHITE), 10,
+                 "the answer prompt in the window made 1280x960")
 
     def keys(*k):
         subprocess.run(["xdotool", "key", "--window", win, "--delay", "40"] + list(k), env=env)
@@ -330,25 +334,32 @@ def play(env, work):
     def typed(text):
         subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", text], env=env)
 
+    empty = screenshot(env, win)
     typed("1")
-    time.sleep(0.3)
-    before = screenshot(env, win)
+    before = screen_shows(env, win, lambda shot: shot[2] != empty[2], 10, "the typed 1 at the answer prompt")
     keys("alt+a", "alt+1", "shift+F3", "ctrl+BackSpace", "BackSpace")  # ⌂ typed and taken away
     typed("\u2665\u266a")
-    time.sleep(0.3)
-    after = screenshot(env, win)
-    check(before[2] == after[2], "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
+    # A 2 typed and taken away after them: once it has come and gone, the keys before it have been
+    # handled, and the screen is as before them only if they changed nothing.
+    typed("2")
+    screen_shows(env, win, lambda shot: shot[2] != before[2], 10, "the typed 2 after the refused keys")
+    keys("BackSpace")
+    after = screen_shows(env, win, lambda shot: shot[2] == before[2], 5)
+    check(after, "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
     keys("Return")
-    time.sleep(0.5)
     magenta = (0xFF, 0x55, 0xFF)
-    check(region_has(screenshot(env, win), (15, 90, 304, 107), magenta), "TRY AGAIN after a wrong answer")
-    time.sleep(2.6)
+    check(screen_shows(env, win, lambda shot: region_has(shot, (15, 90, 304, 107), magenta), 10),
+          "TRY AGAIN after a wrong answer")
+    # The answer prompt goes while the row is shown again for 2 seconds, then comes back.
+    screen_shows(env, win, lambda shot: not region_has(shot, ANSWER_PROMPT, WHITE), 10, "the second look at the row")
+    screen_shows(env, win, lambda shot: region_has(shot, ANSWER_PROMPT, WHITE), 10, "the answer prompt again")
     typed("1")
     keys("Return")
-    time.sleep(2.5)  # WRONG and the lost-game sound
-    shot = screenshot(env, win)
-    check(region_has(shot, END_PROMPT, WHITE), "the end-of-game prompt")
+    # WRONG and the lost-game sound, then the end-of-game prompt.
+    check(screen_shows(env, win, lambda shot: region_has(shot, END_PROMPT, WHITE), 15), "the end-of-game prompt")
     steps = tone_log(log)
+    check([f for _, f in steps] == [300, 0] * 10, "the program asked for ten tones of 300 Hz, each ended (%r)"
+          % [f for _, f in steps])
     on = [t for t, f in steps if f == 300]
     off = [t for t, f in steps if f == 0]
     ok = len(steps) == 20 and [f for _, f in steps] == [300, 0] * 10
@@ -366,11 +377,11 @@ def play(env, work):
     bursts = tone_bursts(raw) if os.path.exists(raw) else []
     check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
     keys("shift+F3")
-    time.sleep(0.5)
-    check(region_has(screenshot(env, win), END_PROMPT, WHITE), "Shift+F3 at the end-of-game prompt does not play again")
+    # Nothing may happen: the prompt is watched for a second.
+    gone = screen_shows(env, win, lambda shot: not region_has(shot, END_PROMPT, WHITE), 1.0)
+    check(not gone, "Shift+F3 at the end-of-game prompt does not play again")
     keys("F3")
-    time.sleep(0.5)
-    check(not region_has(screenshot(env, win), END_PROMPT, WHITE), "F3 starts a new game")
+    check(screen_shows(env, win, lambda shot: not region_has(shot, END_PROMPT, WHITE), 10), "F3 starts a new game")
     t0 = time.monotonic()
     refused = close_window(display, win)
     try:

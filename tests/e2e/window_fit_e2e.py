@@ -16,10 +16,9 @@ import os
 import struct
 import subprocess
 import tempfile
-import time
 
 import e2e_common
-from e2e_common import check
+from e2e_common import check, wait
 from xwin import read_ppm
 
 BIN, PICTURE, DESKTOP = (os.path.abspath(a) for a in e2e_common.args(3, "GLYPHRON LG_PICTURE DESKTOP_ENTRY"))
@@ -88,27 +87,30 @@ def frame_extents(env, win):
 
 
 def settle(env, win, want=None, timeout=3.0):
-    """Waits until the window's size stops changing (or is want), then a little for the drawing."""
-    end, last = time.monotonic() + timeout, None
-    while time.monotonic() < end:
+    """Waits until the window's size is want (without it: is the same twice running); what it
+    draws is waited for by the checks after (see until)."""
+    seen = [None]
+
+    def look():
         g = geometry(env, win)
-        if (want and g[2:] == want) or (not want and g == last):
-            break
-        last = g
-        time.sleep(0.15)
-    time.sleep(0.4)
+        same, seen[0] = (g[2:] == want) if want else (g == seen[0]), g
+        return same
+
+    wait(look, timeout, interval=0.05)
     return geometry(env, win)
 
 
-def until(look, good, timeout=6.0):
+def until(look, good, timeout=10.0):
     """look() again and again until good(result) or timeout seconds have passed: the last result.
     A loaded machine may draw the window, or its manager frame it, a while after its size is set."""
-    end = time.monotonic() + timeout
-    while True:
-        result = look()
-        if good(result) or time.monotonic() >= end:
-            return result
-        time.sleep(0.2)
+    last = []
+
+    def again():
+        last[:] = [look()]
+        return good(last[0])
+
+    wait(again, timeout, interval=0.05)
+    return last[0]
 
 
 def start_display(w, h):
@@ -125,12 +127,8 @@ def start_display(w, h):
 def start_wm(env):
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
-                             text=True).stdout
-        if "window id" in out:
-            break
-        time.sleep(0.05)
+    wait(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                               capture_output=True, text=True).stdout, 10, "openbox running")
     return wm
 
 
@@ -153,7 +151,7 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
             check(False, label + ": a window")
             return
         win = found[0]
-        time.sleep(2.6)  # the first row is shown for 2 seconds; then the prompt waits
+        # The first row is shown for 2 seconds; then the prompt waits: on_screen waits for its picture.
         out = subprocess.run(["xprop", "-id", win, "WM_CLASS"], env=env, capture_output=True, text=True).stdout
         check('"%s"' % wm_class in out, label + ": the window's class is the desktop entry's %s (%s)"
               % (wm_class, out.strip()))

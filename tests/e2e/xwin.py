@@ -6,20 +6,21 @@ import shutil
 import subprocess
 import tempfile
 import threading
-import time
 
-from e2e_common import check
+from e2e_common import check, wait
 
 
 def xdotool(env, *args):
     """Runs xdotool (its result, output as text). A display server that many clients connect to
     at once turns a connection away for a moment: xdotool then did nothing, and runs again."""
-    for _ in range(100):
-        r = subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=60)
-        if "Can't open display" not in r.stderr:
-            return r
-        time.sleep(0.05)
-    return r
+    last = []
+
+    def ran():
+        last[:] = [subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=60)]
+        return "Can't open display" not in last[0].stderr
+
+    wait(ran, 10.0, interval=0.05)
+    return last[0]
 
 
 def read_ppm(path):
@@ -53,11 +54,8 @@ def read_xwd(data):
 def screenshot(env, win):
     """The window's pixels (as read_xwd), the dump tried again while the display turns xwd's
     connection away."""
-    for _ in range(100):
-        data = subprocess.run(["xwd", "-silent", "-id", win], env=env, capture_output=True).stdout
-        if data:
-            break
-        time.sleep(0.05)
+    data = wait(lambda: subprocess.run(["xwd", "-silent", "-id", win], env=env, capture_output=True).stdout,
+                10.0, "xwd dumps window %s" % win, interval=0.05)
     return read_xwd(data)
 
 
@@ -109,12 +107,8 @@ class _X:
 def _open_display(x, display):
     """The test's own connection; the server may turn a connection away for a moment while many
     clients connect at once."""
-    for _ in range(100):
-        dpy = x.XOpenDisplay(display.encode())
-        if dpy:
-            return dpy
-        time.sleep(0.05)
-    raise RuntimeError("cannot connect to the display " + display)
+    return wait(lambda: x.XOpenDisplay(display.encode()), 10.0, "a connection to the display " + display,
+                interval=0.05)
 
 
 def close_window(display, win):
@@ -170,13 +164,27 @@ def find_window(env, game, title="GLYPHRON", timeout_s=30):
     timeout_s has passed. xdotool's own --sync gives up with no result when a window of another
     process goes away during its search (as happens when several games run at once), so the
     search is repeated until it finds the window."""
-    end = time.monotonic() + timeout_s
-    while time.monotonic() < end and game.poll() is None:
-        found = xdotool(env, "search", "--all", "--pid", str(game.pid), "--name", "^%s$" % title).stdout.split()
-        if found:
-            return found[0]
-        time.sleep(0.05)
-    return None
+    def search():
+        if game.poll() is not None:
+            return "ended"
+        return xdotool(env, "search", "--all", "--pid", str(game.pid), "--name", "^%s$" % title).stdout.split()
+
+    found = wait(search, timeout_s, interval=0.05)
+    return found[0] if found and found != "ended" else None
+
+
+def screen_shows(env, win, seen, limit=10.0, what=None):
+    """Waits until seen(screenshot) holds for the window's pixels; returns the last screenshot
+    taken when it does, else (without `what`) None."""
+    shot = []
+
+    def look():
+        shot[:] = [screenshot(env, win)]
+        return seen(shot[0])
+
+    # A screenshot is a process and a connection of its own: looked at ten times a second, so
+    # that several games watched at once do not storm the display.
+    return shot[0] if wait(look, limit, what, interval=0.1) else None
 
 
 def why_no_window(env, game, title="GLYPHRON"):
