@@ -49,7 +49,7 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   // full name it resolved (in CP437, "?" where a character has no CP437 form).
   std::string host = r.pc.hostName(typed);
   const std::string& cwd = r.pc.currentDirectory;
-  pc::RealDisk disk;
+  pc::Disk& disk = r.pc.disk();
   if (ISDEVICEFN(typed) || pc::isDeviceFile(disk, cwd, host))
     fileStop(r, pc::kExitNoInput, "FILE NAME " + typed + " NOT ACCEPTABLE");
   // ".voc" goes to a last component without an extension; a name that ends in "/" (or is empty,
