@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos/disk.h"
+#include "platform/dos/memorydisk.h"
 #include "platform/text/codepage.h"
 #include "platform/exitstatus.h"
 
@@ -23,7 +24,12 @@ constexpr auto kGrey = static_cast<std::uint8_t>(Colour::kLightGray);
 }  // namespace
 
 Machine::Machine(Host& host)
-    : host_(&host), codePage_(&CodePage::cp437()), disk_(std::make_shared<RealDisk>()) {
+    : host_(&host), codePage_(&CodePage::cp437()) {
+#ifdef __EMSCRIPTEN__
+  disk_ = std::make_shared<MemoryDisk>();  // the page has no file system: an empty disk
+#else
+  disk_ = std::make_shared<RealDisk>();
+#endif
   upperFont = upperHalf8x8(*codePage_);
   for (int i = 0; i < kScreenBytes; i += 2) {
     colourMem_[i] = ' ', colourMem_[i + 1] = kGrey;

@@ -199,8 +199,8 @@ class Machine {
   // The directory relative file names start from, as the system names it (bytes); empty: the
   // process's own current directory, whatever its name (or lack of one).
   std::string currentDirectory;
-  // The disk the program's files are on (platform/dos/disk.h): today's file system (a RealDisk)
-  // unless another is set.
+  // The disk the program's files are on (platform/dos/disk.h): today's file system (a RealDisk;
+  // in the browser page, which has none, an empty MemoryDisk) unless another is set.
   Disk& disk() const { return *disk_; }
   void setDisk(std::shared_ptr<Disk> disk) { disk_ = std::move(disk); }
   // Everything written to the console line stream and to the standard output (codes, '\n').
