@@ -49,14 +49,15 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   // full name it resolved (in CP437, "?" where a character has no CP437 form).
   std::string host = r.pc.hostName(typed);
   const std::string& cwd = r.pc.currentDirectory;
-  if (ISDEVICEFN(typed) || pc::isDeviceFile(cwd, host))
+  pc::Disk& disk = r.pc.disk();
+  if (ISDEVICEFN(typed) || pc::isDeviceFile(disk, cwd, host))
     fileStop(r, pc::kExitNoInput, "FILE NAME " + typed + " NOT ACCEPTABLE");
   // ".voc" goes to a last component without an extension; a name that ends in "/" (or is empty,
   // ".", "..") names no file of its own and gets none.
   const std::size_t slash = host.rfind('/');
   const std::string base = host.substr(slash == std::string::npos ? 0 : slash + 1);
   if (!base.empty() && base.find('.') == std::string::npos) host += ".voc";
-  const pc::OpenStatus st = file.open(cwd, host);
+  const pc::OpenStatus st = file.open(disk, cwd, host);
   name = pc::CodePage::cp437().fromSystem(st.fullName);
   const Str dir = pc::CodePage::cp437().fromSystem(st.dirName);
   switch (st.kind) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/disk.h"
+#include "platform/dos/memorydisk.h"
 #include "platform/text/codepage.h"
 #include "platform/exitstatus.h"
 
@@ -21,7 +23,13 @@ constexpr auto kGrey = static_cast<std::uint8_t>(Colour::kLightGray);
 
 }  // namespace
 
-Machine::Machine(Host& host) : host_(&host), codePage_(&CodePage::cp437()) {
+Machine::Machine(Host& host)
+    : host_(&host), codePage_(&CodePage::cp437()) {
+#ifdef __EMSCRIPTEN__
+  disk_ = std::make_shared<MemoryDisk>();  // the page has no file system: an empty disk
+#else
+  disk_ = std::make_shared<RealDisk>();
+#endif
   upperFont = upperHalf8x8(*codePage_);
   for (int i = 0; i < kScreenBytes; i += 2) {
     colourMem_[i] = ' ', colourMem_[i + 1] = kGrey;

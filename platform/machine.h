@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -23,6 +25,7 @@ struct Halt {
 };
 
 class CodePage;
+class Disk;
 
 struct ToneEvent {
   std::int64_t t_ms;
@@ -196,6 +199,10 @@ class Machine {
   // The directory relative file names start from, as the system names it (bytes); empty: the
   // process's own current directory, whatever its name (or lack of one).
   std::string currentDirectory;
+  // The disk the program's files are on (platform/dos/disk.h): today's file system (a RealDisk;
+  // in the browser page, which has none, an empty MemoryDisk) unless another is set.
+  Disk& disk() const { return *disk_; }
+  void setDisk(std::shared_ptr<Disk> disk) { disk_ = std::move(disk); }
   // Everything written to the console line stream and to the standard output (codes, '\n').
   const std::string& consoleLog() const { return consoleLog_; }
   const std::string& stdoutLog() const { return stdoutLog_; }
@@ -282,6 +289,7 @@ class Machine {
   int toneNow_ = 0;
 
   std::int64_t heapFree_ = 600 * 1024;
+  std::shared_ptr<Disk> disk_;
   std::string consoleLog_, stdoutLog_;
   // What the host's display shows of the machine: lines only, the text cells (the exam screen)
   // or the graphics picture; and the console text held back (see write).

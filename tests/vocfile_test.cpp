@@ -1,5 +1,5 @@
-// The vocabulary file: name resolution, open errors on a real file system, the line format,
-// encodings, limits, and bad input that must neither crash nor hang.
+// The vocabulary file: name resolution, open errors on a real file system and on a disk in
+// memory, the line format, encodings, limits, and bad input that must neither crash nor hang.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "exam/exam.h"
 #include "harness.h"
+#include "platform/dos/memorydisk.h"
 #include "platform/exitstatus.h"
 
 namespace {
@@ -22,13 +23,20 @@ using lgtest::TempDir;
 using lgtest::vocText;
 namespace fs = std::filesystem;
 
+// A disk in memory whose working directory is kHome: for the runs that need nothing of a real
+// file system.
+constexpr const char* kHome = "/home/user";
+std::shared_ptr<pc::MemoryDisk> memoryDisk() { return std::make_shared<pc::MemoryDisk>(kHome); }
+
 // Loads a file straight into a word store; the stop (if any) is in *code.
 struct Loaded {
   Sim sim;
   exam::ExamRun run{sim.m};
   int n = -1;
   int code = -1;
-  explicit Loaded(const std::string& path) {
+  // The file `path` on the machine's disk, or else on `disk`.
+  explicit Loaded(const std::string& path, std::shared_ptr<pc::Disk> disk = nullptr) {
+    if (disk) sim.m.setDisk(std::move(disk));
     code = pc::runProgram(sim.m, [&](pc::Machine&) {
       exam::RESERVEWORDS(run);
       run.store.askable.assign(exam::kStoreEntries, true);
@@ -50,11 +58,11 @@ struct Loaded {
 };
 
 TEST(VocFormat, CommentsBlanksTrimsAndOddLineCounts) {
-  TempDir d;
-  auto path = d.write("w.voc", vocText({"* remark", "  English  ", "", "French", "   *also a remark",
+  auto disk = memoryDisk();
+  disk->addFile("w.voc", vocText({"* remark", "  English  ", "", "French", "   *also a remark",
                                         "\tdog\t", "", "* between the halves", "chien", "a*b", "x y\tz",
                                         "lonely"}));
-  Loaded l(path);
+  Loaded l("w.voc", disk);
   ASSERT_EQ(l.code, 42);
   EXPECT_EQ(l.n, 2);
   EXPECT_EQ(l.first(0), "English");
@@ -180,18 +188,22 @@ TEST(VocEncoding, Utf16WithoutByteOrderMarkAndAFirstDecomposedAccent) {
 TEST(VocEncoding, AnAccentRightAfterTheFirstRead) {
   // The file's first byte above 127 is a combining accent that starts the second 2048-byte read:
   // it still goes onto the letter at the end of the first.
-  TempDir d;
+  auto disk = memoryDisk();
   const std::string text = "A\nB\n* " + std::string(2038, 'x') + "\nw\ne" "\xCC\x81" "cole\n";
   ASSERT_EQ(text.substr(2047, 3), "e\xCC\x81");
-  Loaded l(d.write("w.voc", text));
+  disk->addFile("w.voc", text);
+  Loaded l("w.voc", disk);
   EXPECT_EQ(l.first(1), "w");
   EXPECT_EQ(l.second(1), cp("école"));
 }
 
 // Runs the whole program on a name (as the system passes it), which it refuses with the exit
-// status expected, and returns its console text.
-std::string refusal(const std::string& cwd, const std::string& name, Exit expected) {
+// status expected, and returns its console text. The name is looked up on the machine's disk, or
+// else on `disk`.
+std::string refusal(const std::string& cwd, const std::string& name, Exit expected,
+                    std::shared_ptr<pc::Disk> disk = nullptr) {
   Sim s;
+  if (disk) s.m.setDisk(std::move(disk));
   s.m.currentDirectory = cwd;
   s.run([&](pc::Machine& m) {
     m.setCommandLine({name});
@@ -220,6 +232,42 @@ TEST(VocOpen, NamesAndTheirErrors) {
                                       "MERIDIAN 5.0 RUN-TIME ERROR NUMBER 40\n<BEL>");
   for (const char* dev : {"con", "CLOCK$", "/dev/zero", "/dev/null", "../../../../dev/zero"})
     EXPECT_EQ(refusal(dir, dev, Exit{pc::kExitNoInput}), std::string("\n\nFILE NAME ") + dev + " NOT ACCEPTABLE\n<BEL>") << dev;
+}
+
+// The same names and their messages on a disk in memory, from its working directory and from
+// another.
+TEST(VocOpen, NamesOnADiskInMemory) {
+  auto disk = memoryDisk();
+  ASSERT_TRUE(disk->addFile("words.voc", ""));
+  ASSERT_TRUE(disk->addFile("x/w.voc", vocText({"A", "B", "w", "t"})));
+  ASSERT_TRUE(disk->addDir("sub.d"));
+  const std::string home = kHome;
+  const struct {
+    std::string cwd, name;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", "words", pc::kExitDataError, "File " + home + "/words.voc (nearly) empty"},
+      {"", "Words", pc::kExitNoInput, "FILE " + home + "/Words.voc NOT FOUND"},
+      {"", "words.", pc::kExitNoInput, "FILE " + home + "/words. NOT FOUND"},
+      {"", "./x/../words.txt", pc::kExitNoInput, "FILE " + home + "/words.txt NOT FOUND"},
+      {"", "nodir/w", pc::kExitNoInput, "PATH " + home + "/nodir/ NOT FOUND"},
+      {"", "words.voc/w", pc::kExitNoInput, "PATH " + home + "/words.voc/ NOT FOUND"},
+      {"", "x/../sub.d", pc::kExitNoInput, home + "/sub.d IS A DIRECTORY"},
+      {"", "../user//x/", pc::kExitNoInput, home + "/x IS A DIRECTORY"},
+      {"", "gone/../words", pc::kExitNoInput, "PATH " + home + "/gone/../ NOT FOUND"},
+      {"", "con", pc::kExitNoInput, "FILE NAME con NOT ACCEPTABLE"},
+      {home + "/x", "../words", pc::kExitDataError, "File " + home + "/words.voc (nearly) empty"},
+      {"/", "w", pc::kExitNoInput, "FILE /w.voc NOT FOUND"},
+      {"/", "home/user/sub.d/w", pc::kExitNoInput, "FILE " + home + "/sub.d/w.voc NOT FOUND"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(refusal(c.cwd, c.name, Exit{c.status}, disk), "\n\n" + c.message + "\n<BEL>") << c.cwd << " " << c.name;
+  // A file it holds is read as a real one is.
+  Loaded l("x/w", disk);
+  EXPECT_EQ(l.code, 42);
+  EXPECT_EQ(l.n, 1);
+  EXPECT_EQ(l.second(1), "t");
 }
 
 // A chain of directories `levels` deep, each named by `part`, under dir; returns its relative path.
@@ -396,15 +444,16 @@ TEST(VocOpen, UnreadableFileIsNotAvailable) {
 }
 
 TEST(VocOpen, NearlyEmptyFiles) {
-  TempDir d;
+  auto disk = memoryDisk();
   for (const std::string& text : {std::string(), vocText({"* only a comment"}), vocText({"A"}),
                                    vocText({"A", "B"}), vocText({"A", "B", "w"})}) {
-    auto p = d.write("e.voc", text);
-    EXPECT_EQ(refusal(d.path.string(), "e", Exit{pc::kExitDataError}), "\n\nFile " + p + " (nearly) empty\n<BEL>");
+    ASSERT_TRUE(disk->addFile("e.voc", text));
+    EXPECT_EQ(refusal("", "e", Exit{pc::kExitDataError}, disk),
+              "\n\nFile " + std::string(kHome) + "/e.voc (nearly) empty\n<BEL>");
   }
-  auto p = d.write("q.voc", "");
+  ASSERT_TRUE(disk->addFile("q.voc", ""));
   Sim s;
-  s.m.currentDirectory = d.path.string();
+  s.m.setDisk(disk);
   s.run(exam::runLexidril, {"/q", "q"}, Exit{pc::kExitDataError});
   EXPECT_EQ(s.bells(), 0u);
 }
@@ -430,13 +479,12 @@ TEST(ReserveWords, ThresholdAndItsMessage) {
   for (std::int64_t extra : {0, 1}) {
     Sim s;
     s.m.setHeapFree(4002 + exam::kReserveNeed + extra);
-    TempDir d;
-    s.m.currentDirectory = d.path.string();
+    s.m.setDisk(memoryDisk());
     s.run(exam::runLexidril, {"none"}, Exit{extra == 0 ? pc::kExitNoMemory : pc::kExitNoInput});
     if (extra == 0)
       EXPECT_EQ(s.console(), "\n<BEL>OUT OF MEMORY\n");
     else
-      EXPECT_EQ(s.console(), "\n\nFILE " + d.path.string() + "/none.voc NOT FOUND\n<BEL>");
+      EXPECT_EQ(s.console(), "\n\nFILE " + std::string(kHome) + "/none.voc NOT FOUND\n<BEL>");
   }
 }
 

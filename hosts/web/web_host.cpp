@@ -263,7 +263,7 @@ Report WebHost::sleep(Machine& m, std::int64_t delay_ms) {
   return pollKeys(m);
 }
 
-int runOnPage(int (*program)(Machine&), const char* commandLine) {
+int runOnPage(int (*program)(Machine&), const char* commandLine, std::shared_ptr<Disk> files) {
   WebHost host;
   Machine machine(host);
   g_keys.take();  // nothing typed before this run
@@ -271,6 +271,7 @@ int runOnPage(int (*program)(Machine&), const char* commandLine) {
   std::setlocale(LC_ALL, "C.UTF-8");
   machine.setCommandLine(splitCommandLine(commandLine));
   machine.currentDirectory = kWorkDir;
+  if (files) machine.setDisk(std::move(files));
   // What the module's memory can still grow by.
   const std::int64_t used = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(sbrk(0)));
   machine.setHeapFree(static_cast<std::int64_t>(emscripten_get_heap_max()) - used);

@@ -16,6 +16,11 @@
 #include "platform/host.h"
 #include "platform/picture/screen_picture.h"
 
+namespace pc {
+class Disk;
+class MemoryDisk;
+}  // namespace pc
+
 namespace pc::web {
 
 class WebHost : public Host {
@@ -67,8 +72,12 @@ class WebHost : public Host {
 };
 
 // Runs a program on a fresh machine with the web host: the command line as typed (UTF-8,
-// split as a shell splits it), the vocabulary files already in the working directory.
-int runOnPage(int (*program)(Machine&), const char* commandLine);
+// split as a shell splits it); the machine's disk is `files` (LEXIDRIL's: placedFiles()) when given.
+int runOnPage(int (*program)(Machine&), const char* commandLine, std::shared_ptr<Disk> files = nullptr);
+
+// The disk the page puts LEXIDRIL's files on (lgPlaceFile, lgPlaceDir; web_files.cpp), its
+// working directory kWorkDir.
+std::shared_ptr<MemoryDisk> placedFiles();
 
 // The working directory of a run: the page puts the files a run may open here.
 inline constexpr const char* kWorkDir = "/home/web_user";
