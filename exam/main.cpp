@@ -43,7 +43,7 @@ int inWindow(pc::sdl::WindowHost& window, std::vector<std::string> args) {
     machine.setHeapFree(pc::systemFreeMemory());
     const int code = exam::runLexidril(machine);
     std::optional<std::string> dropped = window.showConsoleAfterEnd(machine);
-    if (!dropped) return pc::exitStatus(code);
+    if (!dropped) return window.exitStatus(code);
     args = exam::argumentsWithFile(args, *dropped);
     window.startAgain();
   }
@@ -60,5 +60,5 @@ int main(int argc, char** argv) {
   pc::Machine machine(host);
   machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());
-  return pc::exitStatus(exam::runLexidril(machine));
+  return host.exitStatus(exam::runLexidril(machine));
 }

@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
   pc::Machine machine(host);
   machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());
-  return pc::exitStatus(game::runGlyphron(machine));
+  return host.exitStatus(game::runGlyphron(machine));
 }

@@ -12,36 +12,35 @@ namespace pc {
 
 namespace {
 
-bool writeFailed = false;
+// Writes all of s; 0 when it was, else the errno of the failure (ENOSPC for a write of nothing),
+// -1 for a write that would block.
+int writeEverything(int fd, std::string_view s) {
+  std::size_t off = 0;
+  while (off < s.size()) {
+    const ssize_t n = ::write(fd, s.data() + off, s.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    off += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
 
-void reportWriteError(int fd, int err) {
-  if (writeFailed) return;
-  writeFailed = true;
+}  // namespace
+
+bool writeAll(int fd, std::string_view s) { return writeEverything(fd, s) == 0; }
+
+void StdStreams::write(int fd, std::string_view s) {
+  const int err = writeEverything(fd, s);
+  if (err <= 0 || failed_) return;
+  failed_ = true;
   if (fd != STDOUT_FILENO) return;  // standard error itself failed: nowhere to say so
   std::string msg = program_invocation_short_name;
   msg += ": write error on standard output: ";
   msg += std::strerror(err);
   msg += "\n";
-  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, msg.data(), msg.size());
+  writeEverything(STDERR_FILENO, msg);
 }
-
-}  // namespace
-
-void writeAll(int fd, std::string_view s) {
-  std::size_t off = 0;
-  while (off < s.size()) {
-    ssize_t n = ::write(fd, s.data() + off, s.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {
-      if (fd == STDOUT_FILENO || fd == STDERR_FILENO) reportWriteError(fd, n < 0 ? errno : ENOSPC);
-      return;
-    }
-    off += static_cast<std::size_t>(n);
-  }
-}
-
-int exitStatus(int code) { return writeFailed ? kWriteErrorStatus : code; }
 
 std::int64_t monotonic_ms() {
   using namespace std::chrono;

@@ -102,11 +102,11 @@ void WindowHost::bell(Stream to) {
   if (to == Stream::kConsole && (window_ || setup_.textScreen))
     speaker_.bell();
   else
-    writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, "\a");
+    write(to, "\a");
 }
 
 void WindowHost::text(Stream to, std::string_view codes, const CodePage& page) {
-  writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, page.toUtf8(codes));
+  write(to, page.toUtf8(codes));
   if (!setup_.textScreen) return;
   console_.write(codes);
   consolePage_ = &page;

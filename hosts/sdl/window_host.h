@@ -72,6 +72,8 @@ class WindowHost : public Host {
   // until a key or the close button. Returns the name of a file dropped on the window meanwhile
   // (as the system gives it; of several dropped together, the first), or nothing.
   std::optional<std::string> showConsoleAfterEnd(Machine& m);
+  // The status the process ends with (see StdStreams::exitStatus).
+  int exitStatus(int code) const { return streams_.exitStatus(code); }
   // Gets ready to run the program again in the same window (after a file was dropped).
   void startAgain();
 
@@ -91,7 +93,12 @@ class WindowHost : public Host {
   // Alt+Enter: full screen, or back to the window as it was.
   void toggleFullScreen();
 
+  void write(Stream to, std::string_view s) {
+    to == Stream::kStdout ? streams_.toStdout(s) : streams_.toStderr(s);
+  }
+
   WindowSetup setup_;
+  StdStreams streams_;
   // What the window shows: the graphics picture, the text screen or the console text.
   enum class Shows { kGraphics, kText, kConsole } shows_ = Shows::kGraphics;
   bool textScreen_ = false;             // the text screen is up (between textModeSet and its restore)

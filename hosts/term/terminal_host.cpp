@@ -164,15 +164,16 @@ TerminalHost::~TerminalHost() { leaveFullScreen(); }
 
 void TerminalHost::bell(Stream to) {
   if (to == Stream::kStdout)
-    writeAll(STDOUT_FILENO, "\a");
+    streams_.toStdout("\a");
   else if (fullScreen())
     beep();
   else
-    writeAll(STDERR_FILENO, "\a");
+    streams_.toStderr("\a");
 }
 
 void TerminalHost::text(Stream to, std::string_view codes, const CodePage& page) {
-  writeAll(to == Stream::kStdout ? STDOUT_FILENO : STDERR_FILENO, forTerminal(codes, page));
+  const std::string text = forTerminal(codes, page);
+  to == Stream::kStdout ? streams_.toStdout(text) : streams_.toStderr(text);
 }
 
 const TerminalHost::TermChar& TerminalHost::termChar(std::uint8_t code, const CodePage& page) {

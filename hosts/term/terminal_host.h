@@ -50,6 +50,9 @@ class TerminalHost : public Host {
   void screenRestored() override { leaveFullScreen(); }
   void programEnded() override { leaveFullScreen(); }
 
+  // The status the process ends with (see StdStreams::exitStatus).
+  int exitStatus(int code) const { return streams_.exitStatus(code); }
+
  private:
   // How a code is written to the terminal: the character the code page gives it where the
   // terminal's character set has it; otherwise a box or block character is drawn from the
@@ -90,6 +93,7 @@ class TerminalHost : public Host {
   screen* screen_ = nullptr;  // full-screen mode is up
   std::FILE* tty_ = nullptr;
   bool hungUp_ = false;  // the terminal has hung up: nothing more is shown
+  StdStreams streams_;
   KeyDecoder decoder_;
   key::KeyQueue keys_;  // decoded, not yet handed to the machine
   bool altScreen_ = false;         // the terminal has an alternate screen
