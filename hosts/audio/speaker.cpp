@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace pc::audio {
 
@@ -40,25 +39,11 @@ class QuietStderr {
 // started for a beep: the client gets a runtime path that cannot be made, so it neither makes one
 // nor starts a server. Where no cookie file exists, the client would write a new random one that no
 // server knows: it reads one from /dev/zero instead. A setting the user made is left alone, and
-// where the folders exist nothing changes. The settings hold only while the device is being
-// opened (the client reads them as it connects), and the environment is as before afterwards.
-class SoundClientOffTheDisk {
- public:
-  SoundClientOffTheDisk();
-  ~SoundClientOffTheDisk() {
-    for (const char* name : set_) ::unsetenv(name);
-  }
-  SoundClientOffTheDisk(const SoundClientOffTheDisk&) = delete;
-  SoundClientOffTheDisk& operator=(const SoundClientOffTheDisk&) = delete;
-
- private:
-  void set(const char* name, const char* value) {
-    if (::setenv(name, value, 0) == 0) set_.push_back(name);
-  }
-  std::vector<const char*> set_;
-};
-
-SoundClientOffTheDisk::SoundClientOffTheDisk() {
+// where the folders exist nothing changes. The settings are made once, before the audio
+// subsystem starts, and stay: the client reads them at every opening of the device, and the
+// environment must not change while the subsystem's threads (device hot-plug) may read it.
+void keepSoundClientsOffTheDisk() {
+  const auto set = [](const char* name, const char* value) { ::setenv(name, value, 0); };
   auto exists = [](const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -104,8 +89,8 @@ bool Speaker::open() {
   if (device_) return true;
   if (unavailable_) return false;
   QuietStderr quiet;
-  SoundClientOffTheDisk offTheDisk;
   if (!subsystemUp_) {
+    keepSoundClientsOffTheDisk();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;
       return false;

@@ -1,9 +1,9 @@
 // SDL's functions that the window host and the loudspeaker call, for a program that must start
-// without loading SDL
-// (LEXIDRIL, which mostly runs in a terminal): each one calls into the SDL library loaded on its
-// first use, so a run that never opens a window never loads SDL and the fifty libraries it
-// brings along. Without the library the calls fail as SDL's own fail (no video), and the
-// environment is read and set directly. A program linked with SDL itself does not use this file.
+// without loading SDL (LEXIDRIL, which mostly runs in a terminal): each one calls into the SDL
+// library loaded on its first use, so a run that never opens a window nor sounds a tone never
+// loads SDL and the fifty libraries it brings along. Without the library the calls fail as SDL's
+// own fail (no video, no sound), and the environment is read and set directly. A program linked
+// with SDL itself does not use this file.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
