@@ -42,7 +42,7 @@ int inWindow(pc::sdl::WindowHost& window, std::vector<std::string> args) {
     machine.setCommandLine(args);
     machine.setHeapFree(pc::systemFreeMemory());
     const int code = exam::runLexidril(machine);
-    std::optional<std::string> dropped = window.showConsoleAfterEnd(machine);
+    std::optional<std::string> dropped = machine.showTextLeft();
     if (!dropped) return window.exitStatus(code);
     args = exam::argumentsWithFile(args, *dropped);
     window.startAgain();

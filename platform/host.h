@@ -26,9 +26,11 @@ struct Report {
     kHangUp,   // the input is gone (the terminal hung up): no key can come, nothing written is seen
     kFailed,   // the host cannot go on (no usable display, a wait that failed)
     kInterrupt,  // the person left before the screen could be shown (Ctrl-C at a too-small notice)
+    kOpen,     // after the program's end, a file was dropped on its screen to run it on (message: the
+               // file's name as the system gives it)
   };
   Kind kind = Kind::kOk;
-  // kFailed: why, one line for the user (ASCII, '\n' ended), or empty.
+  // kFailed: why, one line for the user (ASCII, '\n' ended), or empty. kOpen: the file's name.
   std::string_view message;
 
   static Report ok() { return {}; }
@@ -36,6 +38,7 @@ struct Report {
   static Report hangUp() { return {Kind::kHangUp, {}}; }
   static Report failed(std::string_view why = {}) { return {Kind::kFailed, why}; }
   static Report interrupt() { return {Kind::kInterrupt, {}}; }
+  static Report open(std::string_view file) { return {Kind::kOpen, file}; }
   bool isOk() const { return kind == Kind::kOk; }
 };
 

@@ -52,7 +52,10 @@ void Machine::follow(const Report& report) {
   switch (report.kind) {
     case Report::Kind::kOk:
       return;
+    case Report::Kind::kOpen:  // only after the end (showTextLeft)
+      return;
     case Report::Kind::kClose:
+      closed_ = true;
       if (graphicsActive_) {
         restoreCrtMode();
         closeGraph();
@@ -73,6 +76,38 @@ void Machine::programEnded() {
   host_->programEnded();
   display_ = Display::kLines;
   releaseHeld();
+}
+
+bool Machine::placeTextLeft() {
+  if (textHanded_.empty() || closed_) return false;
+  videoMode_ = kModeColourText;
+  winX1_ = 1, winY1_ = 1, winX2_ = kCols, winY2_ = kRows;
+  attr_ = kGrey;
+  clearWindow();
+  curStart_ |= 0x20;  // the prompt that would follow is not there
+  for (unsigned char c : textHanded_) {
+    if (c == '\n') {  // a line end of the text handed over: column 1 of the next line
+      curX_ = 1;
+      newLine();
+    } else {
+      place(c);
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> Machine::showTextLeft() {
+  if (!placeTextLeft() || !host_->textModeSet().isOk()) return {};
+  display_ = Display::kTextScreen;
+  // Keys typed before the text was up do not take it away.
+  if (!host_->pollKeys(*this).isOk()) return {};
+  keys_.clear();
+  for (;;) {
+    present();
+    const Report r = host_->waitForKey(*this);
+    if (r.kind == Report::Kind::kOpen) return std::string(r.message);
+    if (!r.isOk() || !keys_.empty()) return {};
+  }
 }
 
 void Machine::setCodePage(const CodePage& page) {
@@ -204,6 +239,7 @@ void Machine::emit(std::string_view text) {
 }
 
 void Machine::toHost(Stream to, std::string_view text) {
+  textHanded_.append(text);
   // Each bell rings between the text before it and the text after it.
   std::size_t from = 0;
   for (std::size_t at; (at = text.find('\a', from)) != std::string_view::npos; from = at + 1) {
@@ -238,26 +274,27 @@ void Machine::releaseHeld() {
   toHost(Stream::kConsole, held);
 }
 
-void Machine::write(std::string_view text) {
-  if (!dosStdio_) {
-    for (unsigned char c : text) {
-      switch (c) {
-        case 7:
-          break;
-        case 8:
-          if (curX_ > 1) --curX_;
-          break;
-        case 10:
-          newLine();
-          break;
-        case 13:
-          curX_ = 1;
-          break;
-        default:
-          putGlyph(c);
-      }
-    }
+void Machine::place(std::uint8_t c) {
+  switch (c) {
+    case 7:
+      break;
+    case 8:
+      if (curX_ > 1) --curX_;
+      break;
+    case 10:
+      newLine();
+      break;
+    case 13:
+      curX_ = 1;
+      break;
+    default:
+      putGlyph(c);
   }
+}
+
+void Machine::write(std::string_view text) {
+  if (!dosStdio_)
+    for (unsigned char c : text) place(c);
   emit(text);
 }
 

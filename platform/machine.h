@@ -98,6 +98,15 @@ class Machine {
   // Called by runProgram when the program has ended (returned or halted): the host puts the
   // user's display back, then gets the console text still held back (see write).
   void programEnded();
+  // After the program's end, on a host whose display is the machine's own screen (a window): the
+  // text the program left (every piece handed to the host as text, both streams, in order) stays on
+  // the screen as the PC's console leaves it, written from the top of a cleared 80x25 screen,
+  // scrolled up at the bottom, grey on black, no cursor; until a key or a close. Returns the file
+  // dropped on it meanwhile (its name as the system gives it), or nothing. Shows nothing when the
+  // program left no text or was closed, or the screen cannot be put up.
+  std::optional<std::string> showTextLeft();
+  // Places that text in the text cells without showing it; false when there is none to show.
+  bool placeTextLeft();
 
   // ---- code page ----
   // What the codes mean and how they are drawn (text cells, graphics text, console and standard
@@ -253,6 +262,8 @@ class Machine {
   void scrollUp();
   void newLine();
   void putCell(int x, int y, std::uint8_t ch);  // window-relative
+  // One code written at the cursor as write() writes it.
+  void place(std::uint8_t c);
   std::uint8_t* cell(int col, int row);
   const std::uint8_t* cell(int col, int row) const;
   // Acts on what the host reported (see halt); returns only when it was ok.
@@ -295,6 +306,8 @@ class Machine {
   // or the graphics picture; and the console text held back (see write).
   enum class Display { kLines, kTextScreen, kGraphics } display_ = Display::kLines;
   std::string heldConsole_;
+  std::string textHanded_;  // every piece of text handed to the host (see showTextLeft)
+  bool closed_ = false;     // the program was closed (Report::kClose)
 
   bool driverRegistrable_ = true;
   int textModeBeforeGraphics_ = kModeColourText;

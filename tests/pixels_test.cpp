@@ -305,9 +305,7 @@ TEST(ScreenPicture, ChangedOnlyWhenTheScreenChanged) {
   std::vector<std::uint32_t> want(text.size());
   pc::textFrame(s.m, want.data(), true);
   EXPECT_EQ(text, want);
-  // The host's own picture in between (the console after a program's end), then the screen again.
-  picture.drawnByHost()[0] = 0;
-  EXPECT_TRUE(picture.update(s.m, false));
+  // Something else on show in between, then the screen again.
   picture.forget();
   EXPECT_TRUE(picture.update(s.m, false));
   // The graphics picture is another picture, even where its pixels start alike.

@@ -22,7 +22,6 @@
 #include "exam/exam.h"
 #include "game/game.h"
 #include "platform/text/codepage.h"
-#include "platform/picture/consoleview.h"
 #include "platform/picture/pixels.h"
 #include "platform/testing/scripted_host.h"
 
@@ -129,12 +128,10 @@ int main(int argc, char** argv) {
     m.currentDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
     m.setCommandLine({argv + 3, argv + argc});
     exam::runLexidril(m);
-    pc::ConsoleView view;
-    view.write(m.consoleLog());
-    view.write(m.stdoutLog());
+    m.placeTextLeft();
     img = Image{pc::kTextPixelWidth, pc::kTextPixelHeight,
                 std::vector<std::uint32_t>(pc::kTextPixelWidth * pc::kTextPixelHeight)};
-    view.render(m.codePage(), img.rgb.data());
+    pc::textFrame(m, img.rgb.data(), false);
     taken = true;
   } else if (what == "exam") {
     const std::string voc = argc > 3 ? argv[3] : "sample.voc";

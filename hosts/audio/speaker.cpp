@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pc::audio {
 
@@ -39,11 +40,14 @@ class QuietStderr {
 // started for a beep: the client gets a runtime path that cannot be made, so it neither makes one
 // nor starts a server. Where no cookie file exists, the client would write a new random one that no
 // server knows: it reads one from /dev/zero instead. A setting the user made is left alone, and
-// where the folders exist nothing changes. The settings are made once, before the audio
-// subsystem starts, and stay: the client reads them at every opening of the device, and the
-// environment must not change while the subsystem's threads (device hot-plug) may read it.
-void keepSoundClientsOffTheDisk() {
-  const auto set = [](const char* name, const char* value) { ::setenv(name, value, 0); };
+// where the folders exist nothing changes. The settings hold while the audio subsystem is up (its
+// threads read them): made before it starts, taken back after it has stopped (close()). Returns
+// the names it set.
+std::vector<const char*> keepSoundClientsOffTheDisk() {
+  std::vector<const char*> made;
+  const auto set = [&](const char* name, const char* value) {
+    if (::setenv(name, value, 0) == 0) made.push_back(name);
+  };
   auto exists = [](const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -76,26 +80,25 @@ void keepSoundClientsOffTheDisk() {
                         (home && *home && exists(std::string(home) + "/.pulse-cookie"));
     if (!cookie) set("PULSE_COOKIE", "/dev/zero");
   }
+  return made;
 }
 
 }  // namespace
 
-Speaker::~Speaker() {
-  close();
-  if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+Speaker::~Speaker() { close(); }
 
 bool Speaker::open() {
   if (device_) return true;
   if (unavailable_) return false;
   QuietStderr quiet;
   if (!subsystemUp_) {
-    keepSoundClientsOffTheDisk();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    madeEnv_ = keepSoundClientsOffTheDisk();
+    subsystemUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!subsystemUp_) {
       unavailable_ = true;
+      close();
       return false;
     }
-    subsystemUp_ = true;
   }
   SDL_AudioSpec want{}, have{};
   want.freq = 48000;
@@ -107,6 +110,7 @@ bool Speaker::open() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (!device_) {
     unavailable_ = true;
+    close();
     return false;
   }
   rate_hz_ = have.freq;
@@ -116,9 +120,13 @@ bool Speaker::open() {
 }
 
 void Speaker::close() {
-  if (!device_) return;
-  SDL_CloseAudioDevice(device_);
+  if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;
+  // The subsystem goes too: its device watchers would wake the process while it waits.
+  if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystemUp_ = false;
+  for (const char* name : madeEnv_) ::unsetenv(name);
+  madeEnv_.clear();
 }
 
 void Speaker::tone(int freq_hz) {
@@ -133,10 +141,12 @@ void Speaker::bell() {
   SDL_UnlockAudioDevice(device_);
 }
 
-void Speaker::idle() {
-  if (!device_ || freq_hz_ > 0) return;
-  if (bellSamples_ > 0) SDL_Delay(static_cast<Uint32>(bellSamples_ * 1000 / rate_hz_ + 40));
+int Speaker::idle() {
+  if (!device_ || freq_hz_ > 0) return -1;
+  // The device plays what it was given ahead: a bell ends a buffer after its last sample.
+  if (bellSamples_ > 0) return bellSamples_ * 1000 / rate_hz_ + 40;
   close();
+  return -1;
 }
 
 void Speaker::callback(void* self, std::uint8_t* stream, int len) {

@@ -105,12 +105,7 @@ void WindowHost::bell(Stream to) {
     write(to, "\a");
 }
 
-void WindowHost::text(Stream to, std::string_view codes, const CodePage& page) {
-  write(to, page.toUtf8(codes));
-  if (!setup_.textScreen) return;
-  console_.write(codes);
-  consolePage_ = &page;
-}
+void WindowHost::text(Stream to, std::string_view codes, const CodePage& page) { write(to, page.toUtf8(codes)); }
 
 Report WindowHost::textModeSet() {
   if (!setup_.textScreen) return Report::ok();
@@ -264,10 +259,7 @@ void WindowHost::toggleFullScreen() {
 }
 
 void WindowHost::present(Machine& m) {
-  if (window_ && (m.graphicsActive() || textScreen_)) {
-    shows_ = m.graphicsActive() ? Shows::kGraphics : Shows::kText;
-    if (picture_.update(m, m.graphicsActive())) draw();
-  }
+  if (window_ && (m.graphicsActive() || textScreen_) && picture_.update(m, m.graphicsActive())) draw();
   presentedAt_us_ = monotonic_us();
 }
 
@@ -302,8 +294,9 @@ bool WindowHost::handle(Machine& m, const SDL_Event& e) {
       keys_.text(e.text.text, m.codePage());
       return !keys_.empty();
     case SDL_DROPFILE:
-      // Taken only on the console view after the program's end, then run by the program.
-      if (shows_ == Shows::kConsole && e.drop.file) dropped_ = e.drop.file;
+      // Taken only after the program's end, then run by the program; of several files dropped
+      // together, the first.
+      if (ended_ && !dropped_ && e.drop.file) dropped_ = e.drop.file;
       SDL_free(e.drop.file);
       return false;
     default:
@@ -329,11 +322,14 @@ bool WindowHost::nextEvent(SDL_Event& e, std::int64_t timeout_us) {
 }
 
 Report WindowHost::waitForKey(Machine& m) {
-  speaker_.idle();
   SDL_Event e;
-  while (!closing_ && !(nextEvent(e, -1) && handle(m, e))) {
-  }
-  return pollKeys(m);
+  for (int due_ms = speaker_.idle(); !closing_ && !dropped_; due_ms = speaker_.idle())
+    if (nextEvent(e, due_ms < 0 ? -1 : std::int64_t{due_ms} * 1000) && handle(m, e)) break;
+  if (!dropped_) return pollKeys(m);
+  // The other files of the same drop, queued behind the first, go.
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) == 1) SDL_free(e.drop.file);
+  keys_.take();
+  return Report::open(*dropped_);
 }
 
 Report WindowHost::pollKeys(Machine& m) {
@@ -359,29 +355,9 @@ Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
   return closing_ ? Report::close() : Report::ok();
 }
 
-std::optional<std::string> WindowHost::showConsoleAfterEnd(Machine& m) {
-  if (!setup_.textScreen || closing_ || console_.empty() || !consolePage_ || !openWindow()) return {};
-  shows_ = Shows::kConsole;
-  console_.render(*consolePage_, picture_.drawnByHost());
-  draw();
-  speaker_.idle();
-  keys_.take();
-  SDL_Event e;
-  while (!closing_ && !dropped_) {
-    if (nextEvent(e, -1) && handle(m, e)) break;  // a key
-  }
-  // Of several files dropped together the program takes the first: the others, queued behind it,
-  // go.
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) == 1) SDL_free(e.drop.file);
-  keys_.take();
-  std::optional<std::string> file;
-  file.swap(dropped_);
-  return file;
-}
-
 void WindowHost::startAgain() {
-  console_.clear();
-  consolePage_ = nullptr;
+  dropped_.reset();
+  ended_ = false;
   textScreen_ = false;
   closing_ = false;
   keys_.take();

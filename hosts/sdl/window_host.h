@@ -6,9 +6,9 @@
 //
 // A text-screen program (LEXIDRIL without a terminal) shows its 80x25 text screen in it instead,
 // drawn in the 8x16 font (640x400). The text it writes outside that screen goes to standard error
-// and standard output as well, and is kept as lines (ConsoleView) that the window shows after the
-// program has ended, as a PC's screen shows them, until a key or the close button; a file dropped
-// on the window then is handed back, for the program to run again on it.
+// and standard output as well; after the program's end the machine keeps it on the screen
+// (Machine::showTextLeft), and a file dropped on the window then is handed to the machine, for
+// the program to run again on it.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,6 @@
 
 #include "platform/host.h"
 #include "hosts/hostutil.h"
-#include "platform/picture/consoleview.h"
 #include "platform/picture/screen_picture.h"
 #include "platform/keys.h"
 #include "hosts/audio/speaker.h"
@@ -64,14 +63,12 @@ class WindowHost : public Host {
   // reported. For a graphics program, nothing to do.
   Report textModeSet() override;
   void screenRestored() override { textScreen_ = false; }
+  // From now on a file dropped on the window is taken (reported by waitForKey as Report::open).
+  void programEnded() override { ended_ = true; }
   int detectAdapter() override;
   bool openGraphics() override;
   void closeGraphics() override;
 
-  // A text-screen program has ended (m is its machine): shows the console text it left, if any,
-  // until a key or the close button. Returns the name of a file dropped on the window meanwhile
-  // (as the system gives it; of several dropped together, the first), or nothing.
-  std::optional<std::string> showConsoleAfterEnd(Machine& m);
   // The status the process ends with (see StdStreams::exitStatus).
   int exitStatus(int code) const { return streams_.exitStatus(code); }
   // Gets ready to run the program again in the same window (after a file was dropped).
@@ -99,12 +96,9 @@ class WindowHost : public Host {
 
   WindowSetup setup_;
   StdStreams streams_;
-  // What the window shows: the graphics picture, the text screen or the console text.
-  enum class Shows { kGraphics, kText, kConsole } shows_ = Shows::kGraphics;
   bool textScreen_ = false;             // the text screen is up (between textModeSet and its restore)
-  ConsoleView console_;                 // console text written outside the text screen
-  const CodePage* consolePage_ = nullptr;  // the code page of that text
-  std::optional<std::string> dropped_;  // a file dropped on the console view
+  bool ended_ = false;                  // the program has ended: a dropped file is taken
+  std::optional<std::string> dropped_;  // a file dropped on the window after the program's end
   bool videoUp_ = false;
   bool closing_ = false;                // the person asked to close the window
   SDL_Window* window_ = nullptr;

@@ -496,9 +496,8 @@ Report TerminalHost::readKeys(Machine& m, int timeout_ms, bool& got) {
 Report TerminalHost::waitForKey(Machine& m) {
   // The machine puts up the screen before it reads a key.
   if (Report r = enterFullScreen(); !r.isOk()) return r;
-  speaker_.idle();
   for (bool got = false; !got;)
-    if (Report r = readKeys(m, -1, got); !r.isOk()) return r;
+    if (Report r = readKeys(m, speaker_.idle(), got); !r.isOk()) return r;
   return Report::ok();
 }
 

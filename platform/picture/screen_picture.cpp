@@ -24,17 +24,10 @@ bool ScreenPicture::update(const Machine& m, bool graphics) {
   else
     textFrame(m, next_.get(), true, order_);
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (!byHost_ && w == w_ && h == h_ && std::equal(next_.get(), next_.get() + n, shown_.get())) return false;
+  if (w == w_ && h == h_ && std::equal(next_.get(), next_.get() + n, shown_.get())) return false;
   std::swap(shown_, next_);
   w_ = w, h_ = h;
-  byHost_ = false;
   return true;
-}
-
-std::uint32_t* ScreenPicture::drawnByHost() {
-  w_ = kTextPixelWidth, h_ = kTextPixelHeight;
-  byHost_ = true;
-  return shown_.get();
 }
 
 }  // namespace pc

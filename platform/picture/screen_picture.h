@@ -24,15 +24,11 @@ class ScreenPicture {
   int height() const { return h_; }
   // The host shows nothing, or something else, now: the next update is a change.
   void forget() { w_ = h_ = 0; }
-  // A picture of the text screen's size that the host draws itself (the console text after a
-  // program's end): it is on show now, and the next update is a change.
-  std::uint32_t* drawnByHost();
 
  private:
   PixelOrder order_;
   std::unique_ptr<std::uint32_t[]> shown_, next_;
   int w_ = 0, h_ = 0;
-  bool byHost_ = false;
 };
 
 }  // namespace pc

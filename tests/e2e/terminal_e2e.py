@@ -266,6 +266,38 @@ def quiet_keys(work):
     t.kill()
 
 
+def switches(pid):
+    """Context switches of all the process's threads so far, and how many threads it has."""
+    total, threads = 0, 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+            threads += 1
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return total, threads
+
+
+def quiet_after_sound(work):
+    """After the wrong-answer sound, the program waits at the next prompt without waking: the
+    sound's threads are gone and no thread of the process runs while nobody types."""
+    t = Pty([os.path.basename(VOC)], work)
+    t.until(lambda: t.find("Translate:") >= 0, 5)
+    check(t.send_until(b"qqq\r", lambda new: t.find("Wrong, try once more") >= 0), "a wrong answer", t.rows())
+    check(wait(lambda: switches(t.pid)[1] == 1, 5), "after the sound: one thread left (%d)" % switches(t.pid)[1])
+    before = switches(t.pid)[0]
+    time.sleep(2)  # the duration is what is measured
+    after = switches(t.pid)[0]
+    check(after - before == 0, "waiting at the prompt: no wake-up in 2 s (%d)" % (after - before))
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
+    check(t.wait_exit(3) == 0, "Tab ends the program")
+    t.kill()
+
+
 def small_terminal(work):
     """Keys typed while the terminal is too small are refused with the bell, never kept."""
     t = Pty([os.path.basename(VOC)], work)
@@ -556,7 +588,7 @@ def in_folder(part):
 
 
 CASES = {part.__name__: in_folder(part) for part in (
-    exam_screen, keys, quiet_keys, small_terminal, latin1_locale, terminals, hangup, stalled,
+    exam_screen, keys, quiet_keys, quiet_after_sound, small_terminal, latin1_locale, terminals, hangup, stalled,
     tmux_restore, tmux_signals, russian, polish)}
 
 if __name__ == "__main__":
