@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +117,10 @@ bool Speaker::open() {
   }
   rate_hz_ = have.freq;
   phase_ = bellPhase_ = 0;
+  origin_us_ = now_us();
+  rendered_ = 0;
+  changes_.clear();
+  playing_hz_ = 0;
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -129,9 +135,26 @@ void Speaker::close() {
   madeEnv_.clear();
 }
 
-void Speaker::tone(int freq_hz) {
+std::int64_t Speaker::now_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The device plays what it was given a buffer or so after it was given: a sound is over this long
+// after its last sample is due.
+constexpr std::int64_t kTail_us = 40000;
+
+void Speaker::tone(int freq_hz, std::int64_t at_us) {
   freq_hz_ = freq_hz;
-  if (freq_hz > 0) open();
+  const bool opening = !device_;
+  if (freq_hz > 0 ? !open() : !device_) return;
+  SDL_LockAudioDevice(device_);
+  if (opening) origin_us_ = std::min(origin_us_, at_us);  // the stream starts with this tone
+  // A change meant for a moment the stream has passed already (the program woke up later than
+  // the lead) plays at once.
+  changes_.push_back({(at_us - origin_us_) * rate_hz_ / 1000000, freq_hz});
+  SDL_UnlockAudioDevice(device_);
+  quietAt_us_ = std::max(quietAt_us_, at_us + kLead_ms * 1000 + kTail_us);
 }
 
 void Speaker::bell() {
@@ -139,12 +162,17 @@ void Speaker::bell() {
   SDL_LockAudioDevice(device_);
   bellSamples_ = rate_hz_ * kBellLength_ms / 1000;
   SDL_UnlockAudioDevice(device_);
+  quietAt_us_ = std::max(quietAt_us_, now_us() + kBellLength_ms * 1000 + kTail_us);
 }
 
 int Speaker::idle() {
   if (!device_ || freq_hz_ > 0) return -1;
-  // The device plays what it was given ahead: a bell ends a buffer after its last sample.
-  if (bellSamples_ > 0) return bellSamples_ * 1000 / rate_hz_ + 40;
+  SDL_LockAudioDevice(device_);
+  const bool pending = !changes_.empty() || bellSamples_ > 0;
+  SDL_UnlockAudioDevice(device_);
+  const std::int64_t left_us = quietAt_us_ - now_us();
+  if (left_us > 0) return static_cast<int>(left_us / 1000) + 1;
+  if (pending) return 10;  // a device behind its time: soon again
   close();
   return -1;
 }
@@ -153,10 +181,16 @@ void Speaker::callback(void* self, std::uint8_t* stream, int len) {
   auto* s = static_cast<Speaker*>(self);
   auto* out = reinterpret_cast<std::int16_t*>(stream);
   const int n = len / 2;
-  const int f = s->freq_hz_;
   int bell = s->bellSamples_;
   constexpr std::int16_t kLevel = 6000;
-  for (int i = 0; i < n; ++i) {
+  // Sample k of the stream is due kLead_ms after the moment k samples past the origin.
+  const std::int64_t lead = std::int64_t{kLead_ms} * s->rate_hz_ / 1000;
+  for (int i = 0; i < n; ++i, ++s->rendered_) {
+    while (!s->changes_.empty() && s->changes_.front().sample + lead <= s->rendered_) {
+      s->playing_hz_ = s->changes_.front().freq_hz;
+      s->changes_.pop_front();
+    }
+    const int f = s->playing_hz_;
     int v = 0;
     if (f > 0) {
       v += s->phase_ < 0.5 ? kLevel : -kLevel;

@@ -91,9 +91,10 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::tone(int freq_hz) {
-  speaker_.tone(freq_hz);
+  // The machine presents right before every change of tone: the tone is meant for that moment.
+  speaker_.tone(freq_hz, presentedAt_us_);
   if (toneLog_) {
-    std::fprintf(toneLog_, "%lld %d\n", static_cast<long long>(monotonic_us()), freq_hz);
+    std::fprintf(toneLog_, "%lld %d\n", static_cast<long long>(presentedAt_us_), freq_hz);
     std::fflush(toneLog_);
   }
 }
@@ -259,8 +260,10 @@ void WindowHost::toggleFullScreen() {
 }
 
 void WindowHost::present(Machine& m) {
-  if (window_ && (m.graphicsActive() || textScreen_) && picture_.update(m, m.graphicsActive())) draw();
-  presentedAt_us_ = monotonic_us();
+  const bool drawn = window_ && (m.graphicsActive() || textScreen_) && picture_.update(m, m.graphicsActive());
+  if (drawn) draw();
+  const std::int64_t now = monotonic_us();
+  if (drawn || now - presentedAt_us_ >= audio::Speaker::kLead_ms * 1000) presentedAt_us_ = now;
 }
 
 bool WindowHost::handle(Machine& m, const SDL_Event& e) {
@@ -325,6 +328,7 @@ Report WindowHost::waitForKey(Machine& m) {
   SDL_Event e;
   for (int due_ms = speaker_.idle(); !closing_ && !dropped_; due_ms = speaker_.idle())
     if (nextEvent(e, due_ms < 0 ? -1 : std::int64_t{due_ms} * 1000) && handle(m, e)) break;
+  presentedAt_us_ = monotonic_us();  // a person's key starts the timeline anew
   if (!dropped_) return pollKeys(m);
   // The other files of the same drop, queued behind the first, go.
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) == 1) SDL_free(e.drop.file);
@@ -351,6 +355,7 @@ Report WindowHost::sleep(Machine& m, std::int64_t delay_ms) {
   SDL_Event e;
   for (std::int64_t left_us = end_us - monotonic_us(); left_us > 0 && !closing_; left_us = end_us - monotonic_us())
     if (nextEvent(e, left_us)) handle(m, e);
+  presentedAt_us_ = end_us;  // the picture and the sound go on from the moment the delay was meant to end
   handOver(m);
   return closing_ ? Report::close() : Report::ok();
 }

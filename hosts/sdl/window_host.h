@@ -50,8 +50,7 @@ class WindowHost : public Host {
   // Closing the window is reported as a close request.
   Report waitForKey(Machine& m) override;
   Report pollKeys(Machine& m) override;
-  // The delay counts from the start of the machine's present() before it: the drawing is
-  // inside the delay.
+  // The delay counts from the machine's present() before it (see presentedAt_us_).
   Report sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
   std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
@@ -110,7 +109,11 @@ class WindowHost : public Host {
   } windowed_{0, 0, 0, 0};              // in a full screen the host made itself: the window before
   std::vector<std::uint32_t> canvas_;   // the window's pixels, ARGB
   ScreenPicture picture_;               // the picture on screen, ARGB
-  std::int64_t presentedAt_us_ = 0;     // when the last present() had the picture on screen
+  // The moment the last present() had the picture on screen, on the timeline of the picture and
+  // the sound: after a drawing or a wait for a key, the time then; otherwise the moment the last
+  // delay was meant to end, when the host woke from it late by less than the sound's lead (a busy
+  // machine), so that a late wake-up does not stretch the delays and tones that follow.
+  std::int64_t presentedAt_us_ = 0;
   std::FILE* toneLog_ = nullptr;
   audio::Speaker speaker_;
   key::KeyQueue keys_;  // translated, not yet handed to the machine: an accent may follow

@@ -41,7 +41,7 @@ class TerminalHost : public Host {
   Report sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return monotonic_ms(); }
   std::uint64_t timeOfDay_ns() override { return nanosecondsSinceMidnight(); }
-  void tone(int freq_hz) override { speaker_.tone(freq_hz); }
+  void tone(int freq_hz) override { speaker_.tone(freq_hz, audio::Speaker::now_us()); }
   // Console text to standard error, standard-output text to standard output, as lines.
   void text(Stream to, std::string_view codes, const CodePage& page) override;
   // On the exam screen the console bell is the terminal's bell; outside it, code 7 in the stream.

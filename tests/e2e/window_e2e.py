@@ -88,6 +88,27 @@ def tone_bursts(raw, rate=48000):
     return bursts
 
 
+def sound_runs(raw, rate=48000):
+    """The lengths in milliseconds of the sounding runs (samples not 0) in the disk audio driver's
+    S16 mono samples, and of the silences between them."""
+    a = array.array("h")
+    a.frombytes(open(raw, "rb").read())
+    runs, i, n = [], 0, len(a)
+    while i < n:
+        j = i
+        while j < n and (a[j] != 0) == (a[i] != 0):
+            j += 1
+        runs.append((a[i] != 0, (j - i) * 1000 / rate))
+        i = j
+    while runs and not runs[0][0]:
+        runs.pop(0)
+    if runs and runs[-1][0]:
+        runs.pop()  # still sounding: not yet its whole length
+    while runs and not runs[-1][0]:
+        runs.pop()
+    return [ms for on, ms in runs if on], [ms for on, ms in runs if not on]
+
+
 LANES, ROUNDS, BUSY_LOOPS = 6, 6, 2
 
 
@@ -360,20 +381,15 @@ def play(env, work):
     steps = tone_log(log)
     check([f for _, f in steps] == [300, 0] * 10, "the program asked for ten tones of 300 Hz, each ended (%r)"
           % [f for _, f in steps])
-    on = [t for t, f in steps if f == 300]
-    off = [t for t, f in steps if f == 0]
-    ok = len(steps) == 20 and [f for _, f in steps] == [300, 0] * 10
-    lengths = [(b - a) / 1000 for a, b in zip(on, off)]
-    pauses = [(b - a) / 1000 for a, b in zip(off, on[1:])]
-    # Every step within 5 ms; one late wake-up of the process (the machine's scheduler, not the
-    # program's drawing) may take one step up to 20 ms off. A redraw inside the sound, as
-    # before, puts every tone 7 to 48 ms off.
+    # What the audio device received, sample for sample: each tone and pause at its length within
+    # a millisecond, however late the program woke up on a busy machine.
+    wait(lambda: os.path.exists(raw) and len(sound_runs(raw)[0]) >= 10, 5)
+    lengths, pauses = sound_runs(raw) if os.path.exists(raw) else ([], [])
     errors = [abs(x - 80) for x in lengths] + [min(abs(x - 25), abs(x - 105)) for x in pauses]
-    late = [e for e in errors if e > 5]
-    ok = ok and len(late) <= 1 and all(e <= 20 for e in late)
-    check(ok, "the lost-game sound in a 1280x960 window: tones of 80 ms, pauses of 25 or 105 ms, "
-              "within 5 ms (tones %s; pauses %s)" % (" ".join("%.1f" % x for x in lengths),
-                                                     " ".join("%.1f" % x for x in pauses)))
+    check(len(lengths) == 10 and all(e <= 1 for e in errors),
+          "the lost-game sound in a 1280x960 window: ten tones of 80 ms, pauses of 25 or 105 ms, "
+          "within 1 ms (tones %s; pauses %s)" % (" ".join("%.1f" % x for x in lengths),
+                                                 " ".join("%.1f" % x for x in pauses)))
     bursts = tone_bursts(raw) if os.path.exists(raw) else []
     check(bursts == [300] * 10, "the audio device played ten bursts of 300 Hz (%r)" % bursts)
     keys("shift+F3")
