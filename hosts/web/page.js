@@ -348,11 +348,11 @@ function keysQueued(any) {
 
 // ---- keys ----
 function keyCodes(e) {  // see hosts/web/keymap.h; the exchange is key[64], code[32]
-  const M = run.module, ex = M._lgKeyExchange();
+  const M = run.module, ex = M._lgKeyExchange(M.pageRun);
   M.stringToUTF8(e.key || "", ex, 64);
   M.stringToUTF8(e.code || "", ex + 64, 32);
   const altGraph = e.getModifierState && e.getModifierState("AltGraph");
-  const n = M._lgKeyCodes(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0, altGraph ? 1 : 0);
+  const n = M._lgKeyCodes(M.pageRun, e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.shiftKey ? 1 : 0, altGraph ? 1 : 0);
   return n < 0 ? null : n;  // the number of codes queued; null: the browser's key
 }
 
@@ -369,7 +369,7 @@ function withUtf8(M, text, f) {
 
 function textCodes(text) {  // queues the codes of text; whether any key waits
   const M = run.module;
-  return withUtf8(M, text, (p) => M._lgTextCodes(p));
+  return withUtf8(M, text, (p) => M._lgTextCodes(M.pageRun, p));
 }
 
 document.addEventListener("keydown", (e) => {
@@ -597,11 +597,11 @@ function placeFiles(M, files) {
   for (const { name, bytes, dir } of files) {
     const path = name.split("/").filter((p) => p && p !== ".").join("/");
     if (dir) {
-      if (path) withUtf8(M, path, (p) => M._lgPlaceDir(p));
+      if (path) withUtf8(M, path, (p) => M._lgPlaceDir(M.pageRun, p));
       continue;
     }
     withUtf8(M, path, (p) => {
-      const at = M._lgPlaceFile(p, bytes.length);
+      const at = M._lgPlaceFile(M.pageRun, p, bytes.length);
       if (at) M.HEAPU8.set(bytes, at);  // the memory as it is after the file's room was made
     });
   }
@@ -709,6 +709,7 @@ async function launch(program, args) {
       if (!me.stop) failure = loadFailure(program, e);
       throw e;
     }
+    M.pageRun = M._lgNewRun();  // the run's host and disk in the module
     if (program === "lexidril") {
       const got = await Promise.race([files, cancelled]);
       placeFiles(M, got.files);
@@ -726,7 +727,7 @@ async function launch(program, args) {
     // anew for the focus and the scrolling.
     let running;
     try {
-      running = M.ccall("lgRun", "number", ["string"], [args], { async: true });
+      running = M.ccall("lgRun", "number", ["number", "string"], [M.pageRun, args], { async: true });
     } catch (e) {
       running = Promise.reject(e);
     }

@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/picture/pixels.h"
 #include "hosts/web/keymap.h"
+#include "platform/dos/memorydisk.h"
 
 // ---- the page's side ----
 // clang-format off
@@ -44,47 +45,19 @@ EM_ASYNC_JS(void, lgWaitKey, (), { await Module.lg.keyArrived(); });
 EM_ASYNC_JS(void, lgSleep, (double delay_ms), { await Module.lg.sleep(delay_ms); });
 // clang-format on
 
-namespace {
-
-// What the key handler of the page hands over: a key's name (KeyboardEvent.key) and place
-// (KeyboardEvent.code).
-struct KeyExchange {
-  char key[64];
-  char code[32];
-};
-KeyExchange g_exchange;
-
-// The codes of the keys and text the page has translated, until the program asks for keys: an
-// accent that arrives on its own meanwhile composes with the letter before it.
-pc::key::KeyQueue g_keys;
-
-// The machine of the run, whose code page the keys are translated in; none between runs.
-const pc::Machine* g_machine = nullptr;
-const pc::CodePage& keyPage() { return g_machine ? g_machine->codePage() : pc::CodePage::cp437(); }
-
-}  // namespace
-
-// The page's key handler calls these synchronously (they never wait) to translate an event; the
-// codes wait in g_keys.
+// The page's calls of a run (see web_host.h). lgRun is each program's own (its web_main.cpp).
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE KeyExchange* lgKeyExchange() { return &g_exchange; }
+EMSCRIPTEN_KEEPALIVE pc::web::PageRun* lgNewRun() { return new pc::web::PageRun; }
 
-// A key press (g_exchange) queued: the number of codes it gave; -1: not the program's key.
-EMSCRIPTEN_KEEPALIVE int lgKeyCodes(int ctrl, int alt, int shift, int altGraph) {
-  std::vector<int> codes;
-  g_exchange.key[sizeof g_exchange.key - 1] = 0;
-  g_exchange.code[sizeof g_exchange.code - 1] = 0;
-  const pc::web::Modifiers mods{ctrl != 0, alt != 0, shift != 0, altGraph != 0};
-  if (!pc::web::keyCodes(g_exchange.key, g_exchange.code, mods, keyPage(), codes)) return -1;
-  g_keys.key(codes);
-  return static_cast<int>(codes.size());
+EMSCRIPTEN_KEEPALIVE pc::web::KeyExchange* lgKeyExchange(pc::web::PageRun* run) { return &run->host.keyExchange(); }
+
+EMSCRIPTEN_KEEPALIVE int lgKeyCodes(pc::web::PageRun* run, int ctrl, int alt, int shift, int altGraph) {
+  return run->host.keyCodes(ctrl != 0, alt != 0, shift != 0, altGraph != 0);
 }
 
-// Text (UTF-8, NUL-ended) queued: whether any key waits now.
-EMSCRIPTEN_KEEPALIVE int lgTextCodes(const char* utf8) {
-  g_keys.text(utf8, keyPage());
-  return g_keys.empty() ? 0 : 1;
+EMSCRIPTEN_KEEPALIVE int lgTextCodes(pc::web::PageRun* run, const char* utf8) {
+  return run->host.textCodes(utf8) ? 1 : 0;
 }
 
 }  // extern "C"
@@ -93,6 +66,24 @@ namespace pc::web {
 
 WebHost::WebHost() = default;
 WebHost::~WebHost() = default;
+
+PageRun::PageRun() : disk(std::make_shared<MemoryDisk>(kWorkDir)) {}
+
+const CodePage& WebHost::keyPage() const { return machine_ ? machine_->codePage() : CodePage::cp437(); }
+
+int WebHost::keyCodes(bool ctrl, bool alt, bool shift, bool altGraph) {
+  std::vector<int> codes;
+  exchange_.key[sizeof exchange_.key - 1] = 0;
+  exchange_.code[sizeof exchange_.code - 1] = 0;
+  if (!web::keyCodes(exchange_.key, exchange_.code, {ctrl, alt, shift, altGraph}, keyPage(), codes)) return -1;
+  keys_.key(codes);
+  return static_cast<int>(codes.size());
+}
+
+bool WebHost::textCodes(const char* utf8) {
+  keys_.text(utf8, keyPage());
+  return !keys_.empty();
+}
 
 std::int64_t WebHost::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
 
@@ -242,13 +233,13 @@ void WebHost::reportPictureText(const Machine& m) {
 
 Report WebHost::pollKeys(Machine& m) {
   if (lgStopRequested()) return Report::close();
-  for (int c : g_keys.take()) m.pushKey(c);
+  for (int c : keys_.take()) m.pushKey(c);
   return Report::ok();
 }
 
 Report WebHost::waitForKey(Machine& m) {
   for (;;) {
-    if (!g_keys.empty()) return pollKeys(m);
+    if (!keys_.empty()) return pollKeys(m);
     lgWaitKey();
     if (lgStopRequested()) return Report::close();
   }
@@ -263,10 +254,9 @@ Report WebHost::sleep(Machine& m, std::int64_t delay_ms) {
   return pollKeys(m);
 }
 
-int runOnPage(int (*program)(Machine&), const char* commandLine, std::shared_ptr<Disk> files) {
-  WebHost host;
-  Machine machine(host);
-  g_keys.take();  // nothing typed before this run
+int WebHost::run(int (*program)(Machine&), const char* commandLine, std::shared_ptr<Disk> files) {
+  Machine machine(*this);
+  keys_.take();  // nothing typed before this run
   // The page's text (command line, file names) is UTF-8.
   std::setlocale(LC_ALL, "C.UTF-8");
   machine.setCommandLine(splitCommandLine(commandLine));
@@ -275,9 +265,9 @@ int runOnPage(int (*program)(Machine&), const char* commandLine, std::shared_ptr
   // What the module's memory can still grow by.
   const std::int64_t used = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(sbrk(0)));
   machine.setHeapFree(static_cast<std::int64_t>(emscripten_get_heap_max()) - used);
-  g_machine = &machine;
+  machine_ = &machine;
   const int code = program(machine);
-  g_machine = nullptr;
+  machine_ = nullptr;
   return code;
 }
 

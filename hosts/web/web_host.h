@@ -6,6 +6,9 @@
 // the screen goes to the page's text panel, in the order a terminal shows it.
 //
 // The page's side is Module.lg, set by the page before the module starts (hosts/web/page.js).
+// The page makes one run (lgNewRun: a PageRun, whose host and disk hold everything of the run),
+// places the run's files on its disk, hands it the keys it translates, and runs the program on it
+// (lgRun); the module holds nothing else.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/keys.h"
 #include "platform/picture/screen_picture.h"
 
 namespace pc {
@@ -23,12 +27,32 @@ class MemoryDisk;
 
 namespace pc::web {
 
+// What the page's key handler hands over: a key's name (KeyboardEvent.key) and place
+// (KeyboardEvent.code), NUL-ended.
+struct KeyExchange {
+  char key[64];
+  char code[32];
+};
+
 class WebHost : public Host {
  public:
   WebHost();
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
+
+  // Runs a program on a fresh machine with this host: the command line as typed (UTF-8, split as
+  // a shell splits it); the machine's disk is `files` when given.
+  int run(int (*program)(Machine&), const char* commandLine, std::shared_ptr<Disk> files);
+
+  // The page's key handler calls these synchronously (they never wait) to translate an event;
+  // the codes wait here until the program asks for keys, so an accent that arrives on its own
+  // meanwhile composes with the letter before it.
+  KeyExchange& keyExchange() { return exchange_; }
+  // The key press in keyExchange() queued: the number of codes it gave; -1: not the program's key.
+  int keyCodes(bool ctrl, bool alt, bool shift, bool altGraph);
+  // Text (UTF-8, NUL-ended) queued: whether any key waits now.
+  bool textCodes(const char* utf8);
 
   void present(Machine& m) override;
   // The page's Stop is reported as a close request.
@@ -59,6 +83,12 @@ class WebHost : public Host {
   // The picture's texts that are still to be seen, as rows of text for the page.
   void reportPictureText(const Machine& m);
   void sendScreenText(const std::string& codeRows, int rowLength, int cursorRow, const CodePage& page);
+  // The code page keys are translated in: the running machine's.
+  const CodePage& keyPage() const;
+
+  KeyExchange exchange_{};
+  key::KeyQueue keys_;
+  const Machine* machine_ = nullptr;  // the machine of the run, while it runs
   struct DrawnText {
     int x, y, size, value;
     std::string cp437;
@@ -71,15 +101,15 @@ class WebHost : public Host {
   int screenTextCursor_ = 0;
 };
 
-// Runs a program on a fresh machine with the web host: the command line as typed (UTF-8,
-// split as a shell splits it); the machine's disk is `files` (LEXIDRIL's: placedFiles()) when given.
-int runOnPage(int (*program)(Machine&), const char* commandLine, std::shared_ptr<Disk> files = nullptr);
-
-// The disk the page puts LEXIDRIL's files on (lgPlaceFile, lgPlaceDir; web_files.cpp), its
-// working directory kWorkDir.
-std::shared_ptr<MemoryDisk> placedFiles();
-
 // The working directory of a run: the page puts the files a run may open here.
 inline constexpr const char* kWorkDir = "/home/web_user";
+
+// One run on the page: its host, and the disk the page puts the run's files on (lgPlaceFile,
+// lgPlaceDir; web_files.cpp), whose working directory is kWorkDir.
+struct PageRun {
+  WebHost host;
+  std::shared_ptr<MemoryDisk> disk;
+  PageRun();
+};
 
 }  // namespace pc::web

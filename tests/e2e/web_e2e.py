@@ -128,11 +128,9 @@ class Page(web_engine.Page):
     def keys(self, *keys):
         for k in keys:
             self.d.switch_to.active_element.send_keys(k)
-            time.sleep(0.03)
 
     def ctrl(self, letter):
         ActionChains(self.d).key_down(Keys.CONTROL).send_keys(letter).key_up(Keys.CONTROL).perform()
-        time.sleep(0.03)
 
 
 def same(shot, want):
@@ -155,37 +153,37 @@ def region(shot, box):
 
 
 TRY_AGAIN_BOX, PROMPT_END_BOX, SCORE_BOX = (15, 90, 304, 107), (15, 51, 86, 67), (264, 60, 303, 67)
+ANSWER_BOX = (3, 171, 316, 196)  # the answer prompt
 
 
 def glyphron_play(p):
     row_pic, codes = picture("game-row")  # before the start: the row is shown for 2 s only
     p.open("?run=glyphron")
     p.running()
-    time.sleep(1.0)
-    check(same(p.canvas(), row_pic), "GLYPHRON: the row on the play screen as on the emulated PC")
+    check(p.shows(row_pic), "GLYPHRON: the row on the play screen as on the emulated PC")
     prompt_pic, _ = picture("game-prompt")
-    time.sleep(1.4)
+    check(p.shows(prompt_pic) and p.settled(), "GLYPHRON: the play screen at the first prompt, pixel for pixel")
     shot = p.canvas()
-    check(same(shot, prompt_pic), "GLYPHRON: the play screen at the first prompt, pixel for pixel")
     p.keys(codes, Keys.ENTER)
-    time.sleep(0.3)
-    after = p.canvas()
-    check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
-          "GLYPHRON: a right answer scores")
-    time.sleep(3.0)  # the next row
+    # The score changes, then the next row is shown and its prompt waits.
+    check(p.wait(lambda: region(p.canvas(), SCORE_BOX) != region(shot, SCORE_BOX), 3)
+          and not has(p.canvas(), TRY_AGAIN_BOX, MAGENTA), "GLYPHRON: a right answer scores")
+    prompting = lambda: has(p.canvas(), ANSWER_BOX, WHITE)
+    p.wait(lambda: not prompting(), 3)
+    p.settled(prompting)
     p.keys("1", Keys.ENTER)
-    time.sleep(0.3)
-    check(has(p.canvas(), TRY_AGAIN_BOX, MAGENTA), "GLYPHRON: TRY AGAIN after a wrong answer")
-    time.sleep(3.0)
+    check(p.wait(lambda: has(p.canvas(), TRY_AGAIN_BOX, MAGENTA), 3), "GLYPHRON: TRY AGAIN after a wrong answer")
+    p.wait(lambda: not prompting(), 3)  # the row again
+    p.settled(prompting)
     p.keys("1", Keys.ENTER)
-    time.sleep(2.6)  # WRONG and the lost-game sound
-    check(has(p.canvas(), PROMPT_END_BOX, WHITE), "GLYPHRON: WRONG, then the end-of-game prompt")
+    # WRONG and the lost-game sound, then the end-of-game prompt.
+    check(p.settled(lambda: has(p.canvas(), PROMPT_END_BOX, WHITE)), "GLYPHRON: WRONG, then the end-of-game prompt")
     p.keys(Keys.F3)
-    time.sleep(0.3)
-    shot = p.canvas()
-    check(not has(shot, PROMPT_END_BOX, WHITE) and not has(shot, TRY_AGAIN_BOX, MAGENTA), "GLYPHRON: F3 starts a new game")
-    time.sleep(2.0)
+    check(p.wait(lambda: (lambda shot: not has(shot, PROMPT_END_BOX, WHITE) and not has(shot, TRY_AGAIN_BOX, MAGENTA))(p.canvas()), 3),
+          "GLYPHRON: F3 starts a new game")
+    p.settled(prompting)
     p.ctrl("c")
+    p.settled()  # the end-of-game prompt
     p.keys(Keys.ESCAPE)
     check(p.ended() == "exit code 0 (normal end)", "GLYPHRON: Ctrl-C, then Esc ends with exit code 0", p.state())
     check(p.panel() == "", "GLYPHRON: nothing in the text panel", p.panel())
@@ -199,14 +197,11 @@ def glyphron_typed(p):
     prompt_pic, _ = picture("game-prompt", str(seconds), "/o")
     p.open("?run=glyphron&args=/o", seconds)
     p.running()
-    time.sleep(2.4)
+    check(p.shows(prompt_pic, 5) and p.settled(), "GLYPHRON /o: the play screen at the first prompt")
     shot = p.canvas()
-    check(same(shot, prompt_pic), "GLYPHRON /o: the play screen at the first prompt")
     p.keys("ä", Keys.ENTER)
-    time.sleep(0.3)
-    after = p.canvas()
-    check(region(after, SCORE_BOX) != region(shot, SCORE_BOX) and not has(after, TRY_AGAIN_BOX, MAGENTA),
-          "GLYPHRON /o: ä typed is the right answer")
+    check(p.wait(lambda: region(p.canvas(), SCORE_BOX) != region(shot, SCORE_BOX), 3)
+          and not has(p.canvas(), TRY_AGAIN_BOX, MAGENTA), "GLYPHRON /o: ä typed is the right answer")
     p.d.find_element(By.ID, "stop").click()
     check(p.ended() == "Stopped.", "GLYPHRON: the page's Stop ends the game: Stopped.", p.state())
 
@@ -214,19 +209,20 @@ def glyphron_typed(p):
 def lexidril_exam(p):
     p.open("?run=lexidril&args=sample.voc")
     p.running()
+    p.settled(lambda: "Translate:" in p.screen_text())
     # Keys typed during the wrong-answer sound are thrown away before the next prompt: wait.
     p.keys("école", Keys.ENTER, "prof", Keys.ENTER)
-    time.sleep(0.7)
+    p.settled(lambda: "Wrong, try once more" in p.screen_text())
     p.keys("professeur", Keys.ENTER)
     # A pasted answer, with its line end (as a terminal passes pasted text on).
     p.js("""const dt = new DataTransfer();
             dt.setData("text/plain", "eleve\\n");
             document.dispatchEvent(new ClipboardEvent("paste", {clipboardData: dt, bubbles: true, cancelable: true}));""")
-    time.sleep(0.7)
     want, _ = picture("exam", os.path.join(SITE, "sample.voc"))
-    check(p.shows(want), "LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as on the emulated PC")
+    check(p.shows(want) and p.settled(), "LEXIDRIL: the exam screen pixel for pixel (so cell for cell) as on the emulated PC")
     p.keys("x", Keys.ENTER)  # pupil wrong twice
-    time.sleep(0.6)  # the wrong-answer sound
+    # The wrong-answer sound, then the translation in white and the next prompt.
+    p.settled(lambda: has(p.canvas(), (41 * 8, 5 * 16, 78 * 8, 19 * 16), WHITE))
     shot = p.canvas()
     # Window 5 (the answers) has the red message; window 4 the translation in white.
     check(has(shot, (8, 20 * 16, 60 * 8, 24 * 16 - 1), RED), "LEXIDRIL: the red message after a wrong answer")
@@ -234,16 +230,16 @@ def lexidril_exam(p):
     before = p.canvas()
     p.keys("€", Keys.TAB, Keys.ARROW_LEFT)  # no code page 437 form: nothing typed; Tab: a beep
     ActionChains(p.d).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
-    time.sleep(0.3)
+    p.wait(lambda: p.js("return document.fullscreenElement"), 3)
+    p.settled()
     check(p.js("return document.fullscreenElement && document.fullscreenElement.id") == "screen"
           and p.js("return document.activeElement.id") == "screen" and same(p.canvas(), before),
           "LEXIDRIL: Alt+Enter is full screen; Tab, Left and a character without a code page 437 form"
           " change nothing and keep the focus")
     ActionChains(p.d).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
-    time.sleep(0.3)
+    p.wait(lambda: p.js("return document.fullscreenElement") is None, 3)
     check(p.js("return document.fullscreenElement") is None, "LEXIDRIL: Alt+Enter again leaves full screen")
-    p.ctrl("c")
-    p.keys(Keys.TAB)
+    p.end_exam()
     check(p.ended() == "exit code 0 (normal end)", "LEXIDRIL: Ctrl-C, Tab ends with exit code 0", p.state())
     check(p.panel() == "", "LEXIDRIL: nothing in the text panel after the normal end", p.panel())
     ActionChains(p.d).send_keys(Keys.TAB).perform()
@@ -267,8 +263,7 @@ def lexidril_files(p):
     check(p.d.find_element(By.ID, "commandline").text == "Command line: lexidril mots.voc"
           and p.js("return location.search") == "?run=lexidril&args=mots.voc",
           "LEXIDRIL: the command line of the start is shown, and its link is the address")
-    p.ctrl("c")
-    p.keys(Keys.TAB)
+    p.end_exam()
     check(p.ended() == "exit code 0 (normal end)", "LEXIDRIL: the chosen file's exam ends with exit code 0", p.state())
 
     # Start again: a fresh machine, the same first screen.
@@ -311,8 +306,7 @@ def lexidril_greek(p):
     word = (8, 5 * 16, 8 + 4 * 8 - 1, 6 * 16 - 1)  # ψυχή: window 3, first line, columns 2..5
     check(region(shot, word) != region(in_437, word) and region(want, word) != region(in_437, word),
           "LEXIDRIL: the asked Greek word is drawn in code page 737's glyphs, not 437's")
-    p.ctrl("c")
-    p.keys(Keys.TAB)
+    p.end_exam()
     check(p.ended() == "exit code 0 (normal end)", "LEXIDRIL: the Greek exam ends with exit code 0", p.state())
 
 
@@ -321,12 +315,16 @@ PAGE_WORK = {"FunctionCall", "TimerFire", "FireAnimationFrame", "EventDispatch",
              "v8.callFunction", "Paint", "PrePaint", "Layout", "UpdateLayoutTree"}
 
 
-def page_work(p):
+def trace_events(p):
+    """The trace events chromium has collected since the last call."""
+    return [t for e in p.d.get_log("performance")
+            for m in [json.loads(e["message"])["message"]] if m.get("method") == "Tracing.dataCollected"
+            for t in m["params"].get("value", [m["params"]])]
+
+
+def page_work(events):
     """The page's own work between the marks lg-idle-start and lg-idle-end, from chromium's trace
-    (None: the marks are not in it)."""
-    events = [t for e in p.d.get_log("performance")
-              for m in [json.loads(e["message"])["message"]] if m.get("method") == "Tracing.dataCollected"
-              for t in m["params"].get("value", [m["params"]])]
+    events (None: the marks are not in them)."""
     marks = {t["args"]["data"].get("message"): t for t in events if t.get("name") == "TimeStamp"}
     a, b = marks.get("lg-idle-start"), marks.get("lg-idle-end")
     if a is None or b is None:
@@ -348,21 +346,22 @@ def idle(server):
     try:
         p.open("?run=lexidril&args=sample.voc")
         p.running()
-        time.sleep(1.0)
+        p.settled(lambda: "Translate:" in p.screen_text())
         fired0 = p.js("console.timeStamp('lg-idle-start'); return window.timersFired")
-        time.sleep(3.0)
+        time.sleep(3.0)  # the duration is what is measured
         fired = p.js("console.timeStamp('lg-idle-end'); return window.timersFired") - fired0
-        time.sleep(1.0)
         if traced:
-            work = page_work(p)
+            # The trace arrives in pieces: until it holds the end mark.
+            events = []
+            p.wait(lambda: events.extend(trace_events(p)) or page_work(events) is not None, 5)
+            work = page_work(events)
             if not check(work is not None, "the trace holds the idle marks"):
                 return
             check(not work and fired == 0, "waiting 3 s for a key: no work on the page's thread, no timer",
                   (work[:10], fired))
         else:
             check(fired == 0, "waiting 3 s for a key: no timer", fired)
-        p.ctrl("c")
-        p.keys(Keys.TAB)
+        p.end_exam()
         check(p.ended() == "exit code 0 (normal end)", "the traced run ends with exit code 0", p.state())
     finally:
         p.d.quit()
@@ -403,8 +402,7 @@ def texts(p):
             p.open("?run=%s&args=%s" % (program, args))
         state = p.ended(20)
         if not state and "running" in p.state():
-            p.ctrl("c")
-            p.keys(Keys.TAB)
+            p.end_exam()
             state = p.ended()
         got = p.panel()
         # The exit status as the terminal's, with its meaning: "exit code 66 (the vocabulary cannot be opened)".

@@ -20,6 +20,7 @@ import sys
 
 from selenium import webdriver
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.remote.webdriver import WebDriver as RemoteWebDriver
 
 ENGINES = ("chromium", "webkit")
@@ -168,6 +169,26 @@ class Page:
 
     def state(self):
         return self.d.find_element(By.ID, "state").text
+
+    def waiting(self):
+        """Whether the running program waits for a key now: what was typed before has been taken."""
+        return self.js("return !!(typeof run !== 'undefined' && run && run.wake)")
+
+    def screen_text(self):
+        """The screen as the page gives it to screen readers: its rows of text."""
+        return self.js("return document.getElementById('screentext').textContent")
+
+    def end_exam(self):
+        """Ctrl-C, then Tab at LEXIDRIL's finishing prompt; the state line once the run has ended."""
+        self.ctrl("c")
+        self.settled(lambda: "Finished" in self.screen_text())
+        self.keys(Keys.TAB)
+        return self.ended()
+
+    def settled(self, cond=lambda: True, limit=10.0):
+        """Waits until cond() holds and the program waits for a key (what it shows next is up, and
+        a key typed now is the next one it reads); whether it came to that."""
+        return bool(self.wait(lambda: cond() and self.waiting(), limit))
 
     def panel(self):
         return self.js("return document.getElementById('output').textContent")

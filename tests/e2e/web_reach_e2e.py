@@ -119,7 +119,6 @@ class Page(web_engine.Page):
     def keys(self, *keys):
         for k in keys:
             self.d.switch_to.active_element.send_keys(k)
-            time.sleep(0.03)
 
     def ctrl(self, letter, shift=False):
         a = ActionChains(self.d).key_down(Keys.CONTROL)
@@ -129,7 +128,6 @@ class Page(web_engine.Page):
         if shift:
             a = a.key_up(Keys.SHIFT)
         a.key_up(Keys.CONTROL).perform()
-        time.sleep(0.05)
 
     def copy(self, text):
         """Puts text on the clipboard as a page does, in answer to a click (a button of the test's
@@ -141,11 +139,6 @@ class Page(web_engine.Page):
         self.click("lg-test-copy")
         self.wait(lambda: self.js("return document.getElementById('lg-test-copy').done"), 3)
         self.js("document.getElementById('lg-test-copy').remove(); document.getElementById('screen').focus()")
-
-    def end_exam(self):
-        self.ctrl("c")
-        self.keys(Keys.TAB)
-        return self.ended()
 
     def red_message(self):
         """Whether the exam's answer window (rows 21-24) holds red: the wrong-answer message."""
@@ -202,7 +195,7 @@ def failures_case(port):
         Faults.held.clear()
         p.open("?")
         p.click("start-lexidril")
-        time.sleep(0.5)
+        p.wait(lambda: p.state().startswith("Loading"), 3)
         check(p.state().startswith("Loading") and p.visible("stop"), "while a module loads, Stop is offered", p.state())
         p.click("stop")
         check(p.wait(lambda: p.state() == "Stopped.", 3), "Stop cancels a load", p.state())
@@ -271,7 +264,7 @@ def files_case(port, work):
         p.click("stop")
         p.ended()
         p.d.refresh()
-        time.sleep(1.0)
+        p.wait(lambda: "pick it again" in p.state(), 5)
         check("pick it again" in p.state() and p.panel() == "" and p.d.find_element(By.CSS_SELECTOR,
               "#lexidril input[value='/a']").is_selected(),
               "a reload after a picked file asks for it again, with its switches ticked", (p.state(), p.panel()))
@@ -331,7 +324,7 @@ def faults_case(port):
             p.copy(answer)
             p.ctrl("v", shift)
             p.keys(Keys.ENTER)
-            time.sleep(0.5)
+            p.settled()
             check(not p.red_message(), "Ctrl+%sV pastes the answer once" % ("Shift+" if shift else ""))
         p.keys("x", Keys.ENTER)
         check(p.wait(p.red_message, 3), "a wrong answer shows the red message (the check above can fail)")
@@ -426,7 +419,7 @@ def reader_case(port):
 
         p.open("?run=lexidril&args=sample.voc")
         p.running()
-        time.sleep(0.5)
+        p.settled(lambda: "Translate:" in p.screen_text())
         if tree:
             names = ax_names(p)
             check(any(role == "image" and "screen" in name for role, name in names), "the canvas is labelled",
@@ -434,14 +427,14 @@ def reader_case(port):
             text = "\n".join(name for _, name in names)
             check("school" in text and "Translate:" in text, "LEXIDRIL: the word asked is text in the accessibility tree")
         p.keys("x", Keys.ENTER)
-        time.sleep(0.8)
+        p.settled(lambda: "Wrong, try once more" in p.screen_text())
         said = p.js("const s = document.getElementById('said'); return [s.getAttribute('aria-live'), s.textContent]")
         in_tree = not tree or "Wrong, try once more" in "\n".join(name for _, name in ax_names(p))
         check(said[0] == "polite" and "Wrong, try once more" in said[1] and "Translate: x" in said[1] and in_tree,
               "LEXIDRIL: the answer and \"Wrong, try once more\" are announced" + (" and in the tree" if tree else ""),
               said)
         p.keys("y", Keys.ENTER)
-        time.sleep(0.8)
+        p.settled()
         said = p.js("return document.getElementById('said').textContent")
         check("* professeur" in said or "école" in said, "LEXIDRIL: the right translation is announced", said)
         # Alt+S leaves the screen for Stop; Enter on it stops the run.
@@ -452,18 +445,19 @@ def reader_case(port):
 
         p.open("?run=glyphron")
         p.running()
-        time.sleep(2.6)
+        p.settled(lambda: "Give ascii codes:" in p.screen_text())
         if tree:
             text = "\n".join(name for _, name in ax_names(p))
             check("Give ascii codes:" in text and "SCORE:" in text, "GLYPHRON: the prompt and the score are text",
                   text[-300:])
         p.keys("1", Keys.ENTER)
-        time.sleep(0.5)
-        said = p.js("return document.getElementById('said').textContent")
+        said = lambda: p.js("return document.getElementById('said').textContent")
+        p.wait(lambda: "TRY AGAIN" in " ".join(said().split()), 3)
+        said = said()
         check("TRY AGAIN" in " ".join(said.split()), "GLYPHRON: TRY AGAIN is announced", said)
-        time.sleep(3.0)
+        p.settled()  # the row again, then its prompt
         p.keys("1", Keys.ENTER)
-        time.sleep(2.6)
+        p.settled()  # WRONG, the lost-game sound, the end-of-game prompt
         said = p.js("return document.getElementById('said').textContent")
         check("WRONG" in said and "AGAIN: F3" in said, "GLYPHRON: WRONG and the end of the game are announced", said)
         p.click("stop")
@@ -478,7 +472,6 @@ def tap(p, css):
                 "return [r.left + r.width / 2, r.top + r.height / 2]", css)
     for kind, points in [("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])]:
         p.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-    time.sleep(0.2)
 
 
 def inside_view(p, css):
@@ -494,7 +487,7 @@ def touch_case(port):
         try:
             p.open("?run=lexidril&args=sample.voc")
             p.running()
-            time.sleep(0.5)
+            p.settled(lambda: "Translate:" in p.screen_text())
             where = "%dx%d" % (width, height)
             check(inside_view(p, "#canvas") and inside_view(p, "#touchkeys"),
                   where + ": the screen and the on-screen keys are inside the view",
@@ -506,19 +499,20 @@ def touch_case(port):
                 continue
             p.js("document.activeElement.blur()")
             tap(p, "#canvas")
-            check(p.js("const e = document.activeElement; return e.tagName === 'TEXTAREA' && !e.readOnly"),
+            check(p.wait(lambda: p.js("const e = document.activeElement; return e.tagName === 'TEXTAREA' && !e.readOnly"), 3),
                   where + ": a tap on the screen focuses an editable field", p.js("return document.activeElement.id"))
             p.d.execute_cdp_cmd("Input.insertText", {"text": "école"})
             tap(p, "#touchkeys [data-key=Enter]")
-            time.sleep(0.5)
+            p.settled()
             right = not p.red_message()
             p.d.execute_cdp_cmd("Input.insertText", {"text": "x"})
             tap(p, "#touchkeys [data-key=Enter]")
-            time.sleep(0.5)
+            p.settled()
             check(right and p.red_message() and p.js("return document.activeElement.id") == "keys",
                   where + ": text typed into the field and the on-screen Enter answer (right, then wrong);"
                   " the field keeps the focus")
             tap(p, "#touchkeys [data-key=c]")
+            p.settled(lambda: "Finished" in p.screen_text())
             tap(p, "#touchkeys [data-key=Tab]")
             check(p.ended() == "exit code 0 (normal end)", where + ": the on-screen Ctrl-C and Tab end the exam", p.state())
         finally:
@@ -595,13 +589,14 @@ def missed_case(port, work):
         p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='/e']").click()
         p.click("start-lexidril")
         p.running()
+        p.settled(lambda: "Translate:" in p.screen_text())
         p.keys("école", Keys.ENTER)
-        time.sleep(0.7)
+        p.settled()
         for _ in range(2):
             p.keys("x", Keys.ENTER)
-            time.sleep(0.9)
+            p.settled()
         p.keys("élève", Keys.ENTER)
-        time.sleep(0.7)
+        p.settled()
         check(p.end_exam() == "exit code 0 (normal end)", "the exam broken off with Ctrl-C ends", p.state())
         offer = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
         check(offer and "1 pair answered wrong: teacher." in offer and "1 pair not reached" in offer and "book" in offer,
@@ -615,13 +610,13 @@ def missed_case(port, work):
         p.running()
         check(p.d.find_element(By.ID, "commandline").text == "Command line: lexidril missed-four.voc /e",
               "the missed pairs are drilled again with the same switches", p.d.find_element(By.ID, "commandline").text)
-        time.sleep(0.5)
+        p.settled(lambda: "Translate:" in p.screen_text())
         check(p.js("return document.getElementById('screentext').textContent").count("teacher") == 1,
               "the drill asks the missed pair first")
         p.keys("professeur", Keys.ENTER)
-        time.sleep(0.7)
+        p.settled()
         p.keys("livre", Keys.ENTER)
-        time.sleep(0.7)
+        p.settled(lambda: "Finished" in p.screen_text())
         p.keys(Keys.TAB)
         check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
               "all answered right: nothing is offered", p.state())
