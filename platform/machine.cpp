@@ -49,6 +49,10 @@ void Machine::halt(int code) {
 }
 
 void Machine::follow(const Report& report) {
+  // A stop from outside ends the program where it stands: the text it wrote on its screen is the
+  // screen's, not a message of the stop, and goes with the screen.
+  if (!report.isOk() && report.kind != Report::Kind::kOpen && display_ == Display::kTextScreen)
+    heldConsole_.clear();
   switch (report.kind) {
     case Report::Kind::kOk:
       return;

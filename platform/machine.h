@@ -94,6 +94,7 @@ class Machine {
   //   shown);
   // - a failure ends it with kExitNoScreen, its message shown after the console text held back;
   // - an interrupt before the screen could be shown ends it with kExitNoScreen.
+  // Text the program wrote on its text screen goes with the screen at any of these stops.
   [[noreturn]] void halt(int code);
   // Called by runProgram when the program has ended (returned or halted): the host puts the
   // user's display back, then gets the console text still held back (see write).

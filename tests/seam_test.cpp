@@ -98,14 +98,15 @@ struct StopCase {
 
 TEST(HostReports, StopThroughTheHaltWithTheFinalSilence) {
   const StopCase cases[] = {
-      {"close at a key", pc::Report::close(), false, 0, "held\n"},
-      {"close in a delay", pc::Report::close(), true, 0, "held\n"},
+      // What the program wrote on its screen goes with the screen: only a failure's own message is
+      // left.
+      {"close at a key", pc::Report::close(), false, 0, ""},
+      {"close in a delay", pc::Report::close(), true, 0, ""},
       {"hang-up at a key: nothing more is shown", pc::Report::hangUp(), false, 1, ""},
       {"hang-up in a delay", pc::Report::hangUp(), true, 1, ""},
-      {"failure: its message after the held text", pc::Report::failed("no terminal\n"), false, 1,
-       "held\nno terminal\n"},
-      {"failure in a delay", pc::Report::failed(), true, 1, "held\n"},
-      {"interrupt at a key (Ctrl-C at the terminal's notice)", pc::Report::interrupt(), false, 1, "held\n"},
+      {"failure: its message", pc::Report::failed("no terminal\n"), false, 1, "no terminal\n"},
+      {"failure in a delay", pc::Report::failed(), true, 1, ""},
+      {"interrupt at a key (Ctrl-C at the terminal's notice)", pc::Report::interrupt(), false, 1, ""},
   };
   for (const auto& c : cases) {
     Sim s;
@@ -176,8 +177,7 @@ TEST(GameClosed, EndsAsEscAtTheEndOfGamePromptWithTheFinalSilence) {
 }
 
 TEST(ExamStopped, ACloseEndsAtOnceAHangUpWithExitCodeOne) {
-  // A close is a stop without the screen restore: what was written on the exam screen is shown
-  // after it. Nothing is shown after a hang-up.
+  // Neither leaves anything of the exam screen behind: its text goes with it.
   for (const auto& [report, code] : {std::pair{pc::Report::close(), 0}, std::pair{pc::Report::hangUp(), 1}}) {
     Sim s;
     TempDir dir;
@@ -190,10 +190,7 @@ TEST(ExamStopped, ACloseEndsAtOnceAHangUpWithExitCodeOne) {
     EXPECT_EQ(t[0].freq_hz, 300);
     EXPECT_EQ(t[1].freq_hz, 0);
     EXPECT_EQ(t[1].t_ms - t[0].t_ms, 100);  // halfway through the first 200 ms tone
-    if (code == 0)
-      EXPECT_EQ(s.host.shownConsole, s.m.consoleLog().substr(s.m.consoleLog().find("  Vocabulon")));
-    else
-      EXPECT_EQ(s.host.shownConsole, "");
+    EXPECT_EQ(s.host.shownConsole, "");
   }
 }
 

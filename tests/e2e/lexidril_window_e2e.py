@@ -164,6 +164,8 @@ def close_during_exam(env, work):
     rc = ended(p, timeout=2)
     check(rc == 0 and not refused, "closing the window during the exam: exit code 0 at once, no window "
                                    "left with its text (%r in %.2f s %s)" % (rc, time.monotonic() - t0, refused))
+    err = p.stderr.read() if rc is not None else b""
+    check(err == b"", "closing the window during the exam: nothing of its screen on standard error (%r)" % err[:200])
 
 
 def text_left(args, status, what):

@@ -95,6 +95,9 @@ def leave_by_ctrl_c(run, label):
     check(termios.tcgetattr(run.slave) == run.modes, "%s: the terminal's modes are put back" % label)
     check(b"\x1b[?1049l" in tail and run.raw.rfind(b"\x1b[?25l") < run.raw.rfind(b"\x1b[?25h"),
           "%s: the alternate screen is left and the cursor shown (%r)" % (label, tail[:200]))
+    left = tail[tail.rfind(b"\x1b[?1049l"):]
+    check(not any(text in left for text in (b"Vocabulon", b"Total words", b"Translate")),
+          "%s: nothing of the program's screen is left on the terminal (%r)" % (label, left[:200]))
 
 
 def started_in_80x24():
