@@ -171,8 +171,9 @@ class Page:
         return self.d.find_element(By.ID, "state").text
 
     def waiting(self):
-        """Whether the running program waits for a key now: what was typed before has been taken."""
-        return self.js("return !!(typeof run !== 'undefined' && run && run.wake)")
+        """Whether the running program waits for a key now (what was typed before has been taken),
+        and the page's text of its screen (which follows when the browser has time) is up to date."""
+        return self.js("return !!(typeof run !== 'undefined' && run && run.wake) && screenReader.pending === null")
 
     def screen_text(self):
         """The screen as the page gives it to screen readers: its rows of text."""
