@@ -6,6 +6,7 @@
 
 #include "exam/exam.h"
 #include "platform/text/codepage.h"
+#include "platform/text/textdecode.h"
 #include "common/textutil.h"
 
 namespace exam {
@@ -118,6 +119,10 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
   }
   file.close();
   const bool codes = file.encoding() == pc::TextEncoding::kSingleByte;
+  // Text in an 8-bit set is read in the set its letters make most sense in; where that is a
+  // guess, the person is told which.
+  if ((codes || file.encoding() == pc::TextEncoding::kEightBit) && !file.eightBit().sure)
+    r.pc.note(name + ": read as " + pc::eightBitSetName(file.eightBit().set) + " (a guess)\n");
   const pc::CodePage* page = &pc::CodePage::cp437();
   if (!codes) {
     // Each character once; ASCII is on every page.
@@ -130,6 +135,15 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
           chars += c;
         }
     page = &pc::choosePage(chars);
+    // No page holds every script of a vocabulary that mixes them (Polish with Russian): the one
+    // that holds the most is taken, and the person is told how many characters it cannot show.
+    std::size_t unshown = 0;
+    for (const auto& w : words)
+      for (char32_t c : w)
+        if (c >= 128 && page->encode(std::u32string_view(&c, 1)) == "?") ++unshown;
+    if (unshown > 0)
+      r.pc.note(name + ": " + std::to_string(unshown) + (unshown == 1 ? " character" : " characters") +
+                " cannot be shown in code page " + std::to_string(page->number()) + " (shown as ?)\n");
   }
   auto& s = r.store;
   for (std::size_t i = 0; i < words.size(); ++i) {

@@ -40,6 +40,8 @@ class TextFile {
   // How the bytes read so far are read (kSingleByte: the lines' characters are codes of the PC's
   // code page).
   TextEncoding encoding() const { return decoder_.encoding(); }
+  // For text that is not UTF-8: the 8-bit set it is read in, and whether that was a sure guess.
+  const EightBitGuess& eightBit() const { return decoder_.eightBit(); }
   void close() { reader_.reset(); }
 
  private:
