@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exam/exam.h"
+#include "exam/readers/readers.h"
 #include "platform/text/codepage.h"
 #include "common/textutil.h"
 
@@ -109,15 +110,38 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
   // that page. A file in the PC's own code page is its codes already, and code page 437.
   std::vector<std::u32string> words;
   int L = -1, n = 0;
-  while (!file.atEnd() && n < kMaxPairs + 1) {
-    std::u32string line = file.readUnicodeLine();
-    if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
-    ++L;
-    n = L / 2;
-    words.push_back(std::move(line));
+  bool codes = false;
+  // Other programs' files (delimited text, KVTML, card packages) give the same lines through
+  // their readers; anything else is read as a vocabulary file.
+  const readers::Format format = readers::detect(file.head(readers::kDetectBytes), name);
+  if (format != readers::Format::kVocabulary) {
+    std::vector<std::uint8_t> bytes;
+    const bool whole = file.readAll(bytes, readers::kMaxFileBytes);
+    file.close();
+    if (!whole) fileStop(r, pc::kExitDataError, "File " + name + " is too large or cannot be read");
+    readers::Words read = readers::read(format, bytes, name);
+    bytes = {};
+    if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
+    r.clozeSkipped = read.clozeSkipped;
+    codes = read.codes;
+    for (auto& line : read.lines) {
+      if (n >= kMaxPairs + 1) break;
+      ++L;
+      n = L / 2;
+      if (line.size() > kShortMax) line.resize(kShortMax);
+      words.push_back(std::move(line));
+    }
+  } else {
+    while (!file.atEnd() && n < kMaxPairs + 1) {
+      std::u32string line = file.readUnicodeLine();
+      if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
+      ++L;
+      n = L / 2;
+      words.push_back(std::move(line));
+    }
+    file.close();
+    codes = file.encoding() == pc::TextEncoding::kSingleByte;
   }
-  file.close();
-  const bool codes = file.encoding() == pc::TextEncoding::kSingleByte;
   const pc::CodePage* page = &pc::CodePage::cp437();
   if (!codes) {
     // Each character once; ASCII is on every page.

@@ -1,0 +1,451 @@
+// Delimited text: Tab-, comma- and semicolon-separated files as spreadsheets write them (quotes
+// as RFC 4180 has them), the card program's plain-text notes with their "#key:value" header,
+// copied card sets (Tab between word and translation, a line without one continuing the
+// translation), and the hand-written "word = translation" list. Also what tells them apart from
+// a vocabulary file.
+#include <algorithm>
+#include <optional>
+
+#include "exam/readers/readers.h"
+#include "platform/text/textdecode.h"
+
+namespace exam::readers {
+
+namespace {
+
+// Characters of a line that a delimited file may hold; a longer line refuses the file.
+constexpr std::size_t kMaxLine = 65536;
+// Content lines looked at to tell the shape of a file.
+constexpr std::size_t kShapeLines = 200;
+
+enum class Kind { kNone, kHeader, kTab, kSeparated, kEquals };
+
+struct Shape {
+  Kind kind = Kind::kNone;
+  char32_t sep = U'\t';
+  bool html = false, htmlKnown = false;
+  // 1-based columns of the header ("#guid column:" ...), 0 when not given.
+  int guidColumn = 0, notetypeColumn = 0, deckColumn = 0, tagsColumn = 0;
+  std::vector<std::u32string> columnNames;  // "#columns:", split with the separator
+};
+
+std::string lowerAscii(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) out += c < 128 ? static_cast<char>(c >= U'A' && c <= U'Z' ? c + 32 : c) : '?';
+  return out;
+}
+
+std::u32string trim(std::u32string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == U' ' || s[a] == U'\t')) ++a;
+  while (b > a && (s[b - 1] == U' ' || s[b - 1] == U'\t')) --b;
+  return std::u32string(s.substr(a, b - a));
+}
+
+bool blankLine(std::u32string_view line) { return !hasWord(line); }
+
+// The first character that is no blank; 0 for a blank line.
+char32_t firstChar(std::u32string_view line) {
+  for (char32_t c : line)
+    if (c > U' ') return c;
+  return 0;
+}
+
+// A separator named in the header: a name, or the character itself.
+std::optional<char32_t> separatorNamed(std::u32string_view value) {
+  if (value.size() == 1) return value[0];
+  const std::u32string t = trim(value);
+  if (t.size() == 1) return t[0];
+  const std::string n = lowerAscii(t);
+  if (n == "tab") return U'\t';
+  if (n == "comma") return U',';
+  if (n == "semicolon") return U';';
+  if (n == "space") return U' ';
+  if (n == "pipe") return U'|';
+  if (n == "colon") return U':';
+  return std::nullopt;
+}
+
+// The number of fields of a line split at sep, quotes respected within the line.
+std::size_t fieldsOnLine(std::u32string_view line, char32_t sep) {
+  std::size_t n = 1;
+  bool quoted = false, atStart = true;
+  for (char32_t c : line) {
+    if (atStart && c == U'"') {
+      quoted = true;
+      atStart = false;
+      continue;
+    }
+    atStart = false;
+    if (quoted) {
+      if (c == U'"') quoted = false;  // a doubled quote reopens at once: counts alike
+      continue;
+    }
+    if (c == sep) {
+      ++n;
+      atStart = true;
+    }
+  }
+  return n;
+}
+
+// Parses the header block: the lines at the top that begin with "#". Returns false when there
+// is no header of the card program's (no line of a known key).
+bool parseHeader(const std::vector<std::u32string>& lines, Shape& shape) {
+  bool any = false, sepGiven = false;
+  for (const auto& line : lines) {
+    if (line.empty() || line[0] != U'#') break;
+    const std::size_t colon = line.find(U':');
+    if (colon == std::u32string::npos) continue;
+    const std::string key = lowerAscii(trim(std::u32string_view(line).substr(1, colon - 1)));
+    const std::u32string_view value = std::u32string_view(line).substr(colon + 1);
+    const std::string v = lowerAscii(trim(value));
+    auto column = [&](int& into) {
+      int n = 0;
+      for (char c : v) {
+        if (c < '0' || c > '9' || n > 10000) return;
+        n = n * 10 + (c - '0');
+      }
+      into = n;
+    };
+    if (key == "separator") {
+      if (const auto s = separatorNamed(value)) {
+        shape.sep = *s;
+        sepGiven = true;
+      }
+    } else if (key == "html") {
+      if (v == "true" || v == "false") {
+        shape.html = v == "true";
+        shape.htmlKnown = true;
+      }
+    } else if (key == "columns") {
+      shape.columnNames.clear();
+      std::u32string cur;
+      for (char32_t c : value) {
+        if (c == shape.sep) {
+          shape.columnNames.push_back(trim(cur));
+          cur.clear();
+        } else {
+          cur += c;
+        }
+      }
+      shape.columnNames.push_back(trim(cur));
+    } else if (key == "guid column") {
+      column(shape.guidColumn);
+    } else if (key == "notetype column") {
+      column(shape.notetypeColumn);
+    } else if (key == "deck column") {
+      column(shape.deckColumn);
+    } else if (key == "tags column") {
+      column(shape.tagsColumn);
+    } else if (key != "tags" && key != "notetype" && key != "deck" && key != "match scope" && key != "if matches") {
+      continue;
+    }
+    any = true;
+  }
+  if (any && !sepGiven) {
+    // Without a separator the first of these met after the header is it.
+    const char32_t order[] = {U'\t', U'|', U';', U':', U',', U' '};
+    std::size_t best = std::u32string::npos;
+    for (char32_t s : order) {
+      for (const auto& line : lines) {
+        if (!line.empty() && line[0] == U'#') continue;
+        if (line.find(s) != std::u32string::npos) {
+          best = 0;
+          shape.sep = s;
+          break;
+        }
+      }
+      if (best == 0) break;
+    }
+  }
+  return any;
+}
+
+// The shape of a file from the lines of its first bytes (`complete`: all of the file's lines).
+Shape shapeOf(const std::vector<std::u32string>& lines, std::string_view name, bool complete) {
+  Shape shape;
+  if (parseHeader(lines, shape)) {
+    shape.kind = Kind::kHeader;
+    return shape;
+  }
+  std::vector<std::u32string_view> content;  // neither blank nor a comment
+  for (std::size_t k = 0; k < lines.size() && content.size() < kShapeLines; ++k) {
+    if (!complete && k + 1 == lines.size()) break;  // may be cut
+    const char32_t c = firstChar(lines[k]);
+    if (c == 0 || c == U'#' || c == U'*') continue;
+    content.push_back(lines[k]);
+  }
+  if (content.empty()) return shape;
+  const std::string ext = extensionOf(name);
+  const auto has = [](std::u32string_view l, char32_t c) { return l.find(c) != std::u32string_view::npos; };
+  // Tab-separated: a Tab on the first line and on most of them (a line without one may continue
+  // a translation).
+  const auto tabbed = std::count_if(content.begin(), content.end(), [&](auto l) { return has(l, U'\t'); });
+  if (has(content[0], U'\t') && static_cast<std::size_t>(tabbed) * 2 >= content.size() &&
+      (content.size() > 1 || ext == "tsv" || ext == "csv" || ext == "txt")) {
+    shape.kind = Kind::kTab;
+    return shape;
+  }
+  // One pair a line, "word = translation".
+  if (tabbed == 0 && std::all_of(content.begin(), content.end(), [&](auto l) { return has(l, U'='); })) {
+    shape.kind = Kind::kEquals;
+    return shape;
+  }
+  // Comma or semicolon: every line has the same number of fields, at least two (a spreadsheet's
+  // rows); with the extension .csv or .tsv the first line having two is enough.
+  const bool hinted = ext == "csv" || ext == "tsv";
+  for (char32_t sep : {U';', U','}) {
+    const std::size_t first = fieldsOnLine(content[0], sep);
+    if (first < 2) continue;
+    const bool same = std::all_of(content.begin(), content.end(), [&](auto l) { return fieldsOnLine(l, sep) == first; });
+    if ((same && content.size() >= 3) || hinted) {
+      if (!same && sep == U';' && fieldsOnLine(content[0], U',') >= 2) {
+        // Both fit the first line only: the one whose count holds on more lines.
+        const auto fits = [&](char32_t s) {
+          const std::size_t f = fieldsOnLine(content[0], s);
+          return std::count_if(content.begin(), content.end(), [&](auto l) { return fieldsOnLine(l, s) == f; });
+        };
+        if (fits(U',') > fits(U';')) continue;
+      }
+      shape.kind = Kind::kSeparated;
+      shape.sep = sep;
+      return shape;
+    }
+  }
+  return shape;
+}
+
+// The text of a whole file as lines of characters; `codes` when the file is in the PC's code page.
+std::vector<std::u32string> decodeLines(std::span<const std::uint8_t> bytes, bool& codes) {
+  pc::TextDecodeOptions opt;
+  opt.maxLine = kMaxLine + 1;
+  opt.unicodeLines = true;
+  pc::TextDecoder dec(opt);
+  std::vector<std::u32string> lines;
+  const std::size_t step = 1 << 16;
+  for (std::size_t at = 0; at < bytes.size() && !dec.done(); at += step) {
+    dec.feed(bytes.subspan(at, std::min(step, bytes.size() - at)));
+    while (auto l = dec.takeUnicodeLine()) lines.push_back(std::move(*l));
+  }
+  dec.finish();
+  while (auto l = dec.takeUnicodeLine()) lines.push_back(std::move(*l));
+  codes = dec.encoding() == pc::TextEncoding::kSingleByte;
+  return lines;
+}
+
+struct Record {
+  std::vector<std::u32string> fields;
+  bool quoted = false;  // its first field was in quotes
+  std::size_t line = 0;
+};
+
+// Splits the text into records: fields at sep, records at line ends, quoted fields ("" for a
+// quote) across line ends, unquoted lines beginning with "#" and blank lines passed over. With
+// `strict`, a quote never closed refuses the file; otherwise such a field is plain text.
+bool records(const std::vector<std::u32string>& lines, char32_t sep, bool strict, std::vector<Record>& out,
+             std::string& error) {
+  std::size_t li = 0;
+  while (li < lines.size()) {
+    const std::u32string& first = lines[li];
+    if (first.empty() || first[0] == U'#' || (sep != U' ' && sep != U'\t' && blankLine(first))) {
+      ++li;
+      continue;
+    }
+    Record rec;
+    rec.line = li + 1;
+    std::size_t pos = 0;
+    for (;;) {  // one field
+      std::u32string field;
+      const std::u32string* line = &lines[li];
+      bool quotedField = false;
+      if (pos < line->size() && (*line)[pos] == U'"') {
+        // Find the closing quote, across line ends.
+        std::size_t qi = li, qp = pos + 1;
+        std::u32string text;
+        bool closed = false;
+        while (qi < lines.size()) {
+          const std::u32string& l = lines[qi];
+          while (qp < l.size()) {
+            if (l[qp] == U'"') {
+              if (qp + 1 < l.size() && l[qp + 1] == U'"') {
+                text += U'"';
+                qp += 2;
+                continue;
+              }
+              closed = true;
+              break;
+            }
+            text += l[qp++];
+          }
+          if (closed) break;
+          if (text.size() > kMaxLine * 4) break;  // a field no card holds
+          text += U'\n';
+          ++qi;
+          qp = 0;
+        }
+        if (closed) {
+          li = qi;
+          pos = qp + 1;
+          line = &lines[li];
+          field = std::move(text);
+          quotedField = true;
+        } else if (strict) {
+          error = "has a quote in line " + std::to_string(li + 1) + " that is never closed";
+          return false;
+        }
+      }
+      while (pos < line->size() && (*line)[pos] != sep) field += (*line)[pos++];
+      if (rec.fields.empty()) rec.quoted = quotedField;
+      rec.fields.push_back(std::move(field));
+      if (pos < line->size()) {  // at a separator
+        ++pos;
+        continue;
+      }
+      ++li;
+      break;
+    }
+    out.push_back(std::move(rec));
+  }
+  return true;
+}
+
+// Whether a field looks like HTML: a tag or an entity.
+bool looksLikeHtml(std::u32string_view f) {
+  for (std::size_t k = 0; k + 2 < f.size(); ++k) {
+    if (f[k] == U'<') {
+      const char32_t c = f[k + 1] >= U'A' && f[k + 1] <= U'Z' ? f[k + 1] + 32 : f[k + 1];
+      if (((c >= U'a' && c <= U'z') || c == U'/') && f.find(U'>', k) != std::u32string_view::npos) return true;
+    }
+    if (f[k] == U'&') {
+      const std::size_t semi = f.find(U';', k);
+      if (semi != std::u32string_view::npos && semi - k <= 8 && semi > k + 1) return true;
+    }
+  }
+  return false;
+}
+
+bool isCloze(std::u32string_view text) {
+  for (std::size_t at = text.find(U"{{c"); at != std::u32string_view::npos; at = text.find(U"{{c", at + 3)) {
+    std::size_t k = at + 3;
+    while (k < text.size() && text[k] >= U'0' && text[k] <= U'9') ++k;
+    if (k > at + 3 && text.substr(k, 2) == U"::") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string extensionOf(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  std::string ext;
+  if (dot == std::string_view::npos) return ext;
+  for (char c : base.substr(dot + 1)) ext += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return ext;
+}
+
+bool looksDelimited(std::span<const std::uint8_t> head, std::string_view name, bool complete) {
+  bool codes = false;
+  const auto lines = decodeLines(head, codes);
+  return shapeOf(lines, name, complete).kind != Kind::kNone;
+}
+
+Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name) {
+  Words w;
+  bool codes = false;
+  const auto lines = decodeLines(bytes, codes);
+  w.codes = codes;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].size() > kMaxLine) {
+      w.error = "has a line longer than " + std::to_string(kMaxLine) + " characters (line " + std::to_string(k + 1) + ")";
+      return w;
+    }
+  // The shape from the same first bytes detection looks at.
+  Shape shape;
+  {
+    bool c2 = false;
+    const auto headLines = decodeLines(bytes.first(std::min(bytes.size(), kDetectBytes)), c2);
+    shape = shapeOf(headLines, name, bytes.size() <= kDetectBytes);
+  }
+  if (shape.kind == Kind::kNone) shape = shapeOf(lines, name, true);
+  if (shape.kind == Kind::kNone) shape.kind = Kind::kTab;
+  std::u32string title1 = U"Word", title2 = U"Translation";
+  std::vector<std::pair<std::u32string, std::u32string>> pairs;
+
+  if (shape.kind == Kind::kEquals) {
+    for (const auto& line : lines) {
+      const char32_t c = firstChar(line);
+      if (c == 0 || c == U'*' || c == U'#') continue;
+      const std::size_t eq = line.find(U'=');
+      if (eq == std::u32string::npos) continue;
+      pairs.emplace_back(plainField(std::u32string_view(line).substr(0, eq)),
+                         plainField(std::u32string_view(line).substr(eq + 1)));
+    }
+  } else {
+    const bool header = shape.kind == Kind::kHeader;
+    std::vector<Record> recs;
+    if (!records(lines, shape.sep, shape.kind != Kind::kTab, recs, w.error)) return w;
+    // The columns of the note's fields: those the header gives no other use.
+    std::vector<std::size_t> fieldCols;
+    std::size_t widest = 0;
+    for (const auto& r : recs) widest = std::max(widest, r.fields.size());
+    for (std::size_t c = 1; c <= widest && fieldCols.size() < 2; ++c) {
+      const int col = static_cast<int>(c);
+      if (col == shape.guidColumn || col == shape.notetypeColumn || col == shape.deckColumn || col == shape.tagsColumn)
+        continue;
+      fieldCols.push_back(c - 1);
+    }
+    if (header && fieldCols.size() == 2) {
+      const auto name1 = fieldCols[0] < shape.columnNames.size() ? shape.columnNames[fieldCols[0]] : U"";
+      const auto name2 = fieldCols[1] < shape.columnNames.size() ? shape.columnNames[fieldCols[1]] : U"";
+      if (hasWord(name1) && hasWord(name2)) {
+        title1 = name1;
+        title2 = name2;
+      }
+    }
+    bool html = shape.html;
+    if (!shape.htmlKnown) {
+      html = false;
+      for (std::size_t k = 0; k < recs.size() && k < 5; ++k)
+        for (const auto& f : recs[k].fields) html = html || looksLikeHtml(f);
+    }
+    const auto field = [&](const Record& r, std::size_t c) -> std::u32string {
+      if (c >= r.fields.size()) return {};
+      return html ? richToPlain(r.fields[c]) : plainField(r.fields[c]);
+    };
+    bool lastKept = false;  // the pair before may take a continuation line
+    for (const auto& r : recs) {
+      if (shape.kind == Kind::kTab && r.fields.size() == 1 && !r.quoted) {
+        // A line without the separator continues the translation before it.
+        if (lastKept && hasWord(r.fields[0])) pairs.back().second += U" " + field(r, 0);
+        continue;
+      }
+      lastKept = false;
+      if (fieldCols.size() < 2) continue;
+      if (shape.notetypeColumn > 0 && static_cast<std::size_t>(shape.notetypeColumn) <= r.fields.size() &&
+          lowerAscii(r.fields[static_cast<std::size_t>(shape.notetypeColumn) - 1]).find("cloze") != std::string::npos) {
+        ++w.clozeSkipped;
+        continue;
+      }
+      if (fieldCols[0] < r.fields.size() && isCloze(r.fields[fieldCols[0]])) {
+        ++w.clozeSkipped;
+        continue;
+      }
+      std::u32string a = field(r, fieldCols[0]), b = field(r, fieldCols[1]);
+      pairs.emplace_back(std::move(a), std::move(b));
+      lastKept = true;
+    }
+  }
+  w.lines.push_back(title1);
+  w.lines.push_back(title2);
+  for (auto& [a, b] : pairs) {
+    if (!hasWord(a) || !hasWord(b)) continue;
+    w.lines.push_back(std::move(a));
+    w.lines.push_back(std::move(b));
+  }
+  return w;
+}
+
+}  // namespace exam::readers
