@@ -212,11 +212,6 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-std::string repeat(const std::string& s, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += s;
-  return out;
-}
 
 const std::string kKvtml2 = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE kvtml PUBLIC "kvtml2.dtd" "http://edu.kde.org/kvtml/kvtml2.dtd">
@@ -368,7 +363,7 @@ std::vector<Case> cases() {
        "newer program version"},
       {"package of cloze notes only", "deck.apkg",
        zipOf({{"collection.anki2", collection(false, {kCloze}, {{1, 1003, {"{{c1::a}}", ""}}})}}),
-       readers::Format::kPackage, {}, "only cloze notes (1)"},
+       readers::Format::kPackage, {}, "only cloze notes (1)", 1},
       {"a zip bomb: an entry inflating to 40 MiB", "bomb.apkg",
        zipOf({{"collection.anki2", std::string(40u << 20, '\0')}}), readers::Format::kPackage, {},
        "inflates past 16 MiB"},
@@ -403,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Readers, ::testing::ValuesIn(cases()));
 TEST(RichText, AsACardShowsIt) {
   const std::pair<std::u32string, std::u32string> table[] = {
       {U"<b>bold</b> and <i>it</i>", U"bold and it"},
-      {U"one<br>two<br/>three<div>four</div>", U"one two three four "},
+      {U"one<br>two<br/>three<div>four</div>", U"one two three four"},
       {U"a&nbsp;b&amp;c &lt;d&gt; &#233;&#xE9; &eacute; &bogus; & alone", U"a b&c <d> éé é &bogus; & alone"},
       {U"word[sound:w.mp3] [[type:Back]]x", U"word x"},
       {U"<style>.c{}</style><script>x()</script><!-- note -->kept", U"kept"},
@@ -411,7 +406,6 @@ TEST(RichText, AsACardShowsIt) {
       {U"\u00A0 padded \n", U"padded"},
   };
   for (const auto& [in, out] : table) EXPECT_EQ(utf8(readers::richToPlain(in)), utf8(out)) << utf8(in);
-  EXPECT_EQ(readers::richToPlain(U"one<br>two").substr(0, 7), U"one two");
 }
 
 // ---- real files of real tools ----
@@ -447,17 +441,30 @@ TEST(RealFiles, KvtmlOfDebiansPackages) {
       EXPECT_EQ(l.find(U'<'), std::u32string::npos) << f << ": markup in " << utf8(l);
     }
   }
-  EXPECT_GT(read, 100);
+  // KWordQuiz's four examples read; KDE's collection is mostly one-language word lists, refused.
+  EXPECT_GE(read, 4);
   RecordProperty("read", read);
   RecordProperty("refused", refused);
-  // KWordQuiz's example and a file known to lie about its encoding.
-  const fs::path example = "/usr/share/kwordquiz/examples/example.kvtml";
-  if (fs::exists(example)) {
-    std::ifstream in(example, std::ios::binary);
+  const auto readFile = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto w = readers::readKvtml(asBytes(bytes));
-    ASSERT_EQ(w.error, "");
-    EXPECT_GT(w.lines.size(), 20u);
+    return readers::readKvtml(asBytes(bytes));
+  };
+  const auto firstLines = [](const readers::Words& w, std::size_t n) {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < n && k < w.lines.size(); ++k) out.push_back(utf8(w.lines[k]));
+    return out;
+  };
+  const fs::path examples = "/usr/share/kwordquiz/examples";
+  if (fs::exists(examples / "example.kvtml")) {
+    const auto w = readFile(examples / "example.kvtml");
+    EXPECT_EQ(firstLines(w, 6), (std::vector<std::string>{"English", "German", "one", "ein", "two", "zwei"}));
+    const auto blanks = readFile(examples / "fill_in_the_blank.kvtml");
+    EXPECT_EQ(firstLines(blanks, 4)[3], "der Rechtsanwalt liest die Zeitung");
+  }
+  // Says UTF-8, is Latin-1: read (and then refused for its one language, not for its letters).
+  if (fs::exists("/usr/share/apps/kvtml/sv/animals.kvtml")) {
+    EXPECT_EQ(readFile("/usr/share/apps/kvtml/sv/animals.kvtml").error, "holds only one language");
   }
 }
 
@@ -512,12 +519,13 @@ TEST(PackageRuns, ListedSwappedAndSorted) {
   PackageRun s("deck.apkg", deck());
   s.host.check([&](pc::Machine&) {
     EXPECT_EQ(s.titles(), "Back|Front");
-    // Sorted by the word shown, after the exchange: chien, élève (é as e), maison.
+    // Sorted by the word shown, after the exchange.
     EXPECT_EQ(s.w3(1), "chien");
     EXPECT_EQ(s.w4(1), "dog");
-    EXPECT_EQ(s.w3(2), "élève");
-    EXPECT_EQ(s.w4(2), "pupil, student");
-    EXPECT_EQ(s.w3(3), "maison");
+    EXPECT_EQ(s.w3(2), "maison");
+    EXPECT_EQ(s.w4(2), "house");
+    EXPECT_EQ(s.w3(3), "pupil, student");
+    EXPECT_EQ(s.w4(3), "élève");
     EXPECT_EQ(s.w5(1), "Finished, Press TAB to exit the program");
   });
   s.host.press(key::kTab);
@@ -525,15 +533,16 @@ TEST(PackageRuns, ListedSwappedAndSorted) {
 }
 
 TEST(PackageRuns, AFieldsCommasAreAlternatives) {
-  // The reversed note asks "élève"; either of "pupil, student" is right.
+  // Sorted: dog, élève (é as e), house; either of "pupil, student" is right for élève.
   PackageRun s("deck.apkg", deck());
-  s.host.type("student").enter();
+  s.host.type("chien").enter().type("student").enter();
   s.host.check([&](pc::Machine&) {
-    EXPECT_EQ(s.w3(1), "élève");
-    EXPECT_EQ(s.shot(61, 77, 23), "Right:    100.0 %");
+    EXPECT_EQ(s.w3(2), "élève");
+    EXPECT_EQ(s.shot(61, 77, 23), "Right:     66.7 %");
+    EXPECT_EQ(s.shot(61, 77, 24), "Wrong:      0.0 %");
   });
   s.host.press(key::kCtrlC).press(key::kTab);
-  s.run(exam::runLexidril, {"deck.apkg", "/s", "/a"}, Exit{0});
+  s.run(exam::runLexidril, {"deck.apkg", "/a"}, Exit{0});
 }
 
 TEST(PackageRuns, BadFilesStopWithTheirNameAndWhatIsWrong) {

@@ -290,7 +290,8 @@ std::map<std::int64_t, NoteType> newSchemaTypes(sqlite3* db) {
     if (!st.ok()) throw Failure{"holds a collection whose note types cannot be read"};
     while (st.step()) {
       NoteType nt;
-      const Message cfg = message(st.text(1));
+      const std::string config = st.text(1);
+      const Message cfg = message(config);
       const auto kind = cfg.ints.find(1);
       nt.cloze = kind != cfg.ints.end() && kind->second == 1;
       out[st.integer(0)] = nt;
@@ -307,7 +308,8 @@ std::map<std::int64_t, NoteType> newSchemaTypes(sqlite3* db) {
     while (st.step()) {
       const std::int64_t nt = st.integer(0);
       if (firstTemplate.count(nt)) continue;
-      const Message cfg = message(st.text(1));
+      const std::string config = st.text(1);  // the message's views point into it
+      const Message cfg = message(config);
       const auto q = cfg.bytes.find(1), a = cfg.bytes.find(2);
       firstTemplate[nt] = {q == cfg.bytes.end() ? "" : std::string(q->second),
                            a == cfg.bytes.end() ? "" : std::string(a->second)};
