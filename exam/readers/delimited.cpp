@@ -242,7 +242,9 @@ struct Record {
 
 // Splits the text into records: fields at sep, records at line ends, quoted fields ("" for a
 // quote) across line ends, unquoted lines beginning with "#" and blank lines passed over. With
-// `strict`, a quote never closed refuses the file; otherwise such a field is plain text.
+// `strict`, a quote never closed refuses the file; otherwise quotes close on their own line (the
+// writers of such files put no line break in a field) and a field whose quote does not is plain
+// text.
 bool records(const std::vector<std::u32string>& lines, char32_t sep, bool strict, std::vector<Record>& out,
              std::string& error) {
   std::size_t li = 0;
@@ -278,7 +280,7 @@ bool records(const std::vector<std::u32string>& lines, char32_t sep, bool strict
             }
             text += l[qp++];
           }
-          if (closed) break;
+          if (closed || !strict) break;  // without strict quoting a field keeps to its line
           if (text.size() > kMaxLine * 4) break;  // a field no card holds
           text += U'\n';
           ++qi;
@@ -312,14 +314,18 @@ bool records(const std::vector<std::u32string>& lines, char32_t sep, bool strict
 
 // Whether a field looks like HTML: a tag or an entity.
 bool looksLikeHtml(std::u32string_view f) {
+  const std::size_t lastClose = f.rfind(U'>');
   for (std::size_t k = 0; k + 2 < f.size(); ++k) {
-    if (f[k] == U'<') {
+    if (f[k] == U'<' && lastClose != std::u32string_view::npos && lastClose > k) {
       const char32_t c = f[k + 1] >= U'A' && f[k + 1] <= U'Z' ? f[k + 1] + 32 : f[k + 1];
-      if (((c >= U'a' && c <= U'z') || c == U'/') && f.find(U'>', k) != std::u32string_view::npos) return true;
+      if ((c >= U'a' && c <= U'z') || c == U'/') return true;
     }
     if (f[k] == U'&') {
-      const std::size_t semi = f.find(U';', k);
-      if (semi != std::u32string_view::npos && semi - k <= 8 && semi > k + 1) return true;
+      std::size_t semi = k + 1;
+      while (semi < f.size() && semi - k <= 8 && ((f[semi] >= U'a' && f[semi] <= U'z') || (f[semi] >= U'A' && f[semi] <= U'Z') || f[semi] == U'#' ||
+                                                   (f[semi] >= U'0' && f[semi] <= U'9')))
+        ++semi;
+      if (semi < f.size() && f[semi] == U';' && semi > k + 1) return true;
     }
   }
   return false;

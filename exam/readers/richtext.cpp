@@ -65,8 +65,9 @@ constexpr std::array<std::pair<std::string_view, char32_t>, 110> kEntities{{
 // Decodes the entity that begins at text[at] ("&"): the character and the entity's length, or
 // {0, 0} when it is no entity (the "&" stays).
 std::pair<char32_t, std::size_t> entityAt(std::u32string_view text, std::size_t at) {
-  const std::size_t semi = text.find(U';', at);
-  if (semi == std::u32string_view::npos || semi - at > 12 || semi == at + 1) return {0, 0};
+  std::size_t semi = at + 1;  // an entity's name is short: looked for only so far
+  while (semi < text.size() && semi - at <= 12 && text[semi] != U';') ++semi;
+  if (semi >= text.size() || text[semi] != U';' || semi - at > 12 || semi == at + 1) return {0, 0};
   std::string name;
   for (std::size_t k = at + 1; k < semi; ++k) {
     if (text[k] >= 128) return {0, 0};
@@ -106,9 +107,10 @@ std::u32string richToPlain(std::u32string_view html) {
   std::u32string out;
   out.reserve(html.size());
   std::size_t k = 0;
+  bool noMoreClose = false;  // no ">" after here: no "<" ahead begins a tag
   while (k < html.size()) {
     const char32_t c = html[k];
-    if (c == U'<') {
+    if (c == U'<' && !noMoreClose) {
       if (startsWithNoCase(html, k, "<!--")) {
         const std::size_t end = findNoCase(html, k + 4, "-->");
         k = end == std::u32string_view::npos ? html.size() : end + 3;
@@ -118,6 +120,7 @@ std::u32string richToPlain(std::u32string_view html) {
       const bool tagLike = k + 1 < html.size() &&
                            ((lower(html[k + 1]) >= U'a' && lower(html[k + 1]) <= U'z') ||
                             html[k + 1] == U'/' || html[k + 1] == U'!');
+      if (close == std::u32string_view::npos) noMoreClose = true;
       if (!tagLike || close == std::u32string_view::npos) {
         out += c;
         ++k;
