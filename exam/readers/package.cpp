@@ -28,9 +28,11 @@ std::size_t inflateLimit(std::size_t packageBytes) {
   return std::clamp(packageBytes * 32, floor, ceiling);
 }
 
-struct Failure {
-  std::string what;
-};
+// Sets `error` and gives no value.
+std::nullopt_t fail(std::string& error, std::string what) {
+  error = std::move(what);
+  return std::nullopt;
+}
 
 // ---- zip ----
 
@@ -41,30 +43,30 @@ struct Archive {
   }
 };
 
-// The entry `name` inflated; nullopt when the archive has none. Refuses (Failure) an entry that
-// inflates past `limit` or does not inflate.
-std::optional<std::string> entry(zip_t* z, const char* name, std::size_t limit) {
+// The entry `name` inflated; nullopt when the archive has none, or when it inflates past `limit`
+// or does not inflate (then `error` says so).
+std::optional<std::string> entry(zip_t* z, const char* name, std::size_t limit, std::string& error) {
   const zip_int64_t index = zip_name_locate(z, name, 0);
   if (index < 0) return std::nullopt;
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
       st.size > limit)
-    throw Failure{std::string("holds an entry (") + name + ") that inflates past " + std::to_string(limit >> 20) + " MiB"};
+    return fail(error, std::string("holds an entry (") + name + ") that inflates past " + std::to_string(limit >> 20) + " MiB");
   zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-  if (!f) throw Failure{std::string("has an entry (") + name + ") that cannot be read"};
+  if (!f) return fail(error, std::string("has an entry (") + name + ") that cannot be read");
   std::string out;
   std::vector<char> chunk(1 << 16);
   for (;;) {
     const zip_int64_t n = zip_fread(f, chunk.data(), chunk.size());
     if (n < 0) {
       zip_fclose(f);
-      throw Failure{std::string("has a damaged entry (") + name + ")"};
+      return fail(error, std::string("has a damaged entry (") + name + ")");
     }
     if (n == 0) break;
     if (out.size() + static_cast<std::size_t>(n) > limit) {
       zip_fclose(f);
-      throw Failure{std::string("holds an entry (") + name + ") that inflates past " + std::to_string(limit >> 20) + " MiB"};
+      return fail(error, std::string("holds an entry (") + name + ") that inflates past " + std::to_string(limit >> 20) + " MiB");
     }
     out.append(chunk.data(), static_cast<std::size_t>(n));
   }
@@ -72,9 +74,10 @@ std::optional<std::string> entry(zip_t* z, const char* name, std::size_t limit) 
   return out;
 }
 
-std::string unzstd(const std::string& in, std::size_t limit) {
+// A zstd frame inflated (nullopt and `error` when it is damaged or inflates past `limit`).
+std::optional<std::string> unzstd(const std::string& in, std::size_t limit, std::string& error) {
   std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> ctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
-  if (!ctx) throw Failure{"cannot be read (out of memory)"};
+  if (!ctx) return fail(error, "cannot be read (out of memory)");
   std::string out;
   std::vector<char> buf(ZSTD_DStreamOutSize());
   ZSTD_inBuffer input{in.data(), in.size(), 0};
@@ -82,13 +85,13 @@ std::string unzstd(const std::string& in, std::size_t limit) {
   while (input.pos < input.size) {
     ZSTD_outBuffer output{buf.data(), buf.size(), 0};
     last = ZSTD_decompressStream(ctx.get(), &output, &input);
-    if (ZSTD_isError(last)) throw Failure{"holds a damaged compressed collection"};
+    if (ZSTD_isError(last)) return fail(error, "holds a damaged compressed collection");
     if (out.size() + output.pos > limit)
-      throw Failure{"holds a collection that inflates past " + std::to_string(limit >> 20) + " MiB"};
+      return fail(error, "holds a collection that inflates past " + std::to_string(limit >> 20) + " MiB");
     out.append(buf.data(), output.pos);
     if (output.pos == 0 && input.pos < input.size && last == 0) break;
   }
-  if (last != 0) throw Failure{"holds a truncated compressed collection"};
+  if (last != 0) return fail(error, "holds a truncated compressed collection");
   return out;
 }
 
@@ -249,12 +252,18 @@ void chooseSides(NoteType& nt, const std::map<std::size_t, std::string>& fields,
   nt.backName = nameOf(nt.back);
 }
 
-std::map<std::int64_t, NoteType> oldSchemaTypes(sqlite3* db) {
+std::map<std::int64_t, NoteType> oldSchemaTypes(sqlite3* db, std::string& error) {
   std::map<std::int64_t, NoteType> out;
   Stmt st(db, "SELECT models FROM col LIMIT 1");
-  if (!st.step()) throw Failure{"holds a collection without note types"};
+  if (!st.step()) {
+    error = "holds a collection without note types";
+    return out;
+  }
   const auto models = nlohmann::json::parse(st.text(0), nullptr, false);
-  if (!models.is_object()) throw Failure{"holds a collection whose note types cannot be read"};
+  if (!models.is_object()) {
+    error = "holds a collection whose note types cannot be read";
+    return out;
+  }
   for (const auto& [id, m] : models.items()) {
     if (!m.is_object()) continue;
     NoteType nt;
@@ -283,11 +292,14 @@ std::map<std::int64_t, NoteType> oldSchemaTypes(sqlite3* db) {
   return out;
 }
 
-std::map<std::int64_t, NoteType> newSchemaTypes(sqlite3* db) {
+std::map<std::int64_t, NoteType> newSchemaTypes(sqlite3* db, std::string& error) {
   std::map<std::int64_t, NoteType> out;
   {
     Stmt st(db, "SELECT id, config FROM notetypes");
-    if (!st.ok()) throw Failure{"holds a collection whose note types cannot be read"};
+    if (!st.ok()) {
+      error = "holds a collection whose note types cannot be read";
+      return out;
+    }
     while (st.step()) {
       NoteType nt;
       const std::string config = st.text(1);
@@ -326,35 +338,43 @@ bool hasTable(sqlite3* db, const char* name) {
   return st.step();
 }
 
+Words refused(std::string what) {
+  Words w;
+  w.error = std::move(what);
+  return w;
+}
+
 Words fromCollection(std::string& data) {
   if (data.size() < 100 || data.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
-    throw Failure{"holds a collection that is no database"};
+    return refused("holds a collection that is no database");
   // A database left in write-ahead mode reads from memory once it says it is not.
   if (data[18] == 2) data[18] = 1;
   if (data[19] == 2) data[19] = 1;
   Db d;
   if (sqlite3_open_v2(":memory:", &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK)
-    throw Failure{"cannot be read (the database cannot be opened)"};
+    return refused("cannot be read (the database cannot be opened)");
   if (sqlite3_deserialize(d.db, "main", reinterpret_cast<unsigned char*>(data.data()),
                           static_cast<sqlite3_int64>(data.size()), static_cast<sqlite3_int64>(data.size()),
                           SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
-    throw Failure{"holds a collection that is no database"};
+    return refused("holds a collection that is no database");
   sqlite3_create_collation(d.db, "unicase", SQLITE_UTF8, nullptr, unicaseCompare);
   // Sorting and temporary results stay in memory.
   sqlite3_exec(d.db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   {
     Stmt check(d.db, "SELECT count(*) FROM sqlite_master");
-    if (!check.step()) throw Failure{"holds a collection that is no database"};
+    if (!check.step()) return refused("holds a collection that is no database");
   }
-  if (!hasTable(d.db, "notes")) throw Failure{"holds a collection without a notes table"};
+  if (!hasTable(d.db, "notes")) return refused("holds a collection without a notes table");
   const bool newSchema = hasTable(d.db, "notetypes");
-  std::map<std::int64_t, NoteType> types = newSchema ? newSchemaTypes(d.db) : oldSchemaTypes(d.db);
+  std::string error;
+  std::map<std::int64_t, NoteType> types = newSchema ? newSchemaTypes(d.db, error) : oldSchemaTypes(d.db, error);
+  if (!error.empty()) return refused(error);
 
   Words w;
   std::u32string title1, title2;
   std::vector<std::u32string> pairs;
   Stmt st(d.db, "SELECT mid, flds FROM notes ORDER BY id");
-  if (!st.ok()) throw Failure{"holds a collection whose notes cannot be read"};
+  if (!st.ok()) return refused("holds a collection whose notes cannot be read");
   while (st.step()) {
     const auto it = types.find(st.integer(0));
     const NoteType nt = it == types.end() ? NoteType{} : it->second;
@@ -391,54 +411,45 @@ Words fromCollection(std::string& data) {
 }  // namespace
 
 Words readPackage(std::span<const std::uint8_t> bytes) {
-  try {
-    zip_error_t err;
-    zip_error_init(&err);
-    // The source does not own the bytes; the archive frees the source.
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-    if (!src) throw Failure{"cannot be read (out of memory)"};
-    Archive ar;
-    ar.z = zip_open_from_source(src, ZIP_RDONLY, &err);
-    if (!ar.z) {
-      zip_source_free(src);
-      const int code = zip_error_code_zip(&err);
-      zip_error_fini(&err);
-      throw Failure{code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS ? "is no zip archive (or a truncated one)"
-                                                                   : "is a damaged zip archive"};
-    }
-    zip_error_fini(&err);
-    const std::size_t limit = inflateLimit(bytes.size());
-    std::optional<std::string> collection;
-    bool zstd = false;
-    if (const auto meta = entry(ar.z, "meta", 4096)) {
-      const auto version = varintField1(*meta).value_or(0);
-      const char* name = version == 1 ? "collection.anki2" : version == 2 ? "collection.anki21"
-                       : version == 3 ? "collection.anki21b" : nullptr;
-      if (!name) throw Failure{"was made by a newer program version (re-export it for older versions)"};
-      collection = entry(ar.z, name, limit);
-      zstd = version == 3;
-      if (!collection) throw Failure{std::string("has no ") + name + " (the collection its meta entry names)"};
-    } else {
-      collection = entry(ar.z, "collection.anki21", limit);
-      if (!collection) collection = entry(ar.z, "collection.anki2", limit);
-      if (!collection) throw Failure{"holds no collection (no collection.anki2 or collection.anki21)"};
-    }
-    if (zstd) *collection = unzstd(*collection, limit);
-    Words w = fromCollection(*collection);
-    if (w.lines.size() < 4 && w.clozeSkipped > 0) {
-      w.lines.clear();
-      w.error = "holds only cloze notes (" + std::to_string(w.clozeSkipped) + "), which have no translation";
-    }
-    return w;
-  } catch (const Failure& f) {
-    Words w;
-    w.error = f.what;
-    return w;
-  } catch (const std::bad_alloc&) {
-    Words w;
-    w.error = "cannot be read (out of memory)";
-    return w;
+  zip_error_t err;
+  zip_error_init(&err);
+  // The source does not own the bytes; the archive frees the source.
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+  if (!src) return refused("cannot be read (out of memory)");
+  Archive ar;
+  ar.z = zip_open_from_source(src, ZIP_RDONLY, &err);
+  const int code = zip_error_code_zip(&err);
+  zip_error_fini(&err);
+  if (!ar.z) {
+    zip_source_free(src);
+    return refused(code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS ? "is no zip archive (or a truncated one)"
+                                                                 : "is a damaged zip archive");
   }
+  const std::size_t limit = inflateLimit(bytes.size());
+  std::string error;
+  std::optional<std::string> collection;
+  bool zstd = false;
+  if (const auto meta = entry(ar.z, "meta", 4096, error)) {
+    const auto version = varintField1(*meta).value_or(0);
+    const char* name = version == 1 ? "collection.anki2" : version == 2 ? "collection.anki21"
+                     : version == 3 ? "collection.anki21b" : nullptr;
+    if (!name) return refused("was made by a newer program version (re-export it for older versions)");
+    collection = entry(ar.z, name, limit, error);
+    zstd = version == 3;
+    if (!collection && error.empty()) error = std::string("has no ") + name + " (the collection its meta entry names)";
+  } else if (error.empty()) {
+    collection = entry(ar.z, "collection.anki21", limit, error);
+    if (!collection && error.empty()) collection = entry(ar.z, "collection.anki2", limit, error);
+    if (!collection && error.empty()) error = "holds no collection (no collection.anki2 or collection.anki21)";
+  }
+  if (zstd && collection) collection = unzstd(*collection, limit, error);
+  if (!collection) return refused(error);
+  Words w = fromCollection(*collection);
+  if (w.error.empty() && w.lines.size() < 4 && w.clozeSkipped > 0) {
+    w.lines.clear();
+    w.error = "holds only cloze notes (" + std::to_string(w.clozeSkipped) + "), which have no translation";
+  }
+  return w;
 }
 
 }  // namespace exam::readers
