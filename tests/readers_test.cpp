@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <type_traits>
 
 #include "exam/exam.h"
 #include "exam/readers/readers.h"
@@ -201,10 +203,20 @@ std::string dummyCollection() {
 
 // ---- the table ----
 
+// A file's bytes, made when a test runs (packages take a moment to make).
+struct Bytes {
+  std::function<std::string()> make;
+  Bytes(std::string s) : make([s = std::move(s)] { return s; }) {}
+  Bytes(const char* s) : Bytes(std::string(s)) {}
+  template <typename F>
+    requires std::is_invocable_r_v<std::string, F>
+  Bytes(F f) : make(std::move(f)) {}
+};
+
 struct Case {
   const char* what;
-  std::string file;   // its name (the extension is a hint)
-  std::string bytes;
+  std::string file;  // its name (the extension is a hint)
+  Bytes bytes;
   readers::Format format;
   std::vector<std::string> lines;  // UTF-8; empty with an error
   std::string error = {};          // a part of the message
@@ -252,7 +264,6 @@ const std::string kKvtml1 = R"(<?xml version="1.0"?>
 )";
 
 std::vector<Case> cases() {
-  const std::vector<NoteSpec> dummyNotes;
   std::vector<Case> t = {
       // Delimited text.
       {"TSV with a byte-order mark and CR LF", "words.txt", "\xEF\xBB\xBF" "dog\tchien\r\ncat\tchat\r\n",
@@ -330,47 +341,50 @@ std::vector<Case> cases() {
        "no KVTML document"},
       // Card packages.
       {"package: the old schema's only collection", "deck.apkg",
-       zipOf({{"collection.anki2", collection(false, {kBasic, kReversed, kCloze}, kNotes)}, {"media", "{}"}}),
+       [] { return zipOf({{"collection.anki2", collection(false, {kBasic, kReversed, kCloze}, kNotes)}, {"media", "{}"}}); },
        readers::Format::kPackage, kNotePairs, "", 1},
       {"package: .anki21 beside the dummy, no meta", "deck.apkg",
-       zipOf({{"collection.anki2", dummyCollection()},
-              {"collection.anki21", collection(false, {kBasic, kReversed, kCloze}, kNotes)}}),
+       [] { return zipOf({{"collection.anki2", dummyCollection()},
+              {"collection.anki21", collection(false, {kBasic, kReversed, kCloze}, kNotes)}}); },
        readers::Format::kPackage, kNotePairs, "", 1},
       {"package: meta names .anki21b, zstd, the newer schema", "any.name",
-       zipOf({{"collection.anki2", dummyCollection()}, {"meta", "\x08\x03"},
+       [] { return zipOf({{"collection.anki2", dummyCollection()}, {"meta", "\x08\x03"},
               {"collection.anki21b", zstdFrame(collection(true, {kBasic, kReversed, kCloze}, kNotes))},
-              {"media", zstdFrame("")}, {"0", zstdFrame("not an image")}}),
+              {"media", zstdFrame("")}, {"0", zstdFrame("not an image")}}); },
        readers::Format::kPackage, kNotePairs, "", 1},
       {"package: meta names .anki21 (support for older versions)", "c.colpkg",
-       zipOf({{"meta", "\x08\x02"}, {"collection.anki2", dummyCollection()},
-              {"collection.anki21", collection(false, {kBasic}, {{1, 1001, {"sun", "soleil"}}})}}),
+       [] { return zipOf({{"meta", "\x08\x02"}, {"collection.anki2", dummyCollection()},
+              {"collection.anki21", collection(false, {kBasic}, {{1, 1001, {"sun", "soleil"}}})}}); },
        readers::Format::kPackage, {"Front", "Back", "sun", "soleil"}},
       {"package: a note type whose fields the template does not show: the first two", "t.apkg",
-       zipOf({{"collection.anki2",
-               collection(false, {{5, "Plain", false, {"A", "B"}, "no fields", "none"}}, {{1, 5, {"un", "one"}}})}}),
+       [] { return zipOf({{"collection.anki2",
+               collection(false, {{5, "Plain", false, {"A", "B"}, "no fields", "none"}}, {{1, 5, {"un", "one"}}})}}); },
        readers::Format::kPackage, {"A", "B", "un", "one"}},
       {"package that is no zip", "deck.apkg", "English\nFrench\ndog\nchien\n", readers::Format::kPackage, {},
        "is no zip archive"},
-      {"package with a collection that is no database", "deck.apkg", zipOf({{"collection.anki2", "hello"}}),
+      {"package with a collection that is no database", "deck.apkg", [] { return zipOf({{"collection.anki2", "hello"}}); },
        readers::Format::kPackage, {}, "collection that is no database"},
       {"package whose database has no notes", "deck.apkg",
-       zipOf({{"collection.anki2", collection(false, {kBasic}, dummyNotes, false)}}), readers::Format::kPackage, {},
+       [] { return zipOf({{"collection.anki2", collection(false, {kBasic}, {}, false)}}); }, readers::Format::kPackage, {},
        "without a notes table"},
-      {"package without a collection", "deck.apkg", zipOf({{"media", "{}"}}), readers::Format::kPackage, {},
+      {"package without a collection", "deck.apkg", [] { return zipOf({{"media", "{}"}}); }, readers::Format::kPackage, {},
        "holds no collection"},
       {"package whose meta names a version to come", "deck.apkg",
-       zipOf({{"meta", "\x08\x09"}, {"collection.anki2", dummyCollection()}}), readers::Format::kPackage, {},
+       [] { return zipOf({{"meta", "\x08\x09"}, {"collection.anki2", dummyCollection()}}); }, readers::Format::kPackage, {},
        "newer program version"},
       {"package of cloze notes only", "deck.apkg",
-       zipOf({{"collection.anki2", collection(false, {kCloze}, {{1, 1003, {"{{c1::a}}", ""}}})}}),
+       [] { return zipOf({{"collection.anki2", collection(false, {kCloze}, {{1, 1003, {"{{c1::a}}", ""}}})}}); },
        readers::Format::kPackage, {}, "only cloze notes (1)", 1},
       {"a zip bomb: an entry inflating to 40 MiB", "bomb.apkg",
-       zipOf({{"collection.anki2", std::string(40u << 20, '\0')}}), readers::Format::kPackage, {},
+       [] { return zipOf({{"collection.anki2", std::string(40u << 20, '\0')}}); }, readers::Format::kPackage, {},
        "inflates past 16 MiB"},
   };
-  const std::string whole = zipOf({{"collection.anki2", collection(false, {kBasic}, kNotes)}});
-  t.push_back({"package cut short", "deck.apkg", whole.substr(0, whole.size() / 2), readers::Format::kPackage, {},
-               "is no zip archive (or a truncated one)"});
+  t.push_back({"package cut short", "deck.apkg",
+               [] {
+                 const std::string whole = zipOf({{"collection.anki2", collection(false, {kBasic}, kNotes)}});
+                 return whole.substr(0, whole.size() / 2);
+               },
+               readers::Format::kPackage, {}, "is no zip archive (or a truncated one)"});
   return t;
 }
 
@@ -378,7 +392,8 @@ class Readers : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Readers, FormatAndPairs) {
   const Case& c = GetParam();
-  const auto bytes = asBytes(c.bytes);
+  const std::string made = c.bytes.make();
+  const auto bytes = asBytes(made);
   ASSERT_EQ(readers::detect(bytes.first(std::min(bytes.size(), readers::kDetectBytes)), c.file), c.format);
   if (c.format == readers::Format::kVocabulary) return;
   const readers::Words w = readers::read(c.format, bytes, c.file);
