@@ -483,6 +483,20 @@ TEST(RealFiles, KvtmlOfDebiansPackages) {
   }
 }
 
+// A package made by a package writer of the npm registry (tests/fixtures/npm-deck/README.md).
+TEST(RealFiles, PackageOfAPackageWriter) {
+  std::ifstream in(std::string(LG_SOURCE_DIR) + "/tests/fixtures/npm-deck.apkg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(readers::detect(asBytes(bytes), "npm-deck.apkg"), readers::Format::kPackage);
+  const readers::Words w = readers::readPackage(asBytes(bytes));
+  ASSERT_EQ(w.error, "");
+  std::vector<std::string> lines;
+  for (const auto& l : w.lines) lines.push_back(utf8(l));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Front", "Back", "dog", "chien", "house", "maison demeure", "pupil",
+                                             "élève, étudiant", "to be", "être"}));
+}
+
 // ---- the whole program on a card package ----
 
 constexpr const char* kHome = "/home/user";
