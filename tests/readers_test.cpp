@@ -409,6 +409,31 @@ TEST_P(Readers, FormatAndPairs) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Readers, ::testing::ValuesIn(cases()));
 
+// Reading stops once the loader has all it keeps (1000 pairs and one more), as a vocabulary
+// file's does: a long line after that is never met; cloze notes are counted all the same.
+TEST(Readers, StopOnceTheLoaderHasItsPairs) {
+  std::string csv, tsv;
+  for (int i = 1; i <= 5000; ++i) {
+    csv += "w" + std::to_string(i) + ",\"t" + std::to_string(i) + ", u\"\r\n";
+    tsv += "w" + std::to_string(i) + "\tt" + std::to_string(i) + "\n";
+  }
+  tsv += std::string(1 << 20, 'x') + "\n";
+  for (const auto& [name, text] : {std::pair{"rows.csv", csv}, std::pair{"rows.tsv", tsv}}) {
+    const auto w = readers::readDelimited(asBytes(text), name);
+    ASSERT_EQ(w.error, "") << name;
+    ASSERT_GE(w.lines.size(), 2 + 2 * readers::kPairsWanted) << name;
+    EXPECT_LE(w.lines.size(), 2 + 2 * (readers::kPairsWanted + 1)) << name;
+    EXPECT_EQ(utf8(w.lines[2 * 1001]), "w1001") << name;
+  }
+  std::vector<NoteSpec> notes;
+  for (int i = 1; i <= 1800; ++i) notes.push_back({i, i % 3 ? 1001 : 1003, {"w" + std::to_string(i), "t"}});
+  const std::string deck = zipOf({{"collection.anki2", collection(false, {kBasic, kCloze}, notes)}});
+  const auto w = readers::readPackage(asBytes(deck));
+  ASSERT_EQ(w.error, "");
+  EXPECT_EQ(w.lines.size(), 2 + 2 * readers::kPairsWanted);
+  EXPECT_EQ(w.clozeSkipped, 600);
+}
+
 // Rich text: the card program's presentation rule.
 TEST(RichText, AsACardShowsIt) {
   const std::pair<std::u32string, std::u32string> table[] = {

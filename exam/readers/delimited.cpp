@@ -4,6 +4,7 @@
 // translation), and the hand-written "word = translation" list. Also what tells them apart from
 // a vocabulary file.
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 #include "exam/readers/readers.h"
@@ -216,22 +217,65 @@ Shape shapeOf(const std::vector<std::u32string>& lines, std::string_view name, b
   return shape;
 }
 
-// The text of a whole file as lines of characters; `codes` when the file is in the PC's code page.
-std::vector<std::u32string> decodeLines(std::span<const std::uint8_t> bytes, bool& codes) {
-  pc::TextDecodeOptions opt;
-  opt.maxLine = kMaxLine + 1;
-  opt.unicodeLines = true;
-  pc::TextDecoder dec(opt);
-  std::vector<std::u32string> lines;
-  const std::size_t step = 1 << 16;
-  for (std::size_t at = 0; at < bytes.size() && !dec.done(); at += step) {
-    dec.feed(bytes.subspan(at, std::min(step, bytes.size() - at)));
-    while (auto l = dec.takeUnicodeLine()) lines.push_back(std::move(*l));
+// The lines of a text as characters, decoded as far as they are asked for (a reader that has
+// its pairs stops there, as the vocabulary file's reading does). Lines stay where they are as
+// more are decoded. A line longer than kMaxLine is noted.
+class LineSource {
+ public:
+  explicit LineSource(std::span<const std::uint8_t> bytes) : bytes_(bytes), dec_(options()) {}
+
+  // Whether line i (from 0) exists, decoding up to it.
+  bool has(std::size_t i) {
+    while (lines_.size() <= i && more()) {
+    }
+    return i < lines_.size();
   }
-  dec.finish();
-  while (auto l = dec.takeUnicodeLine()) lines.push_back(std::move(*l));
-  codes = dec.encoding() == pc::TextEncoding::kSingleByte;
-  return lines;
+  const std::u32string& operator[](std::size_t i) const { return lines_[i]; }
+  // The first line longer than kMaxLine among those decoded (1-based), 0 if none.
+  std::size_t longLine() const { return longLine_; }
+  // The lines' characters are codes of the PC's code page (decided once a line is out).
+  bool codes() const { return dec_.encoding() == pc::TextEncoding::kSingleByte; }
+  // All lines are decoded.
+  bool complete() const { return finished_; }
+
+ private:
+  static pc::TextDecodeOptions options() {
+    pc::TextDecodeOptions opt;
+    opt.maxLine = kMaxLine + 1;
+    opt.unicodeLines = true;
+    return opt;
+  }
+  bool more() {
+    if (finished_) return false;
+    constexpr std::size_t kStep = 16 * 1024;
+    if (at_ < bytes_.size() && !dec_.done()) {
+      const std::size_t n = std::min(kStep, bytes_.size() - at_);
+      dec_.feed(bytes_.subspan(at_, n));
+      at_ += n;
+    } else {
+      dec_.finish();
+      finished_ = true;
+    }
+    while (auto l = dec_.takeUnicodeLine()) {
+      if (l->size() > kMaxLine && !longLine_) longLine_ = lines_.size() + 1;
+      lines_.push_back(std::move(*l));
+    }
+    return true;
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+  pc::TextDecoder dec_;
+  std::deque<std::u32string> lines_;
+  std::size_t longLine_ = 0;
+  bool finished_ = false;
+};
+
+// The first lines of a text, up to `most` (the shape needs no more).
+std::vector<std::u32string> firstLines(LineSource& src, std::size_t most) {
+  std::vector<std::u32string> out;
+  for (std::size_t k = 0; k < most && src.has(k); ++k) out.push_back(src[k]);
+  return out;
 }
 
 struct Record {
@@ -245,10 +289,11 @@ struct Record {
 // `strict`, a quote never closed refuses the file; otherwise quotes close on their own line (the
 // writers of such files put no line break in a field) and a field whose quote does not is plain
 // text.
-bool records(const std::vector<std::u32string>& lines, char32_t sep, bool strict, std::vector<Record>& out,
-             std::string& error) {
+// Each record goes to `take`, which returns false when it wants no more.
+template <typename Take>
+bool records(LineSource& lines, char32_t sep, bool strict, Take take, std::string& error) {
   std::size_t li = 0;
-  while (li < lines.size()) {
+  while (lines.has(li)) {
     const std::u32string& first = lines[li];
     if (first.empty() || first[0] == U'#' || (sep != U' ' && sep != U'\t' && blankLine(first))) {
       ++li;
@@ -266,7 +311,7 @@ bool records(const std::vector<std::u32string>& lines, char32_t sep, bool strict
         std::size_t qi = li, qp = pos + 1;
         std::u32string text;
         bool closed = false;
-        while (qi < lines.size()) {
+        while (lines.has(qi)) {
           const std::u32string& l = lines[qi];
           while (qp < l.size()) {
             if (l[qp] == U'"') {
@@ -307,7 +352,7 @@ bool records(const std::vector<std::u32string>& lines, char32_t sep, bool strict
       ++li;
       break;
     }
-    out.push_back(std::move(rec));
+    if (!take(std::move(rec))) break;
   }
   return true;
 }
@@ -353,57 +398,46 @@ std::string extensionOf(std::string_view name) {
 }
 
 bool looksDelimited(std::span<const std::uint8_t> head, std::string_view name, bool complete) {
-  bool codes = false;
-  const auto lines = decodeLines(head, codes);
-  return shapeOf(lines, name, complete).kind != Kind::kNone;
+  LineSource src(head);
+  const auto lines = firstLines(src, kShapeLines * 2);  // before asking whether that is all
+  return shapeOf(lines, name, complete && src.complete()).kind != Kind::kNone;
 }
 
 Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name) {
   Words w;
-  bool codes = false;
-  const auto lines = decodeLines(bytes, codes);
-  w.codes = codes;
-  for (std::size_t k = 0; k < lines.size(); ++k)
-    if (lines[k].size() > kMaxLine) {
-      w.error = "has a line longer than " + std::to_string(kMaxLine) + " characters (line " + std::to_string(k + 1) + ")";
-      return w;
-    }
-  // The shape from the same first bytes detection looks at.
-  Shape shape;
-  {
-    bool c2 = false;
-    const auto headLines = decodeLines(bytes.first(std::min(bytes.size(), kDetectBytes)), c2);
-    shape = shapeOf(headLines, name, bytes.size() <= kDetectBytes);
-  }
-  if (shape.kind == Kind::kNone) shape = shapeOf(lines, name, true);
+  LineSource lines(bytes);
+  // The shape from the first lines, as detection sees them.
+  const auto head = firstLines(lines, kShapeLines * 2);
+  Shape shape = shapeOf(head, name, lines.complete());
   if (shape.kind == Kind::kNone) shape.kind = Kind::kTab;
   std::u32string title1 = U"Word", title2 = U"Translation";
   std::vector<std::pair<std::u32string, std::u32string>> pairs;
+  // Pairs with both words before the last one (which a line may still continue): once the
+  // loader has all it keeps, reading stops.
+  std::size_t whole = 0;
+  const auto add = [&](std::u32string a, std::u32string b) {
+    if (!pairs.empty() && hasWord(pairs.back().first) && hasWord(pairs.back().second)) ++whole;
+    pairs.emplace_back(std::move(a), std::move(b));
+    return whole < kPairsWanted;
+  };
 
   if (shape.kind == Kind::kEquals) {
-    for (const auto& line : lines) {
+    for (std::size_t k = 0; lines.has(k); ++k) {
+      const std::u32string& line = lines[k];
       const char32_t c = firstChar(line);
       if (c == 0 || c == U'*' || c == U'#') continue;
       const std::size_t eq = line.find(U'=');
       if (eq == std::u32string::npos) continue;
-      pairs.emplace_back(plainField(std::u32string_view(line).substr(0, eq)),
-                         plainField(std::u32string_view(line).substr(eq + 1)));
+      if (!add(plainField(std::u32string_view(line).substr(0, eq)), plainField(std::u32string_view(line).substr(eq + 1))))
+        break;
     }
   } else {
-    const bool header = shape.kind == Kind::kHeader;
-    std::vector<Record> recs;
-    if (!records(lines, shape.sep, shape.kind != Kind::kTab, recs, w.error)) return w;
-    // The columns of the note's fields: those the header gives no other use.
+    // The columns of the note's fields: the first two the header gives no other use.
     std::vector<std::size_t> fieldCols;
-    std::size_t widest = 0;
-    for (const auto& r : recs) widest = std::max(widest, r.fields.size());
-    for (std::size_t c = 1; c <= widest && fieldCols.size() < 2; ++c) {
-      const int col = static_cast<int>(c);
-      if (col == shape.guidColumn || col == shape.notetypeColumn || col == shape.deckColumn || col == shape.tagsColumn)
-        continue;
-      fieldCols.push_back(c - 1);
-    }
-    if (header && fieldCols.size() == 2) {
+    for (int col = 1; fieldCols.size() < 2; ++col)
+      if (col != shape.guidColumn && col != shape.notetypeColumn && col != shape.deckColumn && col != shape.tagsColumn)
+        fieldCols.push_back(static_cast<std::size_t>(col) - 1);
+    if (shape.kind == Kind::kHeader) {
       const auto name1 = fieldCols[0] < shape.columnNames.size() ? shape.columnNames[fieldCols[0]] : U"";
       const auto name2 = fieldCols[1] < shape.columnNames.size() ? shape.columnNames[fieldCols[1]] : U"";
       if (hasWord(name1) && hasWord(name2)) {
@@ -411,39 +445,58 @@ Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name) 
         title2 = name2;
       }
     }
+    // Without "#html:", fields are HTML when one of the first five records looks so.
     bool html = shape.html;
-    if (!shape.htmlKnown) {
-      html = false;
-      for (std::size_t k = 0; k < recs.size() && k < 5; ++k)
-        for (const auto& f : recs[k].fields) html = html || looksLikeHtml(f);
-    }
-    const auto field = [&](const Record& r, std::size_t c) -> std::u32string {
-      if (c >= r.fields.size()) return {};
-      return html ? richToPlain(r.fields[c]) : plainField(r.fields[c]);
-    };
-    bool lastKept = false;  // the pair before may take a continuation line
-    for (const auto& r : recs) {
+    std::vector<Record> first;  // the records held until that is known
+    bool lastKept = false;      // the pair before may take a continuation line
+    const auto process = [&](const Record& r) {
+      const auto field = [&](std::size_t c) -> std::u32string {
+        if (c >= r.fields.size()) return {};
+        return html ? richToPlain(r.fields[c]) : plainField(r.fields[c]);
+      };
       if (shape.kind == Kind::kTab && r.fields.size() == 1 && !r.quoted) {
         // A line without the separator continues the translation before it.
-        if (lastKept && hasWord(r.fields[0])) pairs.back().second += U" " + field(r, 0);
-        continue;
+        if (lastKept && hasWord(r.fields[0])) pairs.back().second += U" " + field(0);
+        return true;
       }
       lastKept = false;
-      if (fieldCols.size() < 2) continue;
       if (shape.notetypeColumn > 0 && static_cast<std::size_t>(shape.notetypeColumn) <= r.fields.size() &&
           lowerAscii(r.fields[static_cast<std::size_t>(shape.notetypeColumn) - 1]).find("cloze") != std::string::npos) {
         ++w.clozeSkipped;
-        continue;
+        return true;
       }
       if (fieldCols[0] < r.fields.size() && isCloze(r.fields[fieldCols[0]])) {
         ++w.clozeSkipped;
-        continue;
+        return true;
       }
-      std::u32string a = field(r, fieldCols[0]), b = field(r, fieldCols[1]);
-      pairs.emplace_back(std::move(a), std::move(b));
       lastKept = true;
-    }
+      return add(field(fieldCols[0]), field(fieldCols[1]));
+    };
+    const auto decide = [&] {
+      if (!shape.htmlKnown)
+        for (const auto& r : first)
+          for (const auto& f : r.fields) html = html || looksLikeHtml(f);
+      shape.htmlKnown = true;
+      bool more = true;
+      for (const auto& r : first) more = more && process(r);
+      first.clear();
+      return more;
+    };
+    const bool ok = records(lines, shape.sep, shape.kind != Kind::kTab, [&](Record&& r) {
+      if (!shape.htmlKnown) {
+        first.push_back(std::move(r));
+        return first.size() < 5 || decide();
+      }
+      return process(r);
+    }, w.error);
+    if (!ok) return w;
+    if (!shape.htmlKnown) decide();
   }
+  if (const std::size_t k = lines.longLine()) {
+    w.error = "has a line longer than " + std::to_string(kMaxLine) + " characters (line " + std::to_string(k) + ")";
+    return w;
+  }
+  w.codes = lines.codes();
   w.lines.push_back(title1);
   w.lines.push_back(title2);
   for (auto& [a, b] : pairs) {

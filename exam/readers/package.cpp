@@ -371,17 +371,22 @@ Words fromCollection(std::string& data) {
   if (!error.empty()) return refused(error);
 
   Words w;
+  {
+    // Cloze notes are counted all, though reading stops once the loader has its pairs.
+    Stmt count(d.db, "SELECT mid, count(*) FROM notes GROUP BY mid");
+    while (count.step()) {
+      const auto it = types.find(count.integer(0));
+      if (it != types.end() && it->second.cloze) w.clozeSkipped += static_cast<int>(count.integer(1));
+    }
+  }
   std::u32string title1, title2;
   std::vector<std::u32string> pairs;
   Stmt st(d.db, "SELECT mid, flds FROM notes ORDER BY id");
   if (!st.ok()) return refused("holds a collection whose notes cannot be read");
-  while (st.step()) {
+  while (pairs.size() < 2 * kPairsWanted && st.step()) {
     const auto it = types.find(st.integer(0));
     const NoteType nt = it == types.end() ? NoteType{} : it->second;
-    if (nt.cloze) {
-      ++w.clozeSkipped;
-      continue;
-    }
+    if (nt.cloze) continue;
     const std::string flds = st.text(1);
     std::vector<std::string_view> fields;
     for (std::size_t at = 0;;) {

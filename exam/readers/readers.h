@@ -28,6 +28,8 @@ struct Words {
 
 enum class Format { kVocabulary, kDelimited, kKvtml, kPackage };
 
+// The loader keeps at most 1000 pairs and looks at one more: a reader may stop after that many.
+inline constexpr std::size_t kPairsWanted = 1001;
 // Bytes looked at to tell the formats apart.
 inline constexpr std::size_t kDetectBytes = 64 * 1024;
 // The largest file a reader takes whole (a vocabulary file is read only as far as needed).
