@@ -124,13 +124,14 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
     if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
     r.clozeSkipped = read.clozeSkipped;
     codes = read.codes;
-    for (auto& line : read.lines) {
-      if (n >= kMaxPairs + 1) break;
-      ++L;
-      n = L / 2;
+    // As many lines as the loop below would take of a vocabulary file: up to the first word of
+    // pair 1001.
+    words = std::move(read.lines);
+    words.resize(std::min<std::size_t>(words.size(), 2 * (kMaxPairs + 1) + 1));
+    for (auto& line : words)
       if (line.size() > kShortMax) line.resize(kShortMax);
-      words.push_back(std::move(line));
-    }
+    L = static_cast<int>(words.size()) - 1;
+    n = L / 2;
   } else {
     while (!file.atEnd() && n < kMaxPairs + 1) {
       std::u32string line = file.readUnicodeLine();

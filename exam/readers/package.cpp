@@ -56,6 +56,7 @@ std::optional<std::string> entry(zip_t* z, const char* name, std::size_t limit, 
   zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
   if (!f) return fail(error, std::string("has an entry (") + name + ") that cannot be read");
   std::string out;
+  if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(st.size));  // at most `limit`
   std::vector<char> chunk(1 << 16);
   for (;;) {
     const zip_int64_t n = zip_fread(f, chunk.data(), chunk.size());
@@ -381,6 +382,7 @@ Words fromCollection(std::string& data) {
   }
   std::u32string title1, title2;
   std::vector<std::u32string> pairs;
+  pairs.reserve(2 * kPairsWanted);
   Stmt st(d.db, "SELECT mid, flds FROM notes ORDER BY id");
   if (!st.ok()) return refused("holds a collection whose notes cannot be read");
   while (pairs.size() < 2 * kPairsWanted && st.step()) {
@@ -407,9 +409,8 @@ Words fromCollection(std::string& data) {
   }
   if (!hasWord(title1)) title1 = U"Front";
   if (!hasWord(title2)) title2 = U"Back";
-  w.lines.push_back(title1);
-  w.lines.push_back(title2);
-  for (auto& p : pairs) w.lines.push_back(std::move(p));
+  pairs.insert(pairs.begin(), {title1, title2});
+  w.lines = std::move(pairs);
   return w;
 }
 
