@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "exam/readers/readers.h"
+#include "platform/text/codepage.h"
 #include "platform/text/textdecode.h"
 
 namespace exam::readers {
@@ -233,7 +234,7 @@ class LineSource {
   const std::u32string& operator[](std::size_t i) const { return lines_[i]; }
   // The first line longer than kMaxLine among those decoded (1-based), 0 if none.
   std::size_t longLine() const { return longLine_; }
-  // The lines' characters are codes of the PC's code page (decided once a line is out).
+  // The text is in the PC's code page (decided once a line is out).
   bool codes() const { return dec_.encoding() == pc::TextEncoding::kSingleByte; }
   // All lines are decoded.
   bool complete() const { return finished_; }
@@ -258,6 +259,11 @@ class LineSource {
     }
     while (auto l = dec_.takeUnicodeLine()) {
       if (l->size() > kMaxLine && !longLine_) longLine_ = lines_.size() + 1;
+      // A text of the PC's code page: its characters (an entity's character and the text's own
+      // then meet in one set). Codes below 128 are the same characters.
+      if (codes())
+        for (char32_t& c : *l)
+          if (c >= 128 && c < 256) c = pc::CodePage::cp437().toUnicode(static_cast<std::uint8_t>(c));
       lines_.push_back(std::move(*l));
     }
     return true;
@@ -496,7 +502,6 @@ Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name) 
     w.error = "has a line longer than " + std::to_string(kMaxLine) + " characters (line " + std::to_string(k) + ")";
     return w;
   }
-  w.codes = lines.codes();
   w.lines.push_back(title1);
   w.lines.push_back(title2);
   for (auto& [a, b] : pairs) {
