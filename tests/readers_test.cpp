@@ -150,6 +150,24 @@ std::string collection(bool newSchema, const std::vector<NoteTypeSpec>& types, c
   return out;
 }
 
+// A database made by an SQL script of the test's own (for collections no real program writes).
+std::string rawCollection(const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  exec(db, sql);
+  sqlite3_int64 size = 0;
+  unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
+  std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+  sqlite3_free(data);
+  sqlite3_close(db);
+  return out;
+}
+
+const char* const kBasicModels =
+    "CREATE TABLE col (id integer primary key, ver integer, models text);"
+    "INSERT INTO col VALUES (1, 11, '{\"1\":{\"name\":\"Basic\",\"type\":0,\"flds\":[{\"name\":\"Front\",\"ord\":0},"
+    "{\"name\":\"Back\",\"ord\":1}],\"tmpls\":[]}}');";
+
 std::string zstdFrame(const std::string& data) {
   std::string out(ZSTD_compressBound(data.size()), '\0');
   out.resize(ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 3));
@@ -378,6 +396,23 @@ std::vector<Case> cases() {
       {"package of cloze notes only", "deck.apkg",
        [] { return zipOf({{"collection.anki2", collection(false, {kCloze}, {{1, 1003, {"{{c1::a}}", ""}}})}}); },
        readers::Format::kPackage, {}, "only cloze notes (1)", 1},
+      {"package whose notes are a view running a query of its own", "deck.apkg",
+       [] {
+         return zipOf({{"collection.anki2",
+                        rawCollection(std::string(kBasicModels) +
+                                      "CREATE VIEW notes AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                      "SELECT x AS id, 1 AS mid, 'a' || char(31) || 'b' AS flds FROM c;")}});
+       },
+       readers::Format::kPackage, {}, "views (refused)"},
+      {"package whose field is made on reading and grows past any field: no pair (no memory spent)", "deck.apkg",
+       [] {
+         return zipOf({{"collection.anki2",
+                        rawCollection(std::string(kBasicModels) +
+                                      "CREATE TABLE notes (id integer primary key, mid integer, flds text GENERATED "
+                                      "ALWAYS AS (printf('%.*c', 20000000, 'x')) VIRTUAL);"
+                                      "INSERT INTO notes (id, mid) VALUES (1, 1);")}});
+       },
+       readers::Format::kPackage, {"Front", "Back"}},
       {"a zip bomb: an entry inflating to 40 MiB", "bomb.apkg",
        [] { return zipOf({{"collection.anki2", std::string(40u << 20, '\0')}}); }, readers::Format::kPackage, {},
        "inflates past 16 MiB"},

@@ -172,7 +172,13 @@ struct Stmt {
   }
   ~Stmt() { sqlite3_finalize(s); }
   bool ok() const { return s != nullptr; }
-  bool step() { return s && sqlite3_step(s) == SQLITE_ROW; }
+  bool step() {
+    rc = s ? sqlite3_step(s) : SQLITE_ERROR;
+    return rc == SQLITE_ROW;
+  }
+  // Whether the rows ended as rows end (not by a fault or an interruption).
+  bool fine() const { return rc == SQLITE_ROW || rc == SQLITE_DONE; }
+  int rc = SQLITE_DONE;
   std::string text(int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_blob(s, col));
     const int n = sqlite3_column_bytes(s, col);
@@ -332,6 +338,10 @@ std::map<std::int64_t, NoteType> newSchemaTypes(sqlite3* db, std::string& error)
   return out;
 }
 
+// The queries' work allowed, in thousands of the database's steps (a collection of a hundred
+// thousand notes takes a small part of it).
+constexpr std::int64_t kMostWork = 200000;
+
 bool hasTable(sqlite3* db, const char* name) {
   Stmt st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
   if (!st.ok()) return false;
@@ -361,9 +371,21 @@ Words fromCollection(std::string& data) {
   sqlite3_create_collation(d.db, "unicase", SQLITE_UTF8, nullptr, unicaseCompare);
   // Sorting and temporary results stay in memory.
   sqlite3_exec(d.db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+  // The file is outside input: what its schema holds runs with no functions of side effects, no
+  // value grows past what a field may hold, and the queries give up after a bounded amount of
+  // work (a crafted database cannot make them run for long).
+  sqlite3_db_config(d.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(d.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_limit(d.db, SQLITE_LIMIT_LENGTH, 16 << 20);
+  std::int64_t work = 0;
+  sqlite3_progress_handler(
+      d.db, 1000, [](void* p) { return ++*static_cast<std::int64_t*>(p) > kMostWork ? 1 : 0; }, &work);
   {
     Stmt check(d.db, "SELECT count(*) FROM sqlite_master");
     if (!check.step()) return refused("holds a collection that is no database");
+    // A view would run the file's own query where a table is read.
+    Stmt views(d.db, "SELECT 1 FROM sqlite_master WHERE type = 'view'");
+    if (views.step()) return refused("holds a collection with views (refused)");
   }
   if (!hasTable(d.db, "notes")) return refused("holds a collection without a notes table");
   const bool newSchema = hasTable(d.db, "notetypes");
@@ -407,6 +429,8 @@ Words fromCollection(std::string& data) {
     pairs.push_back(std::move(a));
     pairs.push_back(std::move(b));
   }
+  if (work > kMostWork) return refused("takes too long to read (a damaged or crafted collection)");
+  if (!st.fine()) return refused("holds a damaged collection");
   if (!hasWord(title1)) title1 = U"Front";
   if (!hasWord(title2)) title2 = U"Back";
   pairs.insert(pairs.begin(), {title1, title2});
