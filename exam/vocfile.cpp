@@ -123,7 +123,6 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
     bytes = {};
     if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
     r.clozeSkipped = read.clozeSkipped;
-    codes = read.codes;
     // As many lines as the loop below would take of a vocabulary file: up to the first word of
     // pair 1001.
     words = std::move(read.lines);

@@ -16,11 +16,9 @@ namespace exam::readers {
 
 // What a reader made of a file.
 struct Words {
-  // The titles, then first and second word of each pair; every line holds a character that is
-  // no blank. Characters, or with `codes` the codes of the PC's own code page (a text written
-  // on the PC).
+  // The titles, then first and second word of each pair, as characters (a text written in the
+  // PC's code page too); every line holds a character that is no blank.
   std::vector<std::u32string> lines;
-  bool codes = false;
   int clozeSkipped = 0;  // cloze notes passed over (they have no word and translation)
   // Set when the file is refused: what is wrong with it, in plain ASCII ("is no zip archive").
   std::string error;
