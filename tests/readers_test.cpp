@@ -331,6 +331,12 @@ std::vector<Case> cases() {
       {"KVTML 2: by id, titles from names, missing sides, deactivated, brackets", "a.kvtml", kKvtml2,
        readers::Format::kKvtml,
        {"English", "Français", "dog", "chien", "I am tired & cold", "je suis fatigué"}},
+      {"KVTML 2 whose identifiers have a locale and no name", "loc.kvtml",
+       "<kvtml version=\"2.0\"><identifiers><identifier id=\"0\"><locale>ru</locale></identifier>"
+       "<identifier id=\"1\"><locale>en</locale><name>English</name></identifier></identifiers><entries><entry id=\"0\">"
+       "<translation id=\"0\"><text>кот</text></translation><translation id=\"1\"><text>cat</text></translation>"
+       "</entry></entries></kvtml>",
+       readers::Format::kKvtml, {"ru", "English", "кот", "cat"}},
       {"KVTML 1 with the old DTD's entities", "old.kvtml", kKvtml1, readers::Format::kKvtml,
        {"en", "de", "one", "eins", "beautiful", "schön"}},
       {"KVTML that says UTF-8 and is Latin-1", "sv.kvtml",

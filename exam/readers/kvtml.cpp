@@ -86,6 +86,8 @@ void XMLCALL onEnd(void* data, const XML_Char* el) {
   const std::string& up = p.parent();
   if (name == "name" && up == "identifier" && !p.identifiers.empty()) {
     p.identifiers.back().second = plainField(p.text);
+  } else if (name == "locale" && up == "identifier" && !p.identifiers.empty() && !hasWord(p.identifiers.back().second)) {
+    p.identifiers.back().second = plainField(p.text);  // until a name comes, if one does
   } else if (name == "text" && up == "translation" && p.parent(2) == "entry" && !p.entries.empty()) {
     p.entries.back().texts[p.translationId] = p.text;
   } else if (name == "deactivated" && up == "entry" && !p.entries.empty()) {
