@@ -51,14 +51,14 @@ std::string varint(std::uint64_t v) {
 // A protobuf field of bytes.
 std::string pbBytes(int field, const std::string& b) { return varint(static_cast<std::uint64_t>(field) << 3 | 2) + varint(b.size()) + b; }
 
-struct NoteTypeSpec {
+struct NoteTypeDef {
   std::int64_t id;
   std::string name;
   bool cloze;
   std::vector<std::string> fields;
   std::string qfmt, afmt;
 };
-struct NoteSpec {
+struct NoteDef {
   std::int64_t id, mid;
   std::vector<std::string> fields;
 };
@@ -82,7 +82,7 @@ std::string escape(const std::string& s) {
 
 // A collection as the card program's database file holds it: the older schema keeps the note
 // types as JSON in col.models, the newer one in tables with protobuf configurations.
-std::string collection(bool newSchema, const std::vector<NoteTypeSpec>& types, const std::vector<NoteSpec>& notes,
+std::string collection(bool newSchema, const std::vector<NoteTypeDef>& types, const std::vector<NoteDef>& notes,
                        bool notesTable = true) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
@@ -198,13 +198,13 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
   return out;
 }
 
-const NoteTypeSpec kBasic{1001, "Basic", false, {"Front", "Back"}, "{{Front}}", "{{FrontSide}}<hr id=answer>{{Back}}"};
+const NoteTypeDef kBasic{1001, "Basic", false, {"Front", "Back"}, "{{Front}}", "{{FrontSide}}<hr id=answer>{{Back}}"};
 // The front shows the second field, the back the first (a template that reverses them).
-const NoteTypeSpec kReversed{1002, "French first", false, {"English", "French", "Notes"}, "{{#French}}{{text:French}}{{/French}}",
+const NoteTypeDef kReversed{1002, "French first", false, {"English", "French", "Notes"}, "{{#French}}{{text:French}}{{/French}}",
                              "{{FrontSide}}<hr>{{English}}<br>{{Notes}}"};
-const NoteTypeSpec kCloze{1003, "Cloze", true, {"Text", "Back Extra"}, "{{cloze:Text}}", "{{cloze:Text}}<br>{{Back Extra}}"};
+const NoteTypeDef kCloze{1003, "Cloze", true, {"Text", "Back Extra"}, "{{cloze:Text}}", "{{cloze:Text}}<br>{{Back Extra}}"};
 
-const std::vector<NoteSpec> kNotes{
+const std::vector<NoteDef> kNotes{
     {3, 1001, {"<b>dog</b>", "chien&nbsp;[sound:chien.mp3]"}},
     {1, 1001, {"house", "<div>maison</div>"}},
     {2, 1003, {"Ich {{c1::fahre}} nach Berlin.", ""}},
@@ -469,7 +469,7 @@ TEST(Readers, StopOnceTheLoaderHasItsPairs) {
     EXPECT_LE(w.lines.size(), 2 + 2 * (readers::kPairsWanted + 1)) << name;
     EXPECT_EQ(utf8(w.lines[2 * 1001]), "w1001") << name;
   }
-  std::vector<NoteSpec> notes;
+  std::vector<NoteDef> notes;
   for (int i = 1; i <= 1800; ++i) notes.push_back({i, i % 3 ? 1001 : 1003, {"w" + std::to_string(i), "t"}});
   const std::string deck = zipOf({{"collection.anki2", collection(false, {kBasic, kCloze}, notes)}});
   const auto w = readers::readPackage(asBytes(deck));
