@@ -455,7 +455,13 @@ Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name) 
     bool html = shape.html;
     std::vector<Record> first;  // the records held until that is known
     bool lastKept = false;      // the pair before may take a continuation line
+    std::size_t seen = 0;       // records met
     const auto process = [&](const Record& r) {
+      // KWordQuiz's CSV opens with "Title:" and "Author:" lines (their labels translated).
+      if (shape.kind == Kind::kTab && seen++ < 2 && r.fields.size() == 2 && !r.quoted) {
+        const std::u32string label = plainField(r.fields[0]);
+        if (!label.empty() && label.back() == U':' && label.find(U' ') == std::u32string::npos) return true;
+      }
       const auto field = [&](std::size_t c) -> std::u32string {
         if (c >= r.fields.size()) return {};
         return html ? richToPlain(r.fields[c]) : plainField(r.fields[c]);
