@@ -42,6 +42,7 @@ struct ExamRun : common::Run {
   EXAMOPTS opts;
   WORDSTORE store;
   textwin::Windows win;
+  int clozeSkipped = 0;  // cloze notes of a card file that the store does not hold
 };
 
 // The program: runs on the machine with its arguments (pc.args) and returns the exit code.

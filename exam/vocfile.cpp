@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exam/exam.h"
+#include "exam/readers/readers.h"
 #include "platform/text/codepage.h"
 #include "platform/text/textdecode.h"
 #include "common/textutil.h"
@@ -110,19 +111,42 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
   // that page. A file in the PC's own code page is its codes already, and code page 437.
   std::vector<std::u32string> words;
   int L = -1, n = 0;
-  while (!file.atEnd() && n < kMaxPairs + 1) {
-    std::u32string line = file.readUnicodeLine();
-    if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
-    ++L;
+  bool codes = false;
+  // Other programs' files (delimited text, KVTML, card packages) give the same lines through
+  // their readers; anything else is read as a vocabulary file.
+  const readers::Format format = readers::detect(file.head(readers::kDetectBytes), name);
+  if (format != readers::Format::kVocabulary) {
+    std::vector<std::uint8_t> bytes;
+    const bool whole = file.readAll(bytes, readers::kMaxFileBytes);
+    file.close();
+    if (!whole) fileStop(r, pc::kExitDataError, "File " + name + " is too large or cannot be read");
+    readers::Words read = readers::read(format, bytes, name);
+    bytes = {};
+    if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
+    r.clozeSkipped = read.clozeSkipped;
+    // As many lines as the loop below would take of a vocabulary file: up to the first word of
+    // pair 1001.
+    words = std::move(read.lines);
+    words.resize(std::min<std::size_t>(words.size(), 2 * (kMaxPairs + 1) + 1));
+    for (auto& line : words)
+      if (line.size() > kShortMax) line.resize(kShortMax);
+    L = static_cast<int>(words.size()) - 1;
     n = L / 2;
-    words.push_back(std::move(line));
+  } else {
+    while (!file.atEnd() && n < kMaxPairs + 1) {
+      std::u32string line = file.readUnicodeLine();
+      if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
+      ++L;
+      n = L / 2;
+      words.push_back(std::move(line));
+    }
+    file.close();
+    codes = file.encoding() == pc::TextEncoding::kSingleByte;
+    // Text in an 8-bit set is read in the set its letters make most sense in; where that is a
+    // guess, the person is told which.
+    if ((codes || file.encoding() == pc::TextEncoding::kEightBit) && !file.eightBit().sure)
+      r.pc.note(name + ": read as " + pc::eightBitSetName(file.eightBit().set) + " (a guess)\n");
   }
-  file.close();
-  const bool codes = file.encoding() == pc::TextEncoding::kSingleByte;
-  // Text in an 8-bit set is read in the set its letters make most sense in; where that is a
-  // guess, the person is told which.
-  if ((codes || file.encoding() == pc::TextEncoding::kEightBit) && !file.eightBit().sure)
-    r.pc.note(name + ": read as " + pc::eightBitSetName(file.eightBit().set) + " (a guess)\n");
   const pc::CodePage* page = &pc::CodePage::cp437();
   if (!codes) {
     // Each character once; ASCII is on every page.
