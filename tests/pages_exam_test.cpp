@@ -174,6 +174,28 @@ TEST(TypedText, ADecomposedAccentComposesAtTheAnswer) {
   }
 }
 
+TEST(TypedText, ACharacterThePageLacksTakesThePlainEquivalentTheFilesTakes) {
+  // Romanian's comma-below letters are read from the file as the cedilla letters of code page
+  // 852, the typographic apostrophe as a plain one: typed, they are the same letters.
+  for (auto [file, typed, answer] :
+       {std::tuple<std::string, std::string, std::string>{"English\nRom\u00e2n\u0103\nexit\nie\u0219ire\n",
+                                                          "ie\u0219ire", "ie\u015fire"},
+        {"English\nRom\u00e2n\u0103\ncountry\n\u021bar\u0103\n", "\u021bar\u0103", "\u0163ar\u0103"},
+        {"English\nRom\u00e2n\u0103\nCOUNTRY\n\u021aAR\u0102\n", "\u021aAR\u0102", "\u0162AR\u0102"},
+        {"English\nRom\u00e2n\u0103\nexit\nie\u0219ire\n", "ies\xCC\xA6ire", "ie\u015fire"},  // s U+0326
+        {"English\nFrench\ntoday\naujourd\u2019hui\n", "aujourd\u2019hui", "aujourd'hui"}}) {
+    PageSim s(file);
+    s.typeUtf8(typed);
+    s.host.check([&](pc::Machine&) {
+      EXPECT_EQ(s.w5(1), "Translate: " + answer);
+      EXPECT_EQ(s.w4(1), answer + "\n");
+      EXPECT_EQ(s.right(), "Right:    100.0 %");
+    });
+    s.host.press(key::kTab);
+    s.run({}, Exit{0});
+  }
+}
+
 // The files of the issue reports: what the listing shows.
 struct FileCase {
   const char* what;

@@ -177,23 +177,21 @@ std::string CodePage::encode(std::u32string_view text) const {
   std::string out;
   out.reserve(chars.size());
   for (char32_t c : chars) {
-    if (c == 0xA0) {
-      out += ' ';
-      continue;
-    }
-    if (const int code = fromUnicode(c); code >= 0) {
-      out += static_cast<char>(code);
-      continue;
-    }
-    const std::u32string_view eq = plainEquivalent(c);
-    const bool whole = !eq.empty() && std::all_of(eq.begin(), eq.end(), [&](char32_t e) {
-      return fromUnicode(e) >= 0;
-    });
-    if (!whole) {
-      out += '?';
-      continue;
-    }
-    for (char32_t e : eq) out += static_cast<char>(fromUnicode(e));
+    const std::string codes = codesOf(c);
+    out += codes.empty() ? std::string("?") : codes;
+  }
+  return out;
+}
+
+std::string CodePage::codesOf(char32_t c) const {
+  if (c == 0xA0) return " ";
+  if (const int code = fromUnicode(c); code >= 0) return std::string(1, static_cast<char>(code));
+  const std::u32string_view eq = plainEquivalent(c);
+  std::string out;
+  for (char32_t e : eq) {
+    const int code = fromUnicode(e);
+    if (code < 0) return {};
+    out += static_cast<char>(code);
   }
   return out;
 }

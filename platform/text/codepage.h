@@ -68,10 +68,15 @@ class CodePage {
   // its plain equivalent (plainEquivalent).
   bool holds(char32_t cp) const;
 
-  // Unicode text as codes: a letter followed by combining accents is the composed letter; a
-  // character the page has is its code; U+00A0 is a blank; a character it lacks takes its plain
-  // equivalent where the page has every character of that; anything else is '?'.
+  // Unicode text as codes: a letter followed by combining accents is the composed letter; each
+  // character is what codesOf makes of it; anything else is '?'.
   std::string encode(std::u32string_view text) const;
+
+  // One character as codes, the same for a file's text and a typed character: a character the
+  // page has is its code; U+00A0 is a blank; a character it lacks takes its plain equivalent
+  // where the page has every character of that (ș is ş, ’ is ', … is ...). An empty string
+  // when the page can write none of these.
+  std::string codesOf(char32_t c) const;
 
   CodePage(int number, const std::array<char32_t, 256>& unicode,
            const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16,
