@@ -49,7 +49,7 @@ void RUNEXAM(ExamRun& r, int n, bool exact) {
     bool ok;
     for (;;) {
       bool aborted;
-      EDITWIN(r, r.win, 5, "Translate: ", recall, answer, aborted);
+      EDITWIN(r, r.win, 5, "Translate: ", recall, answer, aborted, kWordMax);
       recall = answer;
       if (aborted) return;
       ok = MATCHANSWER(r, answer, s.secondWords[k], exact);
