@@ -155,6 +155,47 @@ TEST_P(Language, ATypedAnswerInCapitalsIsRightWithTheLanguagesExchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Language, ::testing::ValuesIn(kLanguages));
 
+// Relaxed matching with capitals whose small letter the language writes in two ways: Greek's Σ
+// is σ, or ς at a word's end; Turkish's I is ı, and i in the other languages of its page. Each
+// small letter still stands for itself only.
+struct CapitalCase {
+  const char* what;
+  std::string file;  // the first pair is asked
+  std::string typed;
+  bool right;
+};
+void PrintTo(const CapitalCase& c, std::ostream* os) { *os << c.what; }
+
+class Capitals : public ::testing::TestWithParam<CapitalCase> {};
+
+TEST_P(Capitals, FoldToTheSmallLettersOfThePagesLanguages) {
+  const CapitalCase& c = GetParam();
+  PageSim s(c.file);
+  s.typeUtf8(c.typed);
+  s.host.check([&](pc::Machine&) {
+    if (c.right)
+      EXPECT_EQ(s.right(), "Right:     50.0 %");  // one of the two pairs
+    else
+      EXPECT_EQ(s.w5(2), "Wrong, try once more");
+  });
+  s.host.press(key::kCtrlC).press(key::kTab);
+  s.run({}, Exit{0});
+}
+
+const std::string kGreek = "English\nΕλληνικά\ndog\nσκύλος\nsea\nθάλασσα\n";
+const std::string kTurkish = "English\nTürkçe\ndoor\nkapı\nlight\nışık\n";
+const std::string kTurkishFirst = "Türkçe\nEnglish\nışık\nlight\nkapı\ndoor\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Capitals,
+    ::testing::Values(CapitalCase{"Greek final sigma in capitals", kGreek, "ΣΚΎΛΟΣ", true},
+                      CapitalCase{"Greek in small letters", kGreek, "σκύλος", true},
+                      CapitalCase{"Greek, a small sigma for the final one", kGreek, "σκύλοσ", false},
+                      CapitalCase{"Turkish dotless i in capitals", kTurkish, "KAPI", true},
+                      CapitalCase{"Turkish, a dotted i for the dotless one", kTurkish, "kapi", false},
+                      CapitalCase{"Turkish, a dotted capital for the dotless one", kTurkish, "KAPİ", false},
+                      CapitalCase{"English in capitals on the Turkish page", kTurkishFirst, "LIGHT", true}));
+
 TEST(TypedText, ADecomposedAccentComposesAtTheAnswer) {
   // e U+0301, z U+0307 and N U+0303, as some input methods and pastes send them; the last one
   // written that way in the file as well.

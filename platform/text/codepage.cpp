@@ -27,6 +27,13 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& unicode,
     reverse_[reverseSize_++] = {c, static_cast<std::uint8_t>(code)};
   }
   std::sort(reverse_.begin(), reverse_.begin() + reverseSize_);
+  // The capitals with a second small letter: Greek's sigma, Turkish's I.
+  static constexpr std::pair<char32_t, char32_t> kSecondSmall[] = {{U'\u03A3', U'\u03C2'}, {U'I', U'\u0131'}};
+  foldAlt_ = fold;
+  for (const auto& [capital, small] : kSecondSmall) {
+    const int c = fromUnicode(capital), s = fromUnicode(small);
+    if (c >= 0 && s >= 0) foldAlt_[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(s);
+  }
 }
 
 const CodePage& CodePage::cp437() {

@@ -59,6 +59,10 @@ class CodePage {
   // Relaxed matching's case folding: each code's folded code (every capital of the page becomes
   // its small letter; nothing else changes, accents stay).
   const std::array<std::uint8_t, 256>& foldTable() const { return *fold_; }
+  // The second small letter a capital of the page folds to where the languages that use the page
+  // write it with two (Σ is σ, and ς at a word's end; I is i, and ı in Turkish): its code, or the
+  // code's foldTable() entry for every other code. Relaxed matching takes a capital as either.
+  std::uint8_t foldAlternative(std::uint8_t code) const { return foldAlt_[code]; }
   // The sort key of each code: words sort by their codes' keys, compared as unsigned bytes from
   // the left, a prefix first. Letters follow the alphabets of the page's languages, capitals with
   // their small letters; digits and punctuation come before them.
@@ -90,6 +94,7 @@ class CodePage {
   const std::array<Glyph8x16, 256>* font8x16_;
   const std::array<std::uint8_t, 256>* fold_;
   const std::array<std::uint8_t, 256>* sortKey_;
+  std::array<std::uint8_t, 256> foldAlt_{};
   // (Unicode character, code) for codes 1..31 and 127..255, sorted by character; a character that
   // is both a control code's picture and one of codes 128..255 is found at the latter, and codes
   // the page leaves undefined are left out. The first reverseSize_ entries are used.
