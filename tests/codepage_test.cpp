@@ -212,6 +212,19 @@ TEST(CodePageRules, SecondSmallLetterOfSigmaAndI) {
   EXPECT_EQ(CodePage::cp437().foldAlternative('I'), 'i');
 }
 
+// The programs' own texts (code page 437) on each page: the same characters, « as ◄ where a page
+// has no «, the box characters where every page has them.
+TEST(CodePageRules, OwnTextsLookTheSameOnEveryPage) {
+  const std::string prompt = "press \xAE\xCD\xBC \x82";  // «═╝ é
+  for (const CodePage* p : CodePage::pages()) {
+    SCOPED_TRACE(p->number());
+    const std::string shown = p->toUtf8(p->fromPage437(prompt), true);
+    const bool hasGuillemet = p->fromUnicode(U'\u00AB') >= 0;
+    EXPECT_EQ(shown, hasGuillemet ? "press \u00AB\u2550\u255D \u00E9" : "press \u25C4\u2550\u255D " +
+                                                                         std::string(p->holds(U'\u00E9') ? "\u00E9" : "?"));
+  }
+}
+
 TEST(CodePageRules, FoldingExamples) {
   const struct {
     int page;

@@ -196,6 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
                       CapitalCase{"Turkish, a dotted capital for the dotless one", kTurkish, "KAPİ", false},
                       CapitalCase{"English in capitals on the Turkish page", kTurkishFirst, "LIGHT", true}));
 
+// The listing's pause after fourteen pairs keeps its look on every page the words need: the
+// Enter key drawn with «, or with ◄ on a page that has no «.
+TEST(ListingPause, ThePromptKeepsItsLookOnEveryPage) {
+  for (auto [title, word, page, prompt] :
+       {std::tuple<std::string, std::string, int, std::string>{"Русский", "дом", 866, "To continue, press ◄═╝"},
+        {"Ελληνικά", "σπίτι", 737, "To continue, press ◄═╝"},
+        {"Polski", "żaba", 852, "To continue, press «═╝"},
+        {"Português", "coração", 850, "To continue, press «═╝"}}) {
+    std::string file = title + "\nEnglish\n";
+    for (int i = 1; i <= 15; ++i) file += word + std::to_string(i) + "\nw" + std::to_string(i) + "\n";
+    PageSim s(file);
+    s.host.enter().press(key::kTab);
+    s.run({"/d"}, Exit{0});
+    ASSERT_NE(s.shownPage, nullptr);
+    EXPECT_EQ(s.shownPage->number(), page);
+    EXPECT_EQ(s.w5(1), prompt) << title;
+  }
+}
+
 TEST(TypedText, ADecomposedAccentComposesAtTheAnswer) {
   // e U+0301, z U+0307 and N U+0303, as some input methods and pastes send them; the last one
   // written that way in the file as well.

@@ -203,6 +203,27 @@ std::string CodePage::codesOf(char32_t c) const {
   return out;
 }
 
+std::string CodePage::fromPage437(std::string_view codes) const {
+  // Look-alikes among the pictures of codes 1..31, which are code page 437's on every page.
+  static constexpr std::pair<char32_t, char> kLookAlikes[] = {{U'\u00AB', 17}, {U'\u00BB', 16}};
+  const CodePage& cp437 = CodePage::cp437();
+  std::string out;
+  out.reserve(codes.size());
+  for (const char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 128 || this == &cp437) {
+      out += c;
+      continue;
+    }
+    const char32_t u = cp437.toUnicode(code);
+    std::string here = codesOf(u);
+    for (const auto& [from, to] : kLookAlikes)
+      if (u == from && fromUnicode(u) < 0) here = std::string(1, to);
+    out += here.empty() ? std::string("?") : here;
+  }
+  return out;
+}
+
 const CodePage& choosePage(std::u32string_view chars) {
   std::u32string distinct(chars);
   std::sort(distinct.begin(), distinct.end());

@@ -76,6 +76,12 @@ class CodePage {
   // character is what codesOf makes of it; anything else is '?'.
   std::string encode(std::u32string_view text) const;
 
+  // A program's own text, written in code page 437's codes, in this page's codes, so that it looks
+  // the same on every page: each character at its code here; where the page lacks it, a picture
+  // of the codes every page shares that looks alike (« as ◄, » as ►), or its plain equivalent;
+  // else '?'.
+  std::string fromPage437(std::string_view codes) const;
+
   // One character as codes, the same for a file's text and a typed character: a character the
   // page has is its code; U+00A0 is a blank; a character it lacks takes its plain equivalent
   // where the page has every character of that (ș is ş, ’ is ', … is ...). An empty string
