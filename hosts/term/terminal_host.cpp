@@ -139,6 +139,9 @@ bool representable(char32_t u) {
   return std::wcrtomb(buf, static_cast<wchar_t>(u), &state) != static_cast<std::size_t>(-1);
 }
 
+// The code of Ctrl-Z, which the terminal's raw mode passes on as a key.
+constexpr int kCtrlZ = 26;
+
 // PC colour index -> curses colour.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -436,8 +439,44 @@ void TerminalHost::resized(Machine& m) {
   present(m);
 }
 
+void TerminalHost::suspend(Machine& m) {
+  // The terminal back as at the program's end, the alternate screen left.
+  speaker_.idle();
+  curs_set(1);
+  endwin();
+  if (cursorShown_ != 0) writeTty(defaultCursor_);
+  writeTty(cursorRestore_);
+  g_restore.active = 0;
+  // Stopped with the whole job, as the terminal's own Ctrl-Z does (a shell shows the job
+  // stopped); curses' own handler of the signal stays out of it.
+  struct sigaction stop{}, before{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &before);
+  ::kill(0, SIGTSTP);
+  ::sigaction(SIGTSTP, &before, nullptr);
+  // Continued: the terminal taken again (curses enters its modes and the alternate screen at
+  // the next drawing), the cursor's place on the shell's screen saved anew, everything drawn at
+  // the terminal's size now.
+  g_restore.active = 1;
+  if (!cursorRestore_.empty()) writeTty(capability("sc"));
+  cursorShown_ = -1;
+  resized(m);
+}
+
 Report TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got) {
   if (codes.empty()) return Report::ok();
+  // Ctrl-Z suspends: the keys typed before it go first, the ones after it once continued.
+  for (std::size_t i = 0; i < codes.size(); i += codes[i] == 0 ? 2 : 1) {
+    if (codes[i] != kCtrlZ) continue;
+    if (Report r = deliver(m, std::vector<int>(codes.begin(), codes.begin() + static_cast<long>(i)), got); !r.isOk())
+      return r;
+    suspend(m);
+    bool gotAfter = false;
+    const Report r = deliver(m, std::vector<int>(codes.begin() + static_cast<long>(i) + 1, codes.end()), gotAfter);
+    got = got || gotAfter;
+    return r;
+  }
   if (!bigEnough()) {
     // The notice is up: Ctrl-C leaves the program (the screen could not be shown), any other
     // key is refused.

@@ -10,7 +10,8 @@
 // terminal is smaller than 80x25 only a notice is shown and every key is refused with the bell:
 // nothing is typed into a screen the user cannot see, and no key is kept for later. The exam goes
 // on where it was once the terminal is big enough. When the terminal hangs up (end of input), the
-// host reports it and shows nothing more.
+// host reports it and shows nothing more. Ctrl-Z suspends the program as a shell's job (the
+// terminal given back, the job stopped); continued, it takes the terminal again and redraws.
 #pragma once
 
 #include <array>
@@ -81,8 +82,12 @@ class TerminalHost : public Host {
   // Reads keys into the machine: waits up to timeout_ms (-1: until one arrives). `got` tells
   // whether at least one key was queued.
   Report readKeys(Machine& m, int timeout_ms, bool& got);
-  // Hands keys to the machine, or reports the person leaving at the notice.
+  // Hands keys to the machine, or reports the person leaving at the notice; Ctrl-Z among them
+  // suspends.
   Report deliver(Machine& m, const std::vector<int>& codes, bool& got);
+  // Ctrl-Z: gives the terminal back and stops the process's job (SIGTSTP); once continued,
+  // takes the terminal again and draws the whole screen.
+  void suspend(Machine& m);
   void resized(Machine& m);
   bool bigEnough() const;
   void drawCells(Machine& m);

@@ -166,6 +166,17 @@ def close_during_exam(env, work):
                                    "left with its text (%r in %.2f s %s)" % (rc, time.monotonic() - t0, refused))
 
 
+def destroyed_during_exam(env, work):
+    """Another program destroys the window (xdotool windowclose) during the exam: a close, exit
+    code 0 and no X error on standard error."""
+    p, win = start(env, work, ["sample.voc"])
+    subprocess.run(["xdotool", "windowclose", win], env=env, capture_output=True, timeout=20)
+    rc = ended(p, timeout=10)
+    err = p.stderr.read().decode(errors="replace") if rc is not None else ""
+    check(rc == 0 and "X Error" not in err, "a window destroyed by another program during the exam: exit code 0 "
+                                             "(%r), no X error (%r)" % (rc, err.strip()[-300:]))
+
+
 def text_left(args, status, what):
     """The program ends without its exam screen: its text in the window until a key, then the
     exit code."""
@@ -318,6 +329,7 @@ def drop_during_exam(env, work):
 
 
 CASES = {"exam": on_display(exam), "greek_exam": on_display(greek_exam), "close_during_exam": on_display(close_during_exam),
+         "destroyed_during_exam": on_display(destroyed_during_exam),
          "help": on_display(text_left([], 0, "no file: the help")),
          "missing_file": on_display(text_left(["nothere"], 66, "a missing file")),
          "usage": on_display(text_left(["sample.voc", "/x"], 64, "an invalid switch")),
