@@ -229,7 +229,33 @@ Report TerminalHost::enterFullScreen() {
   setInputModes();
   startColours();
   resetDrawing();
+  askForRoom();
   return Report::ok();
+}
+
+// A terminal smaller than 80x25 (80x24 is where most open) is asked to grow, as xterm and the
+// terminals that follow it do on the window-size request CSI 8;rows;cols t; the answer is the
+// resize signal, waited for a moment. A terminal that does not grow shows the notice instead.
+void TerminalHost::askForRoom() {
+  askedFrom_ = {0, 0};
+  if (bigEnough()) return;
+  const int rows = LINES, cols = COLS;
+  writeTty(sizeRequest(std::max(rows, kRows), std::max(cols, kCols)));
+  askedFrom_ = {rows, cols};
+  // Put back by a fatal signal as well.
+  const std::string back = sizeRequest(rows, cols);
+  std::strncat(g_restore.leave, back.c_str(), sizeof g_restore.leave - std::strlen(g_restore.leave) - 1);
+  struct pollfd p{g_resizePipe[0], POLLIN, 0};
+  if (::poll(&p, 1, kGrowWait_ms) <= 0) return;
+  char drain[64];
+  while (::read(g_resizePipe[0], drain, sizeof drain) > 0) {
+  }
+  struct winsize ws{};
+  if (::ioctl(ttyFd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+}
+
+std::string TerminalHost::sizeRequest(int rows, int cols) {
+  return "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
 }
 
 // The terminal itself (not standard input or output, which may be redirected), under curses.
@@ -337,6 +363,10 @@ void TerminalHost::leaveFullScreen() {
   writeTty(cursorRestore_);
   if (!altScreen_ && LINES > kRows)
     writeTty(tiparm(capability("cup").c_str(), kRows, 0));
+  // The size the terminal had before it was asked to grow.
+  if (askedFrom_.rows > 0 && (LINES != askedFrom_.rows || COLS != askedFrom_.cols))
+    writeTty(sizeRequest(askedFrom_.rows, askedFrom_.cols));
+  askedFrom_ = {0, 0};
   delscreen(screen_);
   screen_ = nullptr;
   std::fclose(tty_);
@@ -466,8 +496,11 @@ void TerminalHost::suspend(Machine& m) {
 
 Report TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got) {
   if (codes.empty()) return Report::ok();
-  // Ctrl-Z suspends: the keys typed before it go first, the ones after it once continued.
-  for (std::size_t i = 0; i < codes.size(); i += codes[i] == 0 ? 2 : 1) {
+  // Ctrl-Z suspends where a shell controls the program's job (the job's group is not the
+  // session's own, whose stop nobody could undo): the keys typed before it go first, the ones
+  // after it once continued. Elsewhere it is a key like any other.
+  const bool jobControl = ::getpgrp() != ::getsid(0);
+  for (std::size_t i = 0; jobControl && i < codes.size(); i += codes[i] == 0 ? 2 : 1) {
     if (codes[i] != kCtrlZ) continue;
     if (Report r = deliver(m, std::vector<int>(codes.begin(), codes.begin() + static_cast<long>(i)), got); !r.isOk())
       return r;
