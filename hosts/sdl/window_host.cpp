@@ -100,6 +100,16 @@ void watchXWindow(unsigned long id) {
   g_watchedXWindow = id;
 }
 
+// Of the X server's own events (SDL_SYSWMEVENT) only the watched window's DestroyNotify is queued:
+// every other event stays as SDL makes it, so the queue holds what it holds without them (a
+// key's text right behind the key).
+int keepOnlyDestroyNotify(void*, SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT) return 1;
+  const SDL_SysWMmsg* msg = e->syswm.msg;
+  return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+         msg->msg.x11.event.xdestroywindow.window == g_watchedXWindow.load();
+}
+
 // Waits until the X server has answered every request sent so far, so that its errors reach the
 // handler above while it is in place (SDL puts the handler it found back when its video ends).
 void syncX(Display* display) {
@@ -245,6 +255,7 @@ bool WindowHost::openWindow() {
     displayFd_ = ConnectionNumber(info.info.x11.display);
     xDisplay_ = info.info.x11.display;
     watchXWindow(info.info.x11.window);
+    SDL_SetEventFilter(keepOnlyDestroyNotify, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
   }
   SDL_StartTextInput();
