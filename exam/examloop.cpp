@@ -49,7 +49,7 @@ void RUNEXAM(ExamRun& r, int n, bool exact) {
     bool ok;
     for (;;) {
       bool aborted;
-      EDITWIN(r, r.win, 5, "Translate: ", recall, answer, aborted);
+      EDITWIN(r, r.win, 5, "Translate: ", recall, answer, aborted, kWordMax);
       recall = answer;
       if (aborted) return;
       ok = MATCHANSWER(r, answer, s.secondWords[k], exact);
@@ -96,7 +96,8 @@ void LISTVOC(ExamRun& r, int n) {
     if (i % P == 0) {
       Str answer;
       bool aborted;
-      EDITWIN(r, r.win, 5, "To continue, press \xAE\xCD\xBC", "", answer, aborted);
+      // The prompt's Enter key looks the same whatever page the words have loaded.
+      EDITWIN(r, r.win, 5, r.pc.codePage().fromPage437("To continue, press \xAE\xCD\xBC"), "", answer, aborted);
       if (aborted) return;
     }
   }

@@ -12,16 +12,23 @@ Str MATCHFOLDFN(const Str& text, const pc::CodePage& page) {
 }
 
 bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact, const pc::CodePage& page) {
-  Str a = answer, b = alternative;
-  if (!exact) {
-    auto relax = [&page](Str s) {
-      for (char& c : s)
-        if (c == '-') c = ' ';
-      return common::NOBLANKFN(MATCHFOLDFN(s, page));
-    };
-    a = relax(a), b = relax(b);
+  if (exact) return answer == alternative;
+  auto relax = [](Str s) {
+    for (char& c : s)
+      if (c == '-') c = ' ';
+    return common::NOBLANKFN(s);
+  };
+  const Str a = relax(answer), b = relax(alternative);
+  if (a.size() != b.size()) return false;
+  // Two characters match when they fold to the same small letter; a capital with two small
+  // letters (Σ: σ ς; I: i ı) matches either.
+  const auto& fold = page.foldTable();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<std::uint8_t>(a[i]), y = static_cast<std::uint8_t>(b[i]);
+    const std::uint8_t fx = fold[x], ax = page.foldAlternative(x), fy = fold[y], ay = page.foldAlternative(y);
+    if (fx != fy && fx != ay && ax != fy && ax != ay) return false;
   }
-  return a == b;
+  return true;
 }
 
 bool MATCHANSWER(common::Run& run, const Str& answer, const Str& stored, bool exact) {

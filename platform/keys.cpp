@@ -2,6 +2,7 @@
 #include "platform/keys.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/text/codepage.h"
 
@@ -63,8 +64,15 @@ int ctrlCode(char32_t ch) {
   return 0;
 }
 
+int typedCode(char32_t ch, const CodePage& page) {
+  if (ch < 32 || ch == 127) return -1;
+  if (const int own = page.fromUnicode(ch); own >= 0) return own;
+  const std::string plain = page.codesOf(ch);
+  return plain.size() == 1 ? static_cast<unsigned char>(plain[0]) : -1;
+}
+
 void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out) {
-  const int code = ch < 32 || ch == 127 ? -1 : page.fromUnicode(ch);
+  const int code = typedCode(ch, page);
   if (code < 32) {  // no form in the page, or a control code: a key without a character
     out.push_back(0);
     out.push_back(kNoScan);
@@ -85,7 +93,7 @@ void KeyQueue::character(char32_t ch, const CodePage& page) {
   if (isCombiningMark(ch) && last_) {
     // Any page's letter, not only 437's.
     const char32_t both = composeLetter(last_, ch);
-    const int code = both ? page.fromUnicode(both) : -1;
+    const int code = both ? typedCode(both, page) : -1;
     if (code >= 32) {
       codes_.back() = code;
       last_ = both;

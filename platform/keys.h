@@ -47,9 +47,15 @@ int altScanCode(char32_t ch);
 // Enter), '[' 27 (Esc), '\\' 28, ']' 29; 0 for any other key.
 int ctrlCode(char32_t ch);
 
-// A typed character as the PC's codes, appended to out: its code in the page, or 0 and kNoScan
-// (a key no prompt acts on) when the page has no such character or its code is a control code
-// (the pictures of codes 1..31: ♥ 3, ◘ 8, ♪ 13, ← 27...), and for a control character itself.
+// The code a typed character gives in the page: its own code, else the one code of the plain
+// equivalent a file's character takes (CodePage::codesOf: ș is ş, ’ is ', “ is "); -1 for a
+// control character and where neither is in the page. An equivalent of several characters (€
+// EUR, … ...) is no code: one key types one character.
+int typedCode(char32_t ch, const CodePage& page);
+
+// A typed character as the PC's codes, appended to out: typedCode, or 0 and kNoScan (a key no
+// prompt acts on) when it has none or its code is a control code (the pictures of codes 1..31:
+// ♥ 3, ◘ 8, ♪ 13, ← 27...).
 void characterCodes(char32_t ch, const CodePage& page, std::vector<int>& out);
 
 // The codes a host has made of what arrived (keys, typed characters and text), held until it

@@ -191,6 +191,40 @@ TEST(CodePageRules, FoldingFollowsTheCaseMapping) {
   }
 }
 
+// The capitals with a second small letter: Σ (σ and ς), I (i and ı), on every page that has both;
+// every other code's alternative is its fold.
+TEST(CodePageRules, SecondSmallLetterOfSigmaAndI) {
+  for (const CodePage* p : CodePage::pages()) {
+    SCOPED_TRACE(p->number());
+    for (int code = 0; code < 256; ++code) {
+      const auto u8 = static_cast<std::uint8_t>(code);
+      int expected = p->foldTable()[code];
+      const char32_t c = p->toUnicode(u8);
+      const int sigma = p->fromUnicode(U'\u03C2'), dotless = p->fromUnicode(U'\u0131');
+      if (c == U'\u03A3' && sigma >= 0) expected = sigma;
+      if (c == U'I' && dotless >= 0) expected = dotless;
+      EXPECT_EQ(p->foldAlternative(u8), expected) << code;
+    }
+  }
+  EXPECT_EQ(CodePage::byNumber(737)->foldAlternative(static_cast<std::uint8_t>(CodePage::byNumber(737)->fromUnicode(U'\u03A3'))),
+            CodePage::byNumber(737)->fromUnicode(U'\u03C2'));
+  EXPECT_EQ(CodePage::byNumber(857)->foldAlternative('I'), CodePage::byNumber(857)->fromUnicode(U'\u0131'));
+  EXPECT_EQ(CodePage::cp437().foldAlternative('I'), 'i');
+}
+
+// The programs' own texts (code page 437) on each page: the same characters, « as ◄ where a page
+// has no «, the box characters where every page has them.
+TEST(CodePageRules, OwnTextsLookTheSameOnEveryPage) {
+  const std::string prompt = "press \xAE\xCD\xBC \x82";  // «═╝ é
+  for (const CodePage* p : CodePage::pages()) {
+    SCOPED_TRACE(p->number());
+    const std::string shown = p->toUtf8(p->fromPage437(prompt), true);
+    const bool hasGuillemet = p->fromUnicode(U'\u00AB') >= 0;
+    EXPECT_EQ(shown, hasGuillemet ? "press \u00AB\u2550\u255D \u00E9" : "press \u25C4\u2550\u255D " +
+                                                                         std::string(p->holds(U'\u00E9') ? "\u00E9" : "?"));
+  }
+}
+
 TEST(CodePageRules, FoldingExamples) {
   const struct {
     int page;

@@ -336,6 +336,32 @@ INSTANTIATE_TEST_SUITE_P(
                  [](pc::ScriptedHost& h) { h.type("chieX").ext(key::kLeft).ext(key::kIns).type("n"); }, 17,
                  "Translate: chien"}));
 
+// Translations longer than the answer line's 46 characters, up to the longest a pair may have
+// (64): typed in full, the line scrolls, the answer is right; the row shows its last 46
+// characters with the cursor after them, or its first 46 after Home.
+TEST(Exam, ALongTranslationIsTypedInFullOnAScrollingLine) {
+  for (const int length : {47, 60, 64}) {
+    std::string word;
+    for (int i = 0; static_cast<int>(word.size()) < length; ++i) word += static_cast<char>('a' + i % 26);
+    ExamSim s({"English", "French", "long", word});
+    s.host.type(word);
+    s.at([&] {
+      EXPECT_EQ(s.m.whereX(), 58) << length;
+      EXPECT_EQ(s.w5(1), "Translate: " + word.substr(word.size() - 46)) << length;
+    });
+    s.host.ext(key::kHome);
+    s.at([&] {
+      EXPECT_EQ(s.m.whereX(), 12) << length;
+      EXPECT_EQ(s.w5(1), "Translate: " + word.substr(0, 46)) << length;
+    });
+    s.host.enter().press(key::kTab);
+    s.run({"/e"}, Exit{0});
+    EXPECT_EQ(s.right(), "Right:    100.0 %") << length;
+    EXPECT_EQ(s.bells(), 0u) << length;
+    EXPECT_EQ(s.w4(1), word.substr(0, 34) + "...") << length;  // as window 4 shortens it
+  }
+}
+
 // Keys typed while the program is busy (here during the wrong-answer sound): an answer prompt
 // empties the keyboard first, so they are lost; the finishing prompt does not, so a Tab typed
 // ahead ends the program.

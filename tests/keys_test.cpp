@@ -132,6 +132,29 @@ TEST(TypedCharacter, CodeInThePageOrAKeyWithoutACharacter) {
   }
 }
 
+// A character the page lacks is typed as the one character a file's text takes for it; an
+// equivalent of several characters is no key's.
+TEST(TypedText, PlainEquivalentOfOneCharacterInThePage) {
+  const pc::CodePage& cp852 = *pc::CodePage::byNumber(852);
+  struct Case {
+    const char* what;
+    const pc::CodePage& page;
+    std::string utf8;
+    std::vector<int> codes;
+  };
+  for (const Case& c : {Case{"s comma below is s cedilla", cp852, "\u0219", {cp852.fromUnicode(U'\u015f')}},
+                        Case{"T comma below is T cedilla", cp852, "\u021a", {cp852.fromUnicode(U'\u0162')}},
+                        Case{"s, combining comma below", cp852, "s\u0326", {cp852.fromUnicode(U'\u015f')}},
+                        Case{"right single quotation mark", pc::CodePage::cp437(), "a\u2019b", {'a', '\'', 'b'}},
+                        Case{"double quotation marks", pc::CodePage::cp437(), "\u201c\u201d", {'"', '"'}},
+                        Case{"not in 437 either way", pc::CodePage::cp437(), "\u0219", {0, kNoScan}},
+                        Case{"ellipsis, three characters", pc::CodePage::cp437(), "\u2026", {0, kNoScan}}}) {
+    std::vector<int> out;
+    pc::key::textCodes(c.utf8, c.page, out);
+    EXPECT_EQ(out, c.codes) << c.what;
+  }
+}
+
 TEST(CtrlWithAKey, ControlCodeOfTheLetterOrBracket) {
   struct Case {
     char32_t ch;

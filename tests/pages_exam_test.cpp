@@ -155,6 +155,66 @@ TEST_P(Language, ATypedAnswerInCapitalsIsRightWithTheLanguagesExchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Language, ::testing::ValuesIn(kLanguages));
 
+// Relaxed matching with capitals whose small letter the language writes in two ways: Greek's Σ
+// is σ, or ς at a word's end; Turkish's I is ı, and i in the other languages of its page. Each
+// small letter still stands for itself only.
+struct CapitalCase {
+  const char* what;
+  std::string file;  // the first pair is asked
+  std::string typed;
+  bool right;
+};
+void PrintTo(const CapitalCase& c, std::ostream* os) { *os << c.what; }
+
+class Capitals : public ::testing::TestWithParam<CapitalCase> {};
+
+TEST_P(Capitals, FoldToTheSmallLettersOfThePagesLanguages) {
+  const CapitalCase& c = GetParam();
+  PageSim s(c.file);
+  s.typeUtf8(c.typed);
+  s.host.check([&](pc::Machine&) {
+    if (c.right)
+      EXPECT_EQ(s.right(), "Right:     50.0 %");  // one of the two pairs
+    else
+      EXPECT_EQ(s.w5(2), "Wrong, try once more");
+  });
+  s.host.press(key::kCtrlC).press(key::kTab);
+  s.run({}, Exit{0});
+}
+
+const std::string kGreek = "English\nΕλληνικά\ndog\nσκύλος\nsea\nθάλασσα\n";
+const std::string kTurkish = "English\nTürkçe\ndoor\nkapı\nlight\nışık\n";
+const std::string kTurkishFirst = "Türkçe\nEnglish\nışık\nlight\nkapı\ndoor\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Capitals,
+    ::testing::Values(CapitalCase{"Greek final sigma in capitals", kGreek, "ΣΚΎΛΟΣ", true},
+                      CapitalCase{"Greek in small letters", kGreek, "σκύλος", true},
+                      CapitalCase{"Greek, a small sigma for the final one", kGreek, "σκύλοσ", false},
+                      CapitalCase{"Turkish dotless i in capitals", kTurkish, "KAPI", true},
+                      CapitalCase{"Turkish, a dotted i for the dotless one", kTurkish, "kapi", false},
+                      CapitalCase{"Turkish, a dotted capital for the dotless one", kTurkish, "KAPİ", false},
+                      CapitalCase{"English in capitals on the Turkish page", kTurkishFirst, "LIGHT", true}));
+
+// The listing's pause after fourteen pairs keeps its look on every page the words need: the
+// Enter key drawn with «, or with ◄ on a page that has no «.
+TEST(ListingPause, ThePromptKeepsItsLookOnEveryPage) {
+  for (auto [title, word, page, prompt] :
+       {std::tuple<std::string, std::string, int, std::string>{"Русский", "дом", 866, "To continue, press ◄═╝"},
+        {"Ελληνικά", "σπίτι", 737, "To continue, press ◄═╝"},
+        {"Polski", "żaba", 852, "To continue, press «═╝"},
+        {"Português", "coração", 850, "To continue, press «═╝"}}) {
+    std::string file = title + "\nEnglish\n";
+    for (int i = 1; i <= 15; ++i) file += word + std::to_string(i) + "\nw" + std::to_string(i) + "\n";
+    PageSim s(file);
+    s.host.enter().press(key::kTab);
+    s.run({"/d"}, Exit{0});
+    ASSERT_NE(s.shownPage, nullptr);
+    EXPECT_EQ(s.shownPage->number(), page);
+    EXPECT_EQ(s.w5(1), prompt) << title;
+  }
+}
+
 TEST(TypedText, ADecomposedAccentComposesAtTheAnswer) {
   // e U+0301, z U+0307 and N U+0303, as some input methods and pastes send them; the last one
   // written that way in the file as well.
@@ -167,6 +227,28 @@ TEST(TypedText, ADecomposedAccentComposesAtTheAnswer) {
     s.host.check([&](pc::Machine&) {
       EXPECT_EQ(s.w5(1), "Translate: " + answer);
       EXPECT_EQ(s.w4(1), answer + "\n");  // the stored word, composed
+      EXPECT_EQ(s.right(), "Right:    100.0 %");
+    });
+    s.host.press(key::kTab);
+    s.run({}, Exit{0});
+  }
+}
+
+TEST(TypedText, ACharacterThePageLacksTakesThePlainEquivalentTheFilesTakes) {
+  // Romanian's comma-below letters are read from the file as the cedilla letters of code page
+  // 852, the typographic apostrophe as a plain one: typed, they are the same letters.
+  for (auto [file, typed, answer] :
+       {std::tuple<std::string, std::string, std::string>{"English\nRom\u00e2n\u0103\nexit\nie\u0219ire\n",
+                                                          "ie\u0219ire", "ie\u015fire"},
+        {"English\nRom\u00e2n\u0103\ncountry\n\u021bar\u0103\n", "\u021bar\u0103", "\u0163ar\u0103"},
+        {"English\nRom\u00e2n\u0103\nCOUNTRY\n\u021aAR\u0102\n", "\u021aAR\u0102", "\u0162AR\u0102"},
+        {"English\nRom\u00e2n\u0103\nexit\nie\u0219ire\n", "ies\xCC\xA6ire", "ie\u015fire"},  // s U+0326
+        {"English\nFrench\ntoday\naujourd\u2019hui\n", "aujourd\u2019hui", "aujourd'hui"}}) {
+    PageSim s(file);
+    s.typeUtf8(typed);
+    s.host.check([&](pc::Machine&) {
+      EXPECT_EQ(s.w5(1), "Translate: " + answer);
+      EXPECT_EQ(s.w4(1), answer + "\n");
       EXPECT_EQ(s.right(), "Right:    100.0 %");
     });
     s.host.press(key::kTab);

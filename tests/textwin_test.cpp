@@ -163,6 +163,61 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlCKeepsAnswer", "", typed("abc") + std::vector<int>{3}, "", 7, 0, true}),
     [](const ::testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
 
+// A text allowed to be longer than the row (room for 7 characters, 12 allowed) scrolls sideways:
+// the row shows the part around the cursor, which stays between column 4 and 10 (11 after the
+// end).
+struct ScrollCase {
+  const char* name;
+  std::string recall;
+  std::vector<int> keys;  // before Enter
+  std::string answer;
+  int cursorX;
+  std::string row;  // columns 1..10 as shown, trailing blanks dropped
+  int beeps;
+};
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+class LongLine : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(LongLine, ScrollsSidewaysToTheCursor) {
+  const auto& c = GetParam();
+  Sim s;
+  exam::ExamRun run(s.m);
+  for (int k : c.keys + kEnterKey) k >= 0x100 ? (void)s.host.ext(k - 0x100) : (void)s.host.press(k);
+  s.m.gotoXY(1, 3);
+  std::string answer;
+  bool aborted = false;
+  EDREADLN(run, "P> ", c.recall, 10, answer, aborted, 12);
+  EXPECT_FALSE(aborted);
+  EXPECT_EQ(answer, c.answer);
+  EXPECT_EQ(s.m.whereX(), c.cursorX);
+  std::string row = s.cells(1, 11, 3);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  EXPECT_EQ(row, c.row);
+  EXPECT_EQ(s.bells(), static_cast<std::size_t>(c.beeps));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongLine,
+    ::testing::Values(
+        ScrollCase{"FitsAsOnAShortRow", "", typed("abcdefg"), "abcdefg", 11, "P> abcdefg", 0},
+        ScrollCase{"TypingPastTheRoom", "", typed("abcdefghij"), "abcdefghij", 11, "P> defghij", 0},
+        ScrollCase{"FullAtTheLongestText", "", typed("abcdefghijklm"), "abcdefghijkl", 11, "P> fghijkl", 1},
+        ScrollCase{"HomeShowsTheStart", "", typed("abcdefghij") + ext(key::kHome), "abcdefghij", 4, "P> abcdefg", 0},
+        ScrollCase{"RightScrollsToTheEnd", "", typed("abcdefghij") + ext(key::kHome) + ext(key::kRight, 12),
+                   "abcdefghij", 11, "P> defghij", 0},
+        ScrollCase{"LeftScrollsBack", "", typed("abcdefghij") + ext(key::kLeft, 8), "abcdefghij", 4, "P> cdefghi", 0},
+        ScrollCase{"InsertAtTheStart", "", typed("abcdefghij") + ext(key::kHome) + typed("X"), "Xabcdefghij", 5,
+                   "P> Xabcdef", 0},
+        ScrollCase{"BackspaceBringsTheStartBack", "", typed("abcdefghij") + std::vector<int>{8, 8, 8}, "abcdefg", 11,
+                   "P> abcdefg", 0},
+        ScrollCase{"DelAtTheStartOfALongText", "", typed("abcdefghij") + ext(key::kHome) + ext(key::kDel, 2),
+                   "cdefghij", 4, "P> cdefghi", 0},
+        ScrollCase{"UpRecallsUpToTheLongest", "hello world!!", ext(key::kUp), "hello world!", 11, "P>  world!", 0},
+        ScrollCase{"EscClearsAScrolledLine", "", typed("abcdefghij") + std::vector<int>{27} + typed("x"), "x", 5,
+                   "P> x", 0}),
+    [](const ::testing::TestParamInfo<ScrollCase>& param) { return std::string(param.param.name); });
+
 TEST(LineEditorShape, TallCursorWhileEditingAndTheEntryShapeAfter) {
   for (int entryStart : {6, 0x26}) {
     Sim s;

@@ -1,6 +1,8 @@
 // Framed text windows and the line editor of the exam screen.
 #include "textwin/textwin.h"
 
+#include <algorithm>
+
 #include "platform/keys.h"
 
 namespace textwin {
@@ -102,7 +104,7 @@ void writeGlyphs(pc::Machine& m, const Str& s) {
 }  // namespace
 
 void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str& answer,
-              bool& aborted) {
+              bool& aborted, int textMax) {
   auto& m = run.pc;
   Str recall = recallIn;
   Str T, lastEdit;
@@ -113,6 +115,9 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
     common::BEEP(run);
     m.halt(pc::kExitSoftware);
   }
+  // The room on the row; a longer text (up to textMax) scrolls sideways through it.
+  const int room = lastCol - S + 1;
+  const int maxLen = std::max(room, textMax);
   std::uint8_t entryStart, entryEnd;
   m.cursorShape(entryStart, entryEnd);
   const std::uint8_t restoreStart = entryStart & static_cast<std::uint8_t>(~0x20);
@@ -121,14 +126,24 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
   const int row = m.whereY();
   m.gotoXY(1, row);
   writeGlyphs(m, prompt);
-  int X = S;
+  // p: the cursor's index in T; off: the index of T's character shown at column S. A text that
+  // fits is shown whole (off stays 0); the cursor may stand after its end at lastCol + 1.
+  int p = 0, off = 0;
+  auto shown = [&] { return T.substr(static_cast<std::size_t>(off), static_cast<std::size_t>(room)); };
+  auto follow = [&] {  // keeps the cursor inside the shown part
+    const int len = static_cast<int>(T.size());
+    if (off > 0 && len - off < room) off = std::max(0, len - room);
+    if (p < off) off = p;
+    const int limit = p == len ? room : room - 1;
+    if (p - off > limit) off = p - limit;
+  };
   auto redraw = [&] {
     clearToPrompt(run, row, lastCol, prompt);
-    writeGlyphs(m, T);
+    writeGlyphs(m, shown());
   };
 
   for (;;) {
-    m.gotoXY(X, row);
+    m.gotoXY(S + p - off, row);
     int k = m.readKey();
     const int len = static_cast<int>(T.size());
     if (k == pc::key::kEnter) break;
@@ -140,22 +155,23 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
     if (k == pc::key::kEsc) {
       if (!lastEdit.empty()) recall = T;
       clearToPrompt(run, row, lastCol, prompt);
-      X = S;
+      p = off = 0;
       T.clear();
     } else if (k == pc::key::kBackspace) {
-      if (X > S) {
-        T.erase(static_cast<std::size_t>(X - S - 1), 1);
+      if (p > 0) {
+        T.erase(static_cast<std::size_t>(p - 1), 1);
+        --p;
+        follow();
         redraw();
-        --X;
       }
       lastEdit = T;
     } else if (k >= 32 && k <= 254) {
-      if (len > lastCol - S) {
+      if (len >= maxLen) {
         common::BEEP(run);
         continue;
       }
-      const auto at = static_cast<std::size_t>(X - S);
-      ++X;
+      const auto at = static_cast<std::size_t>(p);
+      ++p;
       if (insert)
         T.insert(at, 1, static_cast<char>(k));
       else if (at < T.size())
@@ -163,32 +179,41 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
       else
         T += static_cast<char>(k);
       lastEdit = T;
-      m.gotoXY(S, row);
-      writeGlyphs(m, T);
+      const int offBefore = off;
+      follow();
+      if (off != offBefore) {
+        redraw();
+      } else {
+        m.gotoXY(S, row);
+        writeGlyphs(m, shown());
+      }
     } else if (k == 0) {
       if (!m.keyPressed()) continue;  // a lone 0
+      const int offBefore = off;
       switch (m.readKey()) {
         case pc::key::kHome:
-          X = S;
+          p = 0;
           break;
         case pc::key::kUp:
           if (recall.empty()) {
             common::BEEP(run);
             break;
           }
-          clearToPrompt(run, row, lastCol, prompt);
-          T = recall.substr(0, static_cast<std::size_t>(lastCol - S + 1));
-          writeGlyphs(m, T);
-          X = S + static_cast<int>(T.size());
+          T = recall.substr(0, static_cast<std::size_t>(maxLen));
+          p = static_cast<int>(T.size());
+          off = 0;
+          follow();
+          redraw();
           break;
         case pc::key::kLeft:
-          if (X > S) --X;
+          if (p > 0) --p;
           break;
         case pc::key::kRight:
-          if (X < lastCol && X < S + len) ++X;
+          // A text that fits: the cursor stops at lastCol; a longer one scrolls to its end.
+          if (p < len && (S + p - off < lastCol || len > room)) ++p;
           break;
         case pc::key::kEnd:
-          X = S + len;
+          p = len;
           break;
         case pc::key::kIns:
           insert = !insert;
@@ -198,13 +223,16 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
             m.setCursorShape(restoreStart, entryEnd);
           break;
         case pc::key::kDel:
-          if (X - S < len) T.erase(static_cast<std::size_t>(X - S), 1);
+          if (p < len) T.erase(static_cast<std::size_t>(p), 1);
+          follow();
           redraw();
           lastEdit = T;
           break;
         default:
           common::BEEP(run);
       }
+      follow();
+      if (off != offBefore) redraw();
     } else {
       common::BEEP(run);
     }
@@ -214,11 +242,11 @@ void EDREADLN(Run& run, const Str& prompt, const Str& recallIn, int lastCol, Str
 }
 
 void EDITWIN(Run& run, Windows& w, int n, const Str& prompt, const Str& recall, Str& answer,
-             bool& aborted) {
+             bool& aborted, int textMax) {
   SELECTWIN(run, w, n);
   placeNewLine(run, w, n, true);
   common::FLUSHKBD(run);
-  EDREADLN(run, prompt, recall, w.width(n) - 1, answer, aborted);
+  EDREADLN(run, prompt, recall, w.width(n) - 1, answer, aborted, textMax);
 }
 
 }  // namespace textwin

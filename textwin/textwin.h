@@ -39,12 +39,15 @@ void WRITEWIN(common::Run& run, Windows& w, int n, bool scrolling, const Str& te
 
 // The line editor on the cursor's row of the current text window (see the key table in
 // textwin.cpp). On Enter: answer = the text, aborted = false. On Ctrl-C: aborted = true and
-// answer unchanged.
+// answer unchanged. The text takes as many characters as the row has room for after the prompt
+// (lastCol - prompt length), or textMax where that is more: a text longer than the room scrolls
+// sideways so that the cursor stays on the row between column S and lastCol (lastCol + 1 after
+// the end); a text that fits looks and acts as on a row without that.
 void EDREADLN(common::Run& run, const Str& prompt, const Str& recall, int lastCol, Str& answer,
-              bool& aborted);
+              bool& aborted, int textMax = 0);
 // EDREADLN on a new line of window n, after dropping type-ahead.
 void EDITWIN(common::Run& run, Windows& w, int n, const Str& prompt, const Str& recall, Str& answer,
-             bool& aborted);
+             bool& aborted, int textMax = 0);
 
 // The tall cursor of insert mode: start scan line 3.
 inline constexpr std::uint8_t kInsertCursorStart = 3;

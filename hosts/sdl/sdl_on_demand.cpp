@@ -49,6 +49,8 @@ LG_SDL_CALL(void, SDL_PumpEvents, (void), (), void())
 LG_SDL_CALL(int, SDL_PeepEvents, (SDL_Event * events, int numevents, SDL_eventaction action, Uint32 minType, Uint32 maxType),
             (events, numevents, action, minType, maxType), -1)
 LG_SDL_CALL(int, SDL_WaitEventTimeout, (SDL_Event * event, int timeout), (event, timeout), 0)
+LG_SDL_CALL(Uint8, SDL_EventState, (Uint32 type, int state), (type, state), 0)
+LG_SDL_CALL(void, SDL_SetEventFilter, (SDL_EventFilter filter, void* userdata), (filter, userdata), void())
 LG_SDL_CALL(void, SDL_StartTextInput, (void), (), void())
 LG_SDL_CALL(void, SDL_StopTextInput, (void), (), void())
 LG_SDL_CALL(void, SDL_free, (void* mem), (mem), std::free(mem))

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -59,6 +60,64 @@ bool windowManagerRuns(Display* display) {
   }
   SDL_UnloadObject(xlib);
   return runs;
+}
+
+// Another program may destroy the window (xdotool windowclose, a window manager's kill): the
+// requests SDL still makes on it then fail with BadWindow or BadDrawable (naming the window, or
+// for some extensions' requests not), which Xlib's own error handler reports by ending the process
+// with exit code 1. Xlib has one error handler per process, so the window it watches and whether
+// it has gone are kept here. A request about a window or drawable that no longer exists is no
+// reason to end: those errors are let go, and one naming the window marks it gone (the host takes
+// that as a close, as it takes the window's DestroyNotify); every other error goes to the handler
+// that was there before.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn g_previousXErrorHandler = nullptr;
+std::atomic<unsigned long> g_watchedXWindow{0};
+std::atomic<bool> g_watchedXWindowGone{false};
+
+int onXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    const unsigned long watched = g_watchedXWindow.load();
+    if (watched != 0 && error->resourceid == watched) g_watchedXWindowGone = true;
+    return 0;
+  }
+  return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
+}
+
+// Watches the window `id` from now on (installing the handler once).
+void watchXWindow(unsigned long id) {
+  static const bool installed = [] {
+    void* xlib = SDL_LoadObject("libX11.so.6");  // already loaded by SDL: stays loaded
+    if (!xlib) return false;
+    using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+    auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
+    if (!set) return false;
+    g_previousXErrorHandler = set(onXError);
+    return true;
+  }();
+  if (!installed) return;
+  g_watchedXWindowGone = false;
+  g_watchedXWindow = id;
+}
+
+// Of the X server's own events (SDL_SYSWMEVENT) only the watched window's DestroyNotify is queued:
+// every other event stays as SDL makes it, so the queue holds what it holds without them (a
+// key's text right behind the key).
+int keepOnlyDestroyNotify(void*, SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT) return 1;
+  const SDL_SysWMmsg* msg = e->syswm.msg;
+  return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+         msg->msg.x11.event.xdestroywindow.window == g_watchedXWindow.load();
+}
+
+// Waits until the X server has answered every request sent so far, so that its errors reach the
+// handler above while it is in place (SDL puts the handler it found back when its video ends).
+void syncX(Display* display) {
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return;
+  using Sync = int (*)(Display*, Bool);
+  if (auto sync = reinterpret_cast<Sync>(SDL_LoadFunction(xlib, "XSync"))) sync(display, False);
+  SDL_UnloadObject(xlib);
 }
 
 std::int64_t monotonic_us() {
@@ -191,6 +250,9 @@ bool WindowHost::openWindow() {
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     displayFd_ = ConnectionNumber(info.info.x11.display);
     xDisplay_ = info.info.x11.display;
+    watchXWindow(info.info.x11.window);
+    SDL_SetEventFilter(keepOnlyDestroyNotify, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
   }
   SDL_StartTextInput();
   picture_.forget();
@@ -202,6 +264,7 @@ void WindowHost::closeGraphics() {
   speaker_.idle();  // the machine has silenced it: the device goes
   SDL_StopTextInput();
   SDL_DestroyWindow(window_);
+  if (xDisplay_) syncX(static_cast<Display*>(xDisplay_));
   window_ = nullptr;
   displayFd_ = -1;
   xDisplay_ = nullptr;
@@ -267,7 +330,12 @@ void WindowHost::present(Machine& m) {
 }
 
 bool WindowHost::handle(Machine& m, const SDL_Event& e) {
-  if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+  // A window destroyed by another program is closed as well.
+  const bool destroyed = (e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                          e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                          e.syswm.msg->msg.x11.event.xdestroywindow.window == g_watchedXWindow.load()) ||
+                         (window_ && g_watchedXWindowGone.load());
+  if (destroyed || e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
     closing_ = true;
     return false;
   }

@@ -139,6 +139,9 @@ bool representable(char32_t u) {
   return std::wcrtomb(buf, static_cast<wchar_t>(u), &state) != static_cast<std::size_t>(-1);
 }
 
+// The code of Ctrl-Z, which the terminal's raw mode passes on as a key.
+constexpr int kCtrlZ = 26;
+
 // PC colour index -> curses colour.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -226,7 +229,33 @@ Report TerminalHost::enterFullScreen() {
   setInputModes();
   startColours();
   resetDrawing();
+  askForRoom();
   return Report::ok();
+}
+
+// A terminal smaller than 80x25 (80x24 is where most open) is asked to grow, as xterm and the
+// terminals that follow it do on the window-size request CSI 8;rows;cols t; the answer is the
+// resize signal, waited for a moment. A terminal that does not grow shows the notice instead.
+void TerminalHost::askForRoom() {
+  askedFrom_ = {0, 0};
+  if (bigEnough()) return;
+  const int rows = LINES, cols = COLS;
+  writeTty(sizeRequest(std::max(rows, kRows), std::max(cols, kCols)));
+  askedFrom_ = {rows, cols};
+  // Put back by a fatal signal as well.
+  const std::string back = sizeRequest(rows, cols);
+  std::strncat(g_restore.leave, back.c_str(), sizeof g_restore.leave - std::strlen(g_restore.leave) - 1);
+  struct pollfd p{g_resizePipe[0], POLLIN, 0};
+  if (::poll(&p, 1, kGrowWait_ms) <= 0) return;
+  char drain[64];
+  while (::read(g_resizePipe[0], drain, sizeof drain) > 0) {
+  }
+  struct winsize ws{};
+  if (::ioctl(ttyFd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+}
+
+std::string TerminalHost::sizeRequest(int rows, int cols) {
+  return "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
 }
 
 // The terminal itself (not standard input or output, which may be redirected), under curses.
@@ -334,6 +363,10 @@ void TerminalHost::leaveFullScreen() {
   writeTty(cursorRestore_);
   if (!altScreen_ && LINES > kRows)
     writeTty(tiparm(capability("cup").c_str(), kRows, 0));
+  // The size the terminal had before it was asked to grow.
+  if (askedFrom_.rows > 0 && (LINES != askedFrom_.rows || COLS != askedFrom_.cols))
+    writeTty(sizeRequest(askedFrom_.rows, askedFrom_.cols));
+  askedFrom_ = {0, 0};
   delscreen(screen_);
   screen_ = nullptr;
   std::fclose(tty_);
@@ -436,8 +469,47 @@ void TerminalHost::resized(Machine& m) {
   present(m);
 }
 
+void TerminalHost::suspend(Machine& m) {
+  // The terminal back as at the program's end, the alternate screen left.
+  speaker_.idle();
+  curs_set(1);
+  endwin();
+  if (cursorShown_ != 0) writeTty(defaultCursor_);
+  writeTty(cursorRestore_);
+  g_restore.active = 0;
+  // Stopped with the whole job, as the terminal's own Ctrl-Z does (a shell shows the job
+  // stopped); curses' own handler of the signal stays out of it.
+  struct sigaction stop{}, before{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &before);
+  ::kill(0, SIGTSTP);
+  ::sigaction(SIGTSTP, &before, nullptr);
+  // Continued: the terminal taken again (curses enters its modes and the alternate screen at
+  // the next drawing), the cursor's place on the shell's screen saved anew, everything drawn at
+  // the terminal's size now.
+  g_restore.active = 1;
+  if (!cursorRestore_.empty()) writeTty(capability("sc"));
+  cursorShown_ = -1;
+  resized(m);
+}
+
 Report TerminalHost::deliver(Machine& m, const std::vector<int>& codes, bool& got) {
   if (codes.empty()) return Report::ok();
+  // Ctrl-Z suspends where a shell controls the program's job (the job's group is not the
+  // session's own, whose stop nobody could undo): the keys typed before it go first, the ones
+  // after it once continued. Elsewhere it is a key like any other.
+  const bool jobControl = ::getpgrp() != ::getsid(0);
+  for (std::size_t i = 0; jobControl && i < codes.size(); i += codes[i] == 0 ? 2 : 1) {
+    if (codes[i] != kCtrlZ) continue;
+    if (Report r = deliver(m, std::vector<int>(codes.begin(), codes.begin() + static_cast<long>(i)), got); !r.isOk())
+      return r;
+    suspend(m);
+    bool gotAfter = false;
+    const Report r = deliver(m, std::vector<int>(codes.begin() + static_cast<long>(i) + 1, codes.end()), gotAfter);
+    got = got || gotAfter;
+    return r;
+  }
   if (!bigEnough()) {
     // The notice is up: Ctrl-C leaves the program (the screen could not be shown), any other
     // key is refused.

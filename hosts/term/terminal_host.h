@@ -9,8 +9,10 @@
 // Keys are read from the terminal directly and decoded by KeyDecoder (keymap.h). While the
 // terminal is smaller than 80x25 only a notice is shown and every key is refused with the bell:
 // nothing is typed into a screen the user cannot see, and no key is kept for later. The exam goes
-// on where it was once the terminal is big enough. When the terminal hangs up (end of input), the
-// host reports it and shows nothing more.
+// on where it was once the terminal is big enough. A smaller terminal is first asked to become
+// 80x25 (the xterm window-size request) and, if it did, asked back to its size at the end. When the terminal hangs up (end of input), the
+// host reports it and shows nothing more. Ctrl-Z suspends the program as a shell's job (the
+// terminal given back, the job stopped); continued, it takes the terminal again and redraws.
 #pragma once
 
 #include <array>
@@ -77,12 +79,20 @@ class TerminalHost : public Host {
   void setInputModes();
   void startColours();
   void resetDrawing();
+  // Asks a terminal smaller than 80x25 to become so, and takes its new size if it answers soon.
+  void askForRoom();
+  // The xterm window-size request for rows x cols.
+  static std::string sizeRequest(int rows, int cols);
   void leaveFullScreen();
   // Reads keys into the machine: waits up to timeout_ms (-1: until one arrives). `got` tells
   // whether at least one key was queued.
   Report readKeys(Machine& m, int timeout_ms, bool& got);
-  // Hands keys to the machine, or reports the person leaving at the notice.
+  // Hands keys to the machine, or reports the person leaving at the notice; Ctrl-Z among them
+  // suspends.
   Report deliver(Machine& m, const std::vector<int>& codes, bool& got);
+  // Ctrl-Z: gives the terminal back and stops the process's job (SIGTSTP); once continued,
+  // takes the terminal again and draws the whole screen.
+  void suspend(Machine& m);
   void resized(Machine& m);
   bool bigEnough() const;
   void drawCells(Machine& m);
@@ -111,6 +121,11 @@ class TerminalHost : public Host {
   std::array<short, 256> pairs_{};
   short nextPair_ = 1;
   bool colours16_ = false;
+  // The size the terminal had when it was asked to grow ({0, 0}: not asked), put back at the end.
+  struct Size {
+    int rows, cols;
+  } askedFrom_{0, 0};
+  static constexpr int kGrowWait_ms = 500;  // how long a terminal asked to grow is waited for
   audio::Speaker speaker_;
 };
 

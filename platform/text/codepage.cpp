@@ -27,6 +27,13 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& unicode,
     reverse_[reverseSize_++] = {c, static_cast<std::uint8_t>(code)};
   }
   std::sort(reverse_.begin(), reverse_.begin() + reverseSize_);
+  // The capitals with a second small letter: Greek's sigma, Turkish's I.
+  static constexpr std::pair<char32_t, char32_t> kSecondSmall[] = {{U'\u03A3', U'\u03C2'}, {U'I', U'\u0131'}};
+  foldAlt_ = fold;
+  for (const auto& [capital, small] : kSecondSmall) {
+    const int c = fromUnicode(capital), s = fromUnicode(small);
+    if (c >= 0 && s >= 0) foldAlt_[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(s);
+  }
 }
 
 const CodePage& CodePage::cp437() {
@@ -177,23 +184,42 @@ std::string CodePage::encode(std::u32string_view text) const {
   std::string out;
   out.reserve(chars.size());
   for (char32_t c : chars) {
-    if (c == 0xA0) {
-      out += ' ';
+    const std::string codes = codesOf(c);
+    out += codes.empty() ? std::string("?") : codes;
+  }
+  return out;
+}
+
+std::string CodePage::codesOf(char32_t c) const {
+  if (c == 0xA0) return " ";
+  if (const int code = fromUnicode(c); code >= 0) return std::string(1, static_cast<char>(code));
+  const std::u32string_view eq = plainEquivalent(c);
+  std::string out;
+  for (char32_t e : eq) {
+    const int code = fromUnicode(e);
+    if (code < 0) return {};
+    out += static_cast<char>(code);
+  }
+  return out;
+}
+
+std::string CodePage::fromPage437(std::string_view codes) const {
+  // Look-alikes among the pictures of codes 1..31, which are code page 437's on every page.
+  static constexpr std::pair<char32_t, char> kLookAlikes[] = {{U'\u00AB', 17}, {U'\u00BB', 16}};
+  const CodePage& cp437 = CodePage::cp437();
+  std::string out;
+  out.reserve(codes.size());
+  for (const char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 128 || this == &cp437) {
+      out += c;
       continue;
     }
-    if (const int code = fromUnicode(c); code >= 0) {
-      out += static_cast<char>(code);
-      continue;
-    }
-    const std::u32string_view eq = plainEquivalent(c);
-    const bool whole = !eq.empty() && std::all_of(eq.begin(), eq.end(), [&](char32_t e) {
-      return fromUnicode(e) >= 0;
-    });
-    if (!whole) {
-      out += '?';
-      continue;
-    }
-    for (char32_t e : eq) out += static_cast<char>(fromUnicode(e));
+    const char32_t u = cp437.toUnicode(code);
+    std::string here = codesOf(u);
+    for (const auto& [from, to] : kLookAlikes)
+      if (u == from && fromUnicode(u) < 0) here = std::string(1, to);
+    out += here.empty() ? std::string("?") : here;
   }
   return out;
 }

@@ -59,6 +59,10 @@ class CodePage {
   // Relaxed matching's case folding: each code's folded code (every capital of the page becomes
   // its small letter; nothing else changes, accents stay).
   const std::array<std::uint8_t, 256>& foldTable() const { return *fold_; }
+  // The second small letter a capital of the page folds to where the languages that use the page
+  // write it with two (Σ is σ, and ς at a word's end; I is i, and ı in Turkish): its code, or the
+  // code's foldTable() entry for every other code. Relaxed matching takes a capital as either.
+  std::uint8_t foldAlternative(std::uint8_t code) const { return foldAlt_[code]; }
   // The sort key of each code: words sort by their codes' keys, compared as unsigned bytes from
   // the left, a prefix first. Letters follow the alphabets of the page's languages, capitals with
   // their small letters; digits and punctuation come before them.
@@ -68,10 +72,21 @@ class CodePage {
   // its plain equivalent (plainEquivalent).
   bool holds(char32_t cp) const;
 
-  // Unicode text as codes: a letter followed by combining accents is the composed letter; a
-  // character the page has is its code; U+00A0 is a blank; a character it lacks takes its plain
-  // equivalent where the page has every character of that; anything else is '?'.
+  // Unicode text as codes: a letter followed by combining accents is the composed letter; each
+  // character is what codesOf makes of it; anything else is '?'.
   std::string encode(std::u32string_view text) const;
+
+  // A program's own text, written in code page 437's codes, in this page's codes, so that it looks
+  // the same on every page: each character at its code here; where the page lacks it, a picture
+  // of the codes every page shares that looks alike (« as ◄, » as ►), or its plain equivalent;
+  // else '?'.
+  std::string fromPage437(std::string_view codes) const;
+
+  // One character as codes, the same for a file's text and a typed character: a character the
+  // page has is its code; U+00A0 is a blank; a character it lacks takes its plain equivalent
+  // where the page has every character of that (ș is ş, ’ is ', … is ...). An empty string
+  // when the page can write none of these.
+  std::string codesOf(char32_t c) const;
 
   CodePage(int number, const std::array<char32_t, 256>& unicode,
            const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16,
@@ -85,6 +100,7 @@ class CodePage {
   const std::array<Glyph8x16, 256>* font8x16_;
   const std::array<std::uint8_t, 256>* fold_;
   const std::array<std::uint8_t, 256>* sortKey_;
+  std::array<std::uint8_t, 256> foldAlt_{};
   // (Unicode character, code) for codes 1..31 and 127..255, sorted by character; a character that
   // is both a control code's picture and one of codes 128..255 is found at the latter, and codes
   // the page leaves undefined are left out. The first reverseSize_ entries are used.

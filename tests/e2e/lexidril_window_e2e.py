@@ -168,6 +168,17 @@ def close_during_exam(env, work):
     check(err == b"", "closing the window during the exam: nothing of its screen on standard error (%r)" % err[:200])
 
 
+def destroyed_during_exam(env, work):
+    """Another program destroys the window (xdotool windowclose) during the exam: a close, exit
+    code 0 and no X error on standard error."""
+    p, win = start(env, work, ["sample.voc"])
+    subprocess.run(["xdotool", "windowclose", win], env=env, capture_output=True, timeout=20)
+    rc = ended(p, timeout=10)
+    err = p.stderr.read().decode(errors="replace") if rc is not None else ""
+    check(rc == 0 and "X Error" not in err, "a window destroyed by another program during the exam: exit code 0 "
+                                             "(%r), no X error (%r)" % (rc, err.strip()[-300:]))
+
+
 def text_left(args, status, what):
     """The program ends without its exam screen: its text in the window until a key, then the
     exit code."""
@@ -320,6 +331,7 @@ def drop_during_exam(env, work):
 
 
 CASES = {"exam": on_display(exam), "greek_exam": on_display(greek_exam), "close_during_exam": on_display(close_during_exam),
+         "destroyed_during_exam": on_display(destroyed_during_exam),
          "help": on_display(text_left([], 0, "no file: the help")),
          "missing_file": on_display(text_left(["nothere"], 66, "a missing file")),
          "usage": on_display(text_left(["sample.voc", "/x"], 64, "an invalid switch")),

@@ -132,7 +132,53 @@ def made_smaller_during_an_exam():
             run.close()
 
 
-CASES = {"started_in_80x24": started_in_80x24, "made_smaller_during_an_exam": made_smaller_during_an_exam}
+GROW = b"\x1b[8;25;80t"  # the xterm window-size request: 25 rows, 80 columns
+SHRINK_BACK = b"\x1b[8;24;80t"
+
+
+def asked_to_grow_and_refused():
+    """80x24: the terminal is asked to become 80x25 before anything is shown; one that does not
+    (as here) gets the notice, and is asked for nothing more."""
+    with tempfile.TemporaryDirectory(prefix="lgnotice-") as work:
+        run = Run(24, work)
+        try:
+            shown = run.until(lambda: NOTICE in run.rows()[0])
+            at = run.raw.find(GROW)
+            check(shown and 0 <= at < run.raw.find(b"Please make"),
+                  "80x24: the resize request to 80x25, then the notice (%r)" % run.raw[:120])
+            leave_by_ctrl_c(run, "refused to grow")
+            check(SHRINK_BACK not in run.raw, "a terminal that did not grow is not asked to shrink")
+        finally:
+            run.close()
+
+
+def asked_to_grow_and_grown():
+    """80x24: a terminal that honours the request (the test resizes it as xterm would) shows the
+    exam; at the end it is asked back to 80x24."""
+    with tempfile.TemporaryDirectory(prefix="lgnotice-") as work:
+        run = Run(24, work)
+        try:
+            asked = run.until(lambda: GROW in run.raw)
+            run.resize(25)
+            exam = run.until(lambda: any("Translate:" in r for r in run.rows()) and "Total words:" in run.rows()[21])
+            check(asked and exam, "80x24 grown on request: the exam screen", run.rows())
+            os.write(run.master, b"\x03")
+            run.until(lambda: any("Finished" in r for r in run.rows()))
+            mark = len(run.raw)
+            os.write(run.master, b"\t")
+            try:
+                rc = run.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                rc = "still running"
+            run.read(0.05)  # the program has ended: what it wrote is all there
+            check(rc == 0 and SHRINK_BACK in run.raw[mark:],
+                  "at the end: exit code 0 (%r), the terminal asked back to 80x24 (%r)" % (rc, run.raw[mark:][-120:]))
+        finally:
+            run.close()
+
+
+CASES = {"started_in_80x24": started_in_80x24, "made_smaller_during_an_exam": made_smaller_during_an_exam,
+         "asked_to_grow_and_refused": asked_to_grow_and_refused, "asked_to_grow_and_grown": asked_to_grow_and_grown}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)

@@ -536,6 +536,43 @@ def tmux_signals(work):
     tmux("kill-server")
 
 
+def tmux_suspend(work):
+    """Ctrl-Z suspends the exam as a shell's job: the terminal given back with its modes, the job
+    stopped; fg takes it up again with the exam screen redrawn, and what is typed then is the
+    answer, whole."""
+    if not tmux_session(work):
+        return
+    tmux("send-keys", "-t", "e2e", "clear; %s %s" % (BIN, os.path.basename(VOC)), "Enter")
+    lines = wait_for(lambda l: any("Translate:" in x for x in l))
+    check(any("Translate:" in x for x in lines), "exam screen up in tmux", lines)
+    tmux("send-keys", "-t", "e2e", "C-z")
+    lines = wait_for(lambda l: any("Stopped" in x for x in l) and l[-1].startswith("$"))
+    check(any("Stopped" in x for x in lines) and lines[-1].startswith("$"),
+          "Ctrl-Z stops the job and the shell takes the terminal", lines)
+    check(not any("Translate:" in x for x in lines), "the alternate screen was left", lines)
+    tmux("send-keys", "-t", "e2e", "stty -a | tr ' ' '\\n' | grep -x -E -- '-?(icanon|echo)'", "Enter")
+    lines = wait_for(lambda l: any(x in ("echo", "-echo") for x in l))
+    check({"icanon", "echo"} <= set(lines), "the terminal's modes given back while stopped", lines)
+    tmux("send-keys", "-t", "e2e", "fg", "Enter")
+    lines = wait_for(lambda l: len(l) >= 24 and l[2].startswith("╔") and "Total words:" in l[21]
+                     and any("Translate:" in x for x in l))
+    check(len(lines) >= 24 and lines[2].startswith("╔") and "Total words:   41" in lines[21],
+          "fg: the exam screen drawn again", lines)
+    tmux("send-keys", "-t", "e2e", "-l", "école")
+    tmux("send-keys", "-t", "e2e", "Enter")
+    lines = wait_for(lambda l: any("Right:      2.4 %" in x for x in l))
+    check(any("Right:      2.4 %" in x for x in lines) and any("║Translate: école " in x for x in lines),
+          "the answer typed after fg is taken as typed", lines)
+    tmux("send-keys", "-t", "e2e", "C-c")
+    wait_for(lambda l: any("Finished" in x for x in l))
+    tmux("send-keys", "-t", "e2e", "Tab")
+    wait_for(lambda l: l[-1].startswith("$") and not any("Translate:" in x for x in l))
+    tmux("send-keys", "-t", "e2e", "echo rc=$?", "Enter")
+    lines = wait_for(lambda l: any(x == "rc=0" for x in l))
+    check(any(x == "rc=0" for x in lines), "exit code 0 after the suspension", lines)
+    tmux("kill-server")
+
+
 def exam_in_its_page(work, name, lines, shown_title, answers):
     """Runs the exam on lines (the foreign language first, written in UTF-8) with the languages exchanged, so the
     English words are asked and the foreign ones typed. answers: (typed, stored) in order."""
@@ -610,7 +647,7 @@ def in_folder(part):
 
 CASES = {part.__name__: in_folder(part) for part in (
     exam_screen, keys, quiet_keys, quiet_after_sound, small_terminal, latin1_locale, terminals, hangup, stalled,
-    tmux_restore, tmux_signals, russian, polish, card_package)}
+    tmux_restore, tmux_signals, tmux_suspend, russian, polish, card_package)}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)

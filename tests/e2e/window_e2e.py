@@ -411,7 +411,23 @@ def play(env, work):
           % (rc, time.monotonic() - t0, err.strip()[:200], refused))
 
 
+def destroyed(env, work):
+    """Another program destroys the window (xdotool windowclose) at the answer prompt: that is a
+    close, exit code 0 and nothing on standard error."""
+    game, win, _, _, _ = start_game(env, work)
+    xdotool(env, "windowclose", win)
+    try:
+        rc = game.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        rc = None
+    err = game.stderr.read().decode(errors="replace")
+    check(rc == 0 and not err, "a window destroyed by another program ends the game with exit code 0 (%r), "
+                               "nothing on standard error (%r)" % (rc, err.strip()[:200]))
+
+
 CASES = {"no_display": no_display, "first_prompt": on_display(first_prompt), "play": on_display(play),
+         "destroyed_by_another_program": on_display(destroyed),
          "leaving_under_load": on_display(leaving_runs),
          "closing_at_random_moments": on_display(random_moments),
          "busy_display": on_display(busy_display),
