@@ -170,13 +170,13 @@ def close_during_exam(env, work):
 
 def destroyed_during_exam(env, work):
     """Another program destroys the window (xdotool windowclose) during the exam: a close, exit
-    code 0 and no X error on standard error."""
+    code 0 and nothing on standard error."""
     p, win = start(env, work, ["sample.voc"])
     subprocess.run(["xdotool", "windowclose", win], env=env, capture_output=True, timeout=20)
     rc = ended(p, timeout=10)
     err = p.stderr.read().decode(errors="replace") if rc is not None else ""
-    check(rc == 0 and "X Error" not in err, "a window destroyed by another program during the exam: exit code 0 "
-                                             "(%r), no X error (%r)" % (rc, err.strip()[-300:]))
+    check(rc == 0 and err == "", "a window destroyed by another program during the exam: exit code 0 "
+                                 "(%r), nothing on standard error (%r)" % (rc, err.strip()[-300:]))
 
 
 def text_left(args, status, what):
