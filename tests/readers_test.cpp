@@ -80,6 +80,16 @@ std::string escape(const std::string& s) {
   return out;
 }
 
+// The database's bytes, as a collection file holds them; the database is closed.
+std::string serialized(sqlite3* db) {
+  sqlite3_int64 size = 0;
+  unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
+  std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+  sqlite3_free(data);
+  sqlite3_close(db);
+  return out;
+}
+
 // A collection as the card program's database file holds it: the older schema keeps the note
 // types as JSON in col.models, the newer one in tables with protobuf configurations.
 std::string collection(bool newSchema, const std::vector<NoteTypeDef>& types, const std::vector<NoteDef>& notes,
@@ -142,12 +152,7 @@ std::string collection(bool newSchema, const std::vector<NoteTypeDef>& types, co
     sqlite3_step(st);
     sqlite3_finalize(st);
   }
-  sqlite3_int64 size = 0;
-  unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
-  std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
-  sqlite3_free(data);
-  sqlite3_close(db);
-  return out;
+  return serialized(db);
 }
 
 // A database made by an SQL script of the test's own (for collections no real program writes).
@@ -155,12 +160,7 @@ std::string rawCollection(const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   exec(db, sql);
-  sqlite3_int64 size = 0;
-  unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
-  std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
-  sqlite3_free(data);
-  sqlite3_close(db);
-  return out;
+  return serialized(db);
 }
 
 const char* const kBasicModels =

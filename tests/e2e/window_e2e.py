@@ -400,15 +400,21 @@ def play(env, work):
     check(screen_shows(env, win, lambda shot: not region_has(shot, END_PROMPT, WHITE), 10), "F3 starts a new game")
     t0 = time.monotonic()
     refused = close_window(display, win)
+    rc, err = ended(game)
+    check(rc == 0 and not err and not refused,
+          "closing the window ends the program with exit code 0 (%r) in %.2f s %s%s"
+          % (rc, time.monotonic() - t0, err.strip()[:200], refused))
+
+
+def ended(game):
+    """The game's exit status once it has ended within 10 s (else None, the game killed), and what
+    it wrote on standard error."""
     try:
         rc = game.wait(timeout=10)
     except subprocess.TimeoutExpired:
         game.kill()
         rc = None
-    err = game.stderr.read().decode(errors="replace")
-    check(rc == 0 and not err and not refused,
-          "closing the window ends the program with exit code 0 (%r) in %.2f s %s%s"
-          % (rc, time.monotonic() - t0, err.strip()[:200], refused))
+    return rc, game.stderr.read().decode(errors="replace")
 
 
 def destroyed(env, work):
@@ -416,12 +422,7 @@ def destroyed(env, work):
     close, exit code 0 and nothing on standard error."""
     game, win, _, _, _ = start_game(env, work)
     xdotool(env, "windowclose", win)
-    try:
-        rc = game.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        game.kill()
-        rc = None
-    err = game.stderr.read().decode(errors="replace")
+    rc, err = ended(game)
     check(rc == 0 and not err, "a window destroyed by another program ends the game with exit code 0 (%r), "
                                "nothing on standard error (%r)" % (rc, err.strip()[:200]))
 
