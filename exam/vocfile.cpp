@@ -58,6 +58,7 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   const std::string base = host.substr(slash == std::string::npos ? 0 : slash + 1);
   if (!base.empty() && base.find('.') == std::string::npos) host += ".voc";
   const pc::OpenStatus st = file.open(disk, cwd, host);
+  r.vocPath = st.fullName;
   name = pc::CodePage::cp437().fromSystem(st.fullName);
   const Str dir = pc::CodePage::cp437().fromSystem(st.dirName);
   switch (st.kind) {
