@@ -65,7 +65,7 @@ check "named from the CMake project's version" \
   test "$(basename "$deb")" = "${PKG}_$(sed -n 's/^project(lexiglyph VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-1_$(dpkg --print-architecture).deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "     Depends: $depends"
-for dep in libc6 libncursesw6 libsdl2-2.0-0; do
+for dep in libc6 libncursesw6 libsdl2-2.0-0 libsqlite3-0; do
   check "depends on $dep, once" test "$(tr ',|' '\n\n' <<<"$depends" | grep -c -E "^ *$dep( |$)")" -eq 1
 done
 lintian --info --pedantic --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' \
