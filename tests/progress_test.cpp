@@ -3,7 +3,9 @@
 // cannot create or write, two writers at once, and outside text that is only ever data.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -200,6 +202,37 @@ TEST(ProgressStore, AReadOnlyFolder) {
   EXPECT_FALSE(ro.store);
   EXPECT_EQ(ro.setAside, "");
   ::chmod((tmp.path / "ro/lexidril").c_str(), 0755);
+}
+
+// A run killed between two answers: the answers it gave are in the store, which opens as usual.
+TEST(ProgressStore, KilledBetweenTwoAnswers) {
+  lgtest::TempDir home;
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    exam::StoreOpening o = exam::openProgressStore(home.path.string());
+    std::string why;
+    const bool ok = o.store && o.store->save("/v/a.voc", {"dog", "chien"}, {2, 10}, why);
+    const char said = ok ? 'y' : 'n';
+    if (::write(pipeFds[1], &said, 1) != 1) ::_exit(2);
+    for (;;) ::pause();  // the next answer never comes
+  }
+  ::close(pipeFds[1]);
+  char said = 0;
+  ASSERT_EQ(::read(pipeFds[0], &said, 1), 1);  // the first answer is stored
+  ::close(pipeFds[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(said, 'y');
+  exam::StoreOpening o = exam::openProgressStore(home.path.string());
+  ASSERT_TRUE(o.store) << o.message;
+  const std::map<exam::PairKey, Progress> expect = {{{"dog", "chien"}, {2, 10}}};
+  EXPECT_EQ(loaded(*o.store, "/v/a.voc"), expect);
 }
 
 // Two runs on one store write at once: every answer of both is stored (each waits for the
