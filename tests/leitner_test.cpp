@@ -1,10 +1,14 @@
 // The Leitner rule as a table: each answer from each box, the waits, due dates counted over month
-// and year ends (leap years included), and the calendar's day numbers both ways.
+// and year ends (leap years included), the calendar's day numbers both ways, and today as the
+// local date of the user's time zone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "exam/leitner.h"
+#include "platform/testing/scripted_host.h"
 
 namespace {
 
@@ -103,6 +107,36 @@ TEST(Calendar, DayNumbersRoundTripOverFourCenturies) {
     ASSERT_EQ(dateOf(n), expect) << n;
     ASSERT_EQ(dayNumber(expect), n);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Today is the local date: at one instant, a zone 14 hours ahead of UTC and one 12 hours behind
+// it are on different days (26 hours apart: one or two days). The rule only ever sees these dates.
+TEST(LocalDate, FollowsTheTimeZone) {
+  pc::ScriptedHost host;
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  auto dayIn = [&](const char* zone) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    const pc::CivilDate d = host.pc::Host::localDate();  // the real hosts' clock, not the script's
+    return dayNumber({d.year, d.month, d.day});
+  };
+  const Day ahead = dayIn("UTC-14"), behind = dayIn("UTC+12");
+  if (saved) ::setenv("TZ", before.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_GE(ahead - behind, 1);
+  EXPECT_LE(ahead - behind, 2);
+  // A pair answered right in box 1 the day before in the zone behind is due there today, and
+  // has been due for a day or two in the zone ahead.
+  const Progress p = afterAnswer({1, 0}, Answer::kRightSecond, behind - 1);
+  EXPECT_TRUE(isDue(p, behind));
+  EXPECT_TRUE(isDue(p, ahead));
+  EXPECT_FALSE(isDue(p, behind - 1));
 }
 
 }  // namespace
