@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text/codepage.h"
@@ -37,6 +38,9 @@ struct WORDSTORE {
   std::vector<Str> firstWords, secondWords, spareWords;
   std::vector<bool> askable;
   int n = 0;
+  // With --learn, the pairs of the file after the first kMaxPairs (whole words, a last lone word
+  // with an empty second): they keep their progress and may be due.
+  std::vector<std::pair<Str, Str>> morePairs;
 };
 
 extern const common::ProgramIdentity kExamIdentity;

@@ -57,6 +57,14 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
     index_.emplace(key, entries_.size());
     entries_.push_back({std::move(key), s.firstWords[k], s.secondWords[k], {}});
   }
+  for (const auto& [first, second] : s.morePairs) {
+    const auto fits = [](const Str& w) { return !w.empty() && static_cast<int>(w.size()) <= kWordMax; };
+    if (!fits(first) || !fits(second)) continue;
+    PairKey key{page.toUtf8(first), page.toUtf8(second)};
+    if (index_.count(key)) continue;
+    index_.emplace(key, entries_.size());
+    entries_.push_back({std::move(key), first, second, {}});
+  }
   StoreOpening opened = openProgressStore(r.pc.dataHome);
   if (!opened.message.empty()) say(opened.message);
   store_ = std::move(opened.store);

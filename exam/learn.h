@@ -18,7 +18,8 @@ namespace exam {
 class Learning {
  public:
   // Opens the store in the machine's data folder (what went wrong, if anything, is written to
-  // window 5), reads the progress of the askable pairs 1..n of the word store, and puts the pairs
+  // window 5), reads the progress of the askable pairs 1..n of the word store and of the pairs
+  // past them (WORDSTORE::morePairs, words of at most 64 characters), and puts the pairs
   // due today in their place as pairs 1..due(): the longest overdue first, then the new ones, in
   // the file's order among equals, at most kMaxPairs. Today is the machine's local date.
   Learning(ExamRun& r, int n);

@@ -110,7 +110,7 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
   // that page. A file in the PC's own code page is its codes already, and code page 437.
   std::vector<std::u32string> words;
   int L = -1, n = 0;
-  while (!file.atEnd() && n < kMaxPairs + 1) {
+  while (!file.atEnd() && (n < kMaxPairs + 1 || r.opts.learn)) {
     std::u32string line = file.readUnicodeLine();
     if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
     ++L;
@@ -144,10 +144,16 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
       line = page->encode(words[i]);
     }
     line = RTRIMFN(LTRIMFN(line));
+    if (at > kMaxPairs && r.opts.learn) {  // past the store: kept for the progress of --learn
+      if (i % 2 == 0) s.morePairs.emplace_back(line, Str());
+      else s.morePairs.back().second = line;
+      continue;
+    }
     if (static_cast<int>(line.size()) > kWordMax) s.askable[at] = false;
     (i % 2 ? s.secondWords : s.firstWords)[at] = line.substr(0, kWordMax);
   }
   if (L >= 0 && L % 2 == 0) --n;
+  n = std::min(n, kMaxPairs);
   if (n < 1) fileStop(r, pc::kExitDataError, "File " + name + " (nearly) empty");
   s.n = n;
   // From here on the screen, the keys and the matching use the vocabulary's page.

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "exam/exam.h"
+#include "exam/leitner.h"
 #include "exam/progress.h"
 #include "harness.h"
 
@@ -192,6 +195,50 @@ TEST(Learn, WithoutAStoreTheExamGoesOn) {
   none.at([&] { EXPECT_EQ(none.text(2, 22, 58, 22), "Progress not kept: no home folder\n"); });
   none.host.press(key::kCtrlC);
   none.run();
+}
+
+}  // namespace
+
+namespace {
+
+// Past the first 1000 pairs of a file: the pairs after them keep their progress too, and are
+// asked when they are due (here, with the first 1000 answered right the day before, they alone).
+TEST(Learn, PairsPastTheFirstThousand) {
+  Learner l;
+  l.vocs.write("v.voc", lgtest::vocText(lgtest::numberedPairs(1005)));
+  {  // the first 1000 answered right on the 13th (box 2), in one transaction of another program
+    ASSERT_TRUE(exam::openProgressStore(l.home.path.string()).store);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(exam::progressFile(l.home.path.string()).c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?1, ?2, ?3, 2, ?4)", -1, &st, nullptr);
+    const std::string voc = fs::canonical(l.voc()).string();
+    for (int i = 1; i <= 1000; ++i) {
+      const std::string w = "w" + std::to_string(i), t = "t" + std::to_string(i);
+      sqlite3_bind_text(st, 1, voc.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, w.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, t.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 4, exam::leitner::dayNumber({2026, 3, 13}));
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  LearnSim s(l, {2026, 3, 14});
+  s.at([&] {
+    EXPECT_EQ(s.total(), "Total words:    5\n");
+    EXPECT_EQ(s.asked(1), "w1001\n");
+  });
+  s.answer("t1001");
+  s.host.press(key::kCtrlC);
+  s.at([&] {
+    EXPECT_EQ(s.text(2, 8, 39, 8), bar("new", 1, 4));
+    EXPECT_EQ(s.text(2, 10, 39, 10), bar("box 2", 24, 1001));
+  });
+  s.run();
 }
 
 }  // namespace
