@@ -1,6 +1,9 @@
 // Google Benchmark: the loader (1000 pairs, and a 1 GB file whose reading stops after pair
-// 1001), the sort of 1000 pairs already in order, and answer matching.
+// 1001; the same pairs as a card package of 1000 notes and as a CSV file of 5000 rows), the sort
+// of 1000 pairs already in order, and answer matching.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <zip.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,6 +100,86 @@ void BM_Load1GBFile(benchmark::State& state) {
   loadFile(state, dir, "huge");
 }
 BENCHMARK(BM_Load1GBFile)->Unit(benchmark::kMicrosecond);
+
+// A card package of n notes with the pairs of pairsText (the older schema, one Basic note type).
+std::string packageBytes(int n) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db,
+               "CREATE TABLE col (id integer primary key, ver integer, models text);"
+               "INSERT INTO col VALUES (1, 11, '{\"1\":{\"name\":\"Basic\",\"type\":0,\"flds\":["
+               "{\"name\":\"English\",\"ord\":0},{\"name\":\"French\",\"ord\":1}],\"tmpls\":[{\"ord\":0,"
+               "\"qfmt\":\"{{English}}\",\"afmt\":\"{{FrontSide}}<hr id=answer>{{French}}\"}]}}');"
+               "CREATE TABLE notes (id integer primary key, guid text, mid integer, mod integer, usn integer, "
+               "tags text, flds text, sfld integer, csum integer, flags integer, data text);",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO notes VALUES (?1, 'g', 1, 0, 0, '', ?2, 0, 0, 0, '')", -1, &st, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < n; ++i) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "word number %04d\x1ftranslation %04d, autre %04d", i, i, i);
+    sqlite3_bind_int(st, 1, i + 1);
+    sqlite3_bind_text(st, 2, buf, -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(st);
+  sqlite3_int64 size = 0;
+  unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
+  const std::string collection(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+  sqlite3_free(data);
+  sqlite3_close(db);
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &err);
+  zip_source_keep(mem);
+  zip_t* z = zip_open_from_source(mem, ZIP_TRUNCATE, &err);
+  zip_file_add(z, "collection.anki2", zip_source_buffer(z, collection.data(), collection.size(), 0), 0);
+  zip_close(z);
+  zip_source_open(mem);
+  zip_source_seek(mem, 0, SEEK_END);
+  std::string out(static_cast<std::size_t>(zip_source_tell(mem)), '\0');
+  zip_source_seek(mem, 0, SEEK_SET);
+  zip_source_read(mem, out.data(), out.size());
+  zip_source_close(mem);
+  zip_source_free(mem);
+  return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// The same 1000 pairs as BM_Load1000Pairs, from a card package.
+void BM_Load1000NotePackage(benchmark::State& state) {
+  static const std::string dir = makeDir();
+  static const bool written = (writeFile(dir + "/deck.apkg", packageBytes(1000)), true);
+  (void)written;
+  loadFile(state, dir, "deck.apkg");
+}
+BENCHMARK(BM_Load1000NotePackage)->Unit(benchmark::kMicrosecond);
+
+// A spreadsheet's 5000 rows of the same kind (the first 1000 are kept).
+void BM_Load5000RowCsv(benchmark::State& state) {
+  static const std::string dir = makeDir();
+  static const bool written = [] {
+    std::string t;
+    for (int i = 0; i < 5000; ++i) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "word number %04d,\"translation %04d, autre %04d\"\r\n", i, i, i);
+      t += buf;
+    }
+    writeFile(dir + "/rows.csv", t);
+    return true;
+  }();
+  (void)written;
+  loadFile(state, dir, "rows.csv");
+}
+BENCHMARK(BM_Load5000RowCsv)->Unit(benchmark::kMicrosecond);
 
 void BM_SortPairs1000Sorted(benchmark::State& state) {
   pc::ScriptedHost host;

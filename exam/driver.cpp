@@ -198,6 +198,9 @@ int runLexidril(pc::Machine& m) {
     WAITTAB(r);
     r.pc.setWindow(1, 1, pc::kCols, pc::kRows);
     RESTSCRN(r, *r.SAVEDSCRN);
+    if (r.clozeSkipped > 0)
+      r.pc.writeLn(std::to_string(r.clozeSkipped) + (r.clozeSkipped == 1 ? " cloze note" : " cloze notes") +
+                   " of the file passed over (a cloze has no word and translation)");
     return 0;
   });
 }

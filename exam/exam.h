@@ -54,6 +54,7 @@ struct ExamRun : common::Run {
   EXAMOPTS opts;
   WORDSTORE store;
   textwin::Windows win;
+  int clozeSkipped = 0;  // cloze notes of a card file that the store does not hold
   // The vocabulary's full name as the system resolved it (its bytes), once it is open.
   std::string vocPath;
   // Called with each pair's first answer in the exam (not in the rounds of missed pairs), the

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "exam/exam.h"
+#include "exam/readers/readers.h"
 #include "platform/text/codepage.h"
+#include "platform/text/textdecode.h"
 #include "common/textutil.h"
 
 namespace exam {
@@ -110,15 +112,42 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
   // that page. A file in the PC's own code page is its codes already, and code page 437.
   std::vector<std::u32string> words;
   int L = -1, n = 0;
-  while (!file.atEnd() && (n < kMaxPairs + 1 || r.opts.learn)) {
-    std::u32string line = file.readUnicodeLine();
-    if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
-    ++L;
+  bool codes = false;
+  // Other programs' files (delimited text, KVTML, card packages) give the same lines through
+  // their readers; anything else is read as a vocabulary file.
+  const readers::Format format = readers::detect(file.head(readers::kDetectBytes), name);
+  if (format != readers::Format::kVocabulary) {
+    std::vector<std::uint8_t> bytes;
+    const bool whole = file.readAll(bytes, readers::kMaxFileBytes);
+    file.close();
+    if (!whole) fileStop(r, pc::kExitDataError, "File " + name + " is too large or cannot be read");
+    readers::Words read = readers::read(format, bytes, name);
+    bytes = {};
+    if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
+    r.clozeSkipped = read.clozeSkipped;
+    // As many lines as the loop below would take of a vocabulary file: up to the first word of
+    // pair 1001 (all of them with --learn).
+    words = std::move(read.lines);
+    if (!r.opts.learn) words.resize(std::min<std::size_t>(words.size(), 2 * (kMaxPairs + 1) + 1));
+    for (auto& line : words)
+      if (line.size() > kShortMax) line.resize(kShortMax);
+    L = static_cast<int>(words.size()) - 1;
     n = L / 2;
-    words.push_back(std::move(line));
+  } else {
+    while (!file.atEnd() && (n < kMaxPairs + 1 || r.opts.learn)) {
+      std::u32string line = file.readUnicodeLine();
+      if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
+      ++L;
+      n = L / 2;
+      words.push_back(std::move(line));
+    }
+    file.close();
+    codes = file.encoding() == pc::TextEncoding::kSingleByte;
+    // Text in an 8-bit set is read in the set its letters make most sense in; where that is a
+    // guess, the person is told which.
+    if ((codes || file.encoding() == pc::TextEncoding::kEightBit) && !file.eightBit().sure)
+      r.pc.note(name + ": read as " + pc::eightBitSetName(file.eightBit().set) + " (a guess)\n");
   }
-  file.close();
-  const bool codes = file.encoding() == pc::TextEncoding::kSingleByte;
   const pc::CodePage* page = &pc::CodePage::cp437();
   if (!codes) {
     // Each character once; ASCII is on every page.
@@ -131,6 +160,15 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
           chars += c;
         }
     page = &pc::choosePage(chars);
+    // No page holds every script of a vocabulary that mixes them (Polish with Russian): the one
+    // that holds the most is taken, and the person is told how many characters it cannot show.
+    std::size_t unshown = 0;
+    for (const auto& w : words)
+      for (char32_t c : w)
+        if (c >= 128 && page->encode(std::u32string_view(&c, 1)) == "?") ++unshown;
+    if (unshown > 0)
+      r.pc.note(name + ": " + std::to_string(unshown) + (unshown == 1 ? " character" : " characters") +
+                " cannot be shown in code page " + std::to_string(page->number()) + " (shown as ?)\n");
   }
   auto& s = r.store;
   for (std::size_t i = 0; i < words.size(); ++i) {

@@ -302,6 +302,11 @@ void Machine::write(std::string_view text) {
   emit(text);
 }
 
+void Machine::note(std::string_view text) {
+  consoleLog_.append(text);
+  toHost(Stream::kConsole, text);
+}
+
 void Machine::writeLn(std::string_view text) {
   write(text);
   if (!dosStdio_) {

@@ -150,6 +150,10 @@ class Machine {
   // its bells.
   void write(std::string_view codes);
   void writeLn(std::string_view codes = {});
+  // A note for the person about the run (codes of the code page, '\n' ended), shown at once as
+  // console lines, outside any screen and not held back: on a terminal it stands on standard
+  // error above the screen that opens afterwards.
+  void note(std::string_view codes);
   // Places one character at the cursor as a glyph (no control code is acted on).
   void putGlyph(std::uint8_t ch);
   // Reopens console I/O on the operating system's standard handles; not undone.

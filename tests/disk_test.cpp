@@ -189,3 +189,41 @@ TEST(MemoryDisk, WhatItsTreeCanHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes a reader of another format asks for: looking ahead changes no line read after it,
+// whatever part of the file was looked at; the whole file up to a limit, and no more.
+TEST(TextFileBytes, HeadLeavesTheLinesAndReadAllKeepsToItsLimit) {
+  auto disk = std::make_shared<pc::MemoryDisk>("/home/user");
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  disk->addFile("t.txt", text);
+  const auto lines = [&](std::size_t ahead) {
+    pc::TextFile f(255, true);
+    EXPECT_EQ(f.open(*disk, "", "t.txt").kind, pc::OpenStatus::kOk);
+    if (ahead) {
+      EXPECT_GE(f.head(ahead).size(), std::min(ahead, text.size()));
+    }
+    std::vector<std::u32string> out;
+    while (!f.atEnd()) out.push_back(f.readUnicodeLine());
+    return out;
+  };
+  const auto plain = lines(0);
+  ASSERT_EQ(plain.size(), 3000u);
+  for (std::size_t ahead : {std::size_t{1}, std::size_t{2048}, std::size_t{5000}, text.size(), text.size() + 10})
+    EXPECT_EQ(lines(ahead), plain) << ahead;
+
+  pc::TextFile f(255, true);
+  f.open(*disk, "", "t.txt");
+  EXPECT_GE(f.head(100).size(), 100u);
+  std::vector<std::uint8_t> all;
+  EXPECT_TRUE(f.readAll(all, text.size()));
+  EXPECT_EQ(std::string(all.begin(), all.end()), text);
+  pc::TextFile g(255, true);
+  g.open(*disk, "", "t.txt");
+  g.head(10);
+  EXPECT_FALSE(g.readAll(all, text.size() - 1));
+}
+
+}  // namespace

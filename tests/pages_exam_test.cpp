@@ -225,6 +225,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "window\nfen\u00EAtre\ncoffee\ncaf\xE9\n",
                  "French\nschool\nboy\npupil\nwindow\ncoffee\n",
                  "Fran\u00E7ais\n\u00E9cole\ngar\u00E7on\n\u00E9l\u00E8ve\nfen\u00EAtre\ncaf?\n"},
+        FileCase{"Polish in code page 852, as DOS editors wrote it",
+                 "English\r\nPolish\r\nbook\r\nksi\xA5\xBEka\r\nwhite\r\nbia\x88y\r\nlittle\r\nma\x88o\r\nfriday\r\npi\xA5tek\r\n",
+                 "book\nwhite\nlittle\nfriday\n", "książka\nbiały\nmało\npiątek\n"},
+        FileCase{"Czech in Windows-1250",
+                 "English\r\nCzech\r\nriver\r\n\xF8" "eka\r\nfour\r\n\xE8ty\xF8i\r\nhorse\r\nk\xF9\xF2\r\nspoon\r\nl\x9E\xED" "ce\r\n",
+                 "river\nfour\nhorse\nspoon\n", "řeka\nčtyři\nkůň\nlžíce\n"},
+        FileCase{"Russian in code page 866",
+                 "English\r\nRussian\r\nwater\r\n\xA2\xAE\xA4\xA0\r\nbook\r\n\xAA\xAD\xA8\xA3\xA0\r\nhouse\r\n\xA4\xAE\xAC\r\nmilk\r\n\xAC\xAE\xAB\xAE\xAA\xAE\r\n",
+                 "water\nbook\nhouse\nmilk\n", "вода\nкнига\nдом\nмолоко\n"},
+        FileCase{"Russian in Windows-1251",
+                 "English\r\nRussian\r\nwater\r\n\xE2\xEE\xE4\xE0\r\nbook\r\n\xEA\xED\xE8\xE3\xE0\r\nhouse\r\n\xE4\xEE\xEC\r\nmilk\r\n\xEC\xEE\xEB\xEE\xEA\xEE\r\n",
+                 "water\nbook\nhouse\nmilk\n", "вода\nкнига\nдом\nмолоко\n"},
+        FileCase{"Greek in Windows-1253",
+                 "English\r\nGreek\r\nsoul\r\n\xF8\xF5\xF7\xDE\r\nwater\r\n\xED\xE5\xF1\xFC\r\nhouse\r\n\xF3\xF0\xDF\xF4\xE9\r\nsea\r\n\xE8\xDC\xEB\xE1\xF3\xF3\xE1\r\nfriend\r\n\xF6\xDF\xEB\xEF\xF2\r\n",
+                 "soul\nwater\nhouse\nsea\nfriend\n", "ψυχή\nνερό\nσπίτι\nθάλασσα\nφίλος\n"},
         FileCase{"typographic characters take their plain equivalents",
                  "English\nFrench\ntoday\naujourd’hui\nquote\n“oui” „ja“\ndash\na–b—c‐d\nand so on\netc…\nheart\ncœur, Œuvre\n",
                  "today\nquote\ndash\nand so on\nheart\n",
@@ -249,6 +264,32 @@ TEST(Files, TypographicApostropheAnsweredWithAPlainOne) {
   s.host.check([&](pc::Machine&) { EXPECT_EQ(s.right(), "Right:    100.0 %"); });
   s.host.press(key::kTab);
   s.run({}, Exit{0});
+}
+
+// Where the set of an 8-bit file is a guess, or the page taken cannot show every character, the
+// person is told before the screen opens.
+TEST(Files, AGuessAndCharactersNoPageShowsAreSaid) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string said;
+  } cases[] = {
+      {"a sure guess says nothing", "English\r\nPolish\r\nbook\r\nksi\xA5\xBEka\r\nwhite\r\nbia\x88y\r\n", ""},
+      {"one letter twice: \xF1 or \xF1?", "English\r\nSpanish\r\nsir\r\nse\xF1or\r\ntomorrow\r\nma\xF1" "ana\r\n",
+       "v.voc: read as Windows-1252 (a guess)\n"},
+      {"Polish and Russian: code page 866 holds the most, the Polish letters it lacks are said",
+       "Polish\nRussian\nksi\u0105\u017Cka\n\u043A\u043D\u0438\u0433\u0430\nbia\u0142y\n\u0431\u0435\u043B\u044B\u0439\n"
+       "\u017C\u00F3\u0142w\n\u0447\u0435\u0440\u0435\u043F\u0430\u0445\u0430\n",
+       "v.voc: 6 characters cannot be shown in code page 866 (shown as ?)\n"},
+  };
+  for (const auto& c : cases) {
+    PageSim s(c.bytes);
+    s.host.press(key::kTab);
+    s.run({"/d"}, Exit{0});
+    const std::string& shown = s.host.shownConsole;
+    const std::size_t at = shown.find("v.voc:");
+    EXPECT_EQ(at == std::string::npos ? "" : shown.substr(at, shown.find('\n', at) + 1 - at), c.said) << c.what;
+  }
 }
 
 TEST(Files, ACodePage437FileKeepsPage437) {

@@ -150,40 +150,55 @@ TEST(DecodeTextCodes, CharactersBecomeCodesOfThePageGiven) {
 
 namespace {
 
-// Text that is not UTF-8: Windows-1252 as older Windows editors wrote it, or the PC's code page
-// 437, told apart by where the bytes above 127 stand.
+// Text that is not UTF-8: the PC's code page 437, or another 8-bit set as other systems and older
+// editors wrote it, told apart by the letters the bytes above 127 make in each.
 struct SingleByteCase {
   const char* what;
   std::string text;
-  bool windows1252;
+  const char* read;  // the set it is read in
+  bool sure = true;  // and whether that is a sure guess
 };
 
 void PrintTo(const SingleByteCase& c, std::ostream* os) { *os << c.what; }
 
 class SingleByteSets : public ::testing::TestWithParam<SingleByteCase> {};
 
-TEST_P(SingleByteSets, WindowsTextOnlyWhereItReadsClearlyBetter) {
+TEST_P(SingleByteSets, EachReadInTheSetItsLettersMakeSense) {
   const SingleByteCase& c = GetParam();
   const auto* p = reinterpret_cast<const std::uint8_t*>(c.text.data());
-  EXPECT_EQ(pc::looksLikeWindows1252(std::span(p, c.text.size())), c.windows1252);
+  const pc::EightBitGuess g = pc::guessEightBitSet(std::span(p, c.text.size()));
+  EXPECT_STREQ(pc::eightBitSetName(g.set), c.read);
+  EXPECT_EQ(g.sure, c.sure);
 }
 
+// Each written in its set with Python's codecs.
 INSTANTIATE_TEST_SUITE_P(
     Table, SingleByteSets,
     ::testing::Values(
-        SingleByteCase{"French, Windows", "coffee\r\ncaf\xE9\r\nschool\r\n\xE9" "cole\r\n", true},
-        SingleByteCase{"French, 437", "coffee\r\ncaf\x82\r\nschool\r\n\x82" "cole\r\nboy\r\ngar\x87on\r\n", false},
-        SingleByteCase{"German, Windows", "greetings\r\nGr\xFC\xDF" "e\r\nM\xFCller\r\n", true},
-        SingleByteCase{"German, 437", "greetings\r\nGr\x81\xE1" "e\r\nM\x81ller\r\n", false},
-        SingleByteCase{"Spanish, Windows", "se\xF1or\r\nma\xF1" "ana\r\n", true},
-        SingleByteCase{"Spanish, 437", "se\xA4or\r\nma\xA4" "ana\r\n", false},
-        // Quotes alone read as well as 437's letters at the ends of words; the accented letters
-        // beside them decide.
-        SingleByteCase{"Windows quotes and a ligature among accents", "aujourd\x92hui \x93oui\x94 c\x9Cur caf\xE9 \xE9t\xE9\r\n", true},
-        SingleByteCase{"a 437 box around words", "\xC9\xCD\xCD\xCD\xCD\xCD\xBB\r\n\xBA words \xBA\r\n\xC8\xCD\xCD\xCD\xCD\xCD\xBC\r\n", false},
-        SingleByteCase{"437 shading and lines", "\xB0\xB1\xB2\xDB \xC4\xC4\xC4\xC4 \xB3\r\n", false},
-        SingleByteCase{"one letter is too little to leave 437", "t\xFF\r\n", false},
-        SingleByteCase{"no byte above 127", "plain\r\n", false}));
+        SingleByteCase{"French, Windows", "coffee\x0D\x0A" "caf\xE9\x0D\x0Aschool\x0D\x0A\xE9" "cole\x0D\x0A", "Windows-1252"},
+        SingleByteCase{"French, 437", "coffee\x0D\x0A" "caf\x82\x0D\x0Aschool\x0D\x0A\x82" "cole\x0D\x0A" "boy\x0D\x0Agar\x87on\x0D\x0A", "code page 437"},
+        SingleByteCase{"German, Windows", "greetings\x0D\x0AGr\xFC\xDF" "e\x0D\x0AM\xFCller\x0D\x0A", "Windows-1252"},
+        SingleByteCase{"German, 437", "greetings\x0D\x0AGr\x81\xE1" "e\x0D\x0AM\x81ller\x0D\x0A", "code page 437"},
+        // One letter twice: ñ, or Polish ń? The reading taken is said to be a guess.
+        SingleByteCase{"Spanish, Windows", "se\xF1or\x0D\x0Ama\xF1" "ana\x0D\x0A", "Windows-1252", false},
+        SingleByteCase{"Spanish, 437", "se\xA4or\x0D\x0Ama\xA4" "ana\x0D\x0A", "code page 437"},
+        SingleByteCase{"Windows quotes and a ligature among accents", "aujourd\x92hui \x93oui\x94 c\x9Cur caf\xE9 \xE9t\xE9\x0D\x0A", "Windows-1252"},
+        SingleByteCase{"Portuguese, 850", "English\x0D\x0APortuguese\x0D\x0A" "bread\x0D\x0Ap\xC6o\x0D\x0Aheart\x0D\x0A" "cora\x87\xC6o\x0D\x0Alemons\x0D\x0Alim\xE4" "es\x0D\x0A", "code page 850"},
+        SingleByteCase{"Polish, 852", "English\x0D\x0APolish\x0D\x0A" "book\x0D\x0Aksi\xA5\xBEka\x0D\x0A" "bridge\x0D\x0Amost\x0D\x0Awhite\x0D\x0A" "bia\x88y\x0D\x0Alittle\x0D\x0Ama\x88o\x0D\x0A" "face\x0D\x0Atwarz\x0D\x0A" "friday\x0D\x0Api\xA5tek\x0D\x0A", "code page 852"},
+        SingleByteCase{"Polish, Windows", "English\x0D\x0APolish\x0D\x0A" "book\x0D\x0Aksi\xB9\xBFka\x0D\x0Awhite\x0D\x0A" "bia\xB3y\x0D\x0Alittle\x0D\x0Ama\xB3o\x0D\x0A" "friday\x0D\x0Api\xB9tek\x0D\x0A" "beautiful\x0D\x0Api\xEAkny\x0D\x0A", "Windows-1250"},
+        SingleByteCase{"Polish, ISO", "English\x0D\x0APolish\x0D\x0A" "book\x0D\x0Aksi\xB1\xBFka\x0D\x0Awhite\x0D\x0A" "bia\xB3y\x0D\x0Alittle\x0D\x0Ama\xB3o\x0D\x0A" "friday\x0D\x0Api\xB1tek\x0D\x0Awho\x0D\x0Akto\xB6\x0D\x0A", "ISO-8859-2"},
+        SingleByteCase{"Czech, 852", "English\x0D\x0A" "Czech\x0D\x0Ariver\x0D\x0A\xFD" "eka\x0D\x0A" "four\x0D\x0A\x9Fty\xFDi\x0D\x0Ahorse\x0D\x0Ak\x85\xE5\x0D\x0A", "code page 852"},
+        SingleByteCase{"Russian, 866", "English\x0D\x0ARussian\x0D\x0Awater\x0D\x0A\xA2\xAE\xA4\xA0\x0D\x0A" "book\x0D\x0A\xAA\xAD\xA8\xA3\xA0\x0D\x0Ahouse\x0D\x0A\xA4\xAE\xAC\x0D\x0Amilk\x0D\x0A\xAC\xAE\xAB\xAE\xAA\xAE\x0D\x0A", "code page 866"},
+        SingleByteCase{"Russian, Windows", "English\x0D\x0ARussian\x0D\x0Awater\x0D\x0A\xE2\xEE\xE4\xE0\x0D\x0A" "book\x0D\x0A\xEA\xED\xE8\xE3\xE0\x0D\x0Ahouse\x0D\x0A\xE4\xEE\xEC\x0D\x0Amilk\x0D\x0A\xEC\xEE\xEB\xEE\xEA\xEE\x0D\x0A", "Windows-1251"},
+        SingleByteCase{"Russian, KOI8-R", "English\x0D\x0ARussian\x0D\x0Awater\x0D\x0A\xD7\xCF\xC4\xC1\x0D\x0A" "book\x0D\x0A\xCB\xCE\xC9\xC7\xC1\x0D\x0Ahouse\x0D\x0A\xC4\xCF\xCD\x0D\x0Amilk\x0D\x0A\xCD\xCF\xCC\xCF\xCB\xCF\x0D\x0A", "KOI8-R"},
+        SingleByteCase{"Greek, 737", "English\x0D\x0AGreek\x0D\x0Asoul\x0D\x0A\xAF\xAC\xAE\xE3\x0D\x0Awater\x0D\x0A\xA4\x9C\xA8\xE6\x0D\x0Ahouse\x0D\x0A\xA9\xA7\xE5\xAB\xA0\x0D\x0Asea\x0D\x0A\x9F\xE1\xA2\x98\xA9\xA9\x98\x0D\x0A" "friend\x0D\x0A\xAD\xE5\xA2\xA6\xAA\x0D\x0A" "bread\x0D\x0A\xAF\xE0\xA3\xE5\x0D\x0A", "code page 737"},
+        SingleByteCase{"Greek, Windows", "English\x0D\x0AGreek\x0D\x0Asoul\x0D\x0A\xF8\xF5\xF7\xDE\x0D\x0Awater\x0D\x0A\xED\xE5\xF1\xFC\x0D\x0Ahouse\x0D\x0A\xF3\xF0\xDF\xF4\xE9\x0D\x0A", "Windows-1253"},
+        SingleByteCase{"Turkish, 857", "English\x0D\x0ATurkish\x0D\x0A" "door\x0D\x0Akap\x8D\x0D\x0Aschool\x0D\x0Aokul\x0D\x0A" "beautiful\x0D\x0Ag\x81zel\x0D\x0Ayes\x0D\x0A" "evet\x0D\x0Asea\x0D\x0A" "deniz\x0D\x0Athank you\x0D\x0Ate\x9F" "ekk\x81r\x0D\x0A", "code page 857"},
+        SingleByteCase{"Lithuanian, 775", "English\x0D\x0ALithuanian\x0D\x0Awater\x0D\x0Avanduo\x0D\x0A" "book\x0D\x0Aknyga\x0D\x0Athank you\x0D\x0A" "a\xD1i\xD7\x0D\x0Asun\x0D\x0Asaul\xD3\x0D\x0Agood\x0D\x0Ageras\x0D\x0A" "beautiful\x0D\x0Agra\xD8us\x0D\x0A", "code page 775"},
+        SingleByteCase{"a 437 box around words", "\xC9\xCD\xCD\xCD\xCD\xCD\xBB\x0D\x0A\xBA words \xBA\x0D\x0A\xC8\xCD\xCD\xCD\xCD\xCD\xBC\x0D\x0A", "code page 437"},
+        SingleByteCase{"437 shading and lines", "\xB0\xB1\xB2\xDB \xC4\xC4\xC4\xC4 \xB3\x0D\x0A", "code page 437"},
+        SingleByteCase{"one letter is too little to leave 437", "t\xFF\x0D\x0A", "code page 437"},
+        SingleByteCase{"no byte above 127", "plain\x0D\x0A", "code page 437"}));
 
 // How many bad bytes UTF-8 may have, and what they become.
 TEST(DecodeUtf8, AFewBadBytesAreEachAQuestionMark) {
@@ -216,7 +231,7 @@ TEST(DecodeUnicodeLines, CharactersKeptAndSingleBytesAsTheyAre) {
   EXPECT_EQ(lines("\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0\r\n\xE2\x80\x99"),
             std::pair(std::vector<std::u32string>{U"вода", U"\u2019"}, pc::TextEncoding::kUtf8));
   EXPECT_EQ(lines("caf\xE9\r\n\xE9" "cole c\x9Cur"),
-            std::pair(std::vector<std::u32string>{U"café", U"école cœur"}, pc::TextEncoding::kWindows1252));
+            std::pair(std::vector<std::u32string>{U"café", U"école cœur"}, pc::TextEncoding::kEightBit));
   EXPECT_EQ(lines("\x82" "cole\xFF"), std::pair(std::vector<std::u32string>{U"\x82" "cole\xFF"}, pc::TextEncoding::kSingleByte));
 }
 

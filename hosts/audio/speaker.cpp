@@ -172,7 +172,8 @@ int Speaker::idle() {
   SDL_UnlockAudioDevice(device_);
   const std::int64_t left_us = quietAt_us_ - now_us();
   if (left_us > 0) return static_cast<int>(left_us / 1000) + 1;
-  if (pending) return 10;  // a device behind its time: soon again
+  // A device behind its time: soon again, for a second at most (one that plays nothing goes).
+  if (pending && left_us > -1000000) return 10;
   close();
   return -1;
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos/disk.h"
 #include "platform/text/textdecode.h"
@@ -40,7 +42,16 @@ class TextFile {
   // How the bytes read so far are read (kSingleByte: the lines' characters are codes of the PC's
   // code page).
   TextEncoding encoding() const { return decoder_.encoding(); }
+  // For text that is not UTF-8: the 8-bit set it is read in, and whether that was a sure guess.
+  const EightBitGuess& eightBit() const { return decoder_.eightBit(); }
   void close() { reader_.reset(); }
+
+  // The file's bytes themselves, for readers of other formats. Before any line is read:
+  // head(n) reads ahead until it holds n bytes (or the file ends) and gives the bytes held; the
+  // lines read later are the same as without it. readAll reads the rest: false (with `all` as
+  // far as it got) when the file holds more than `limit` bytes or a read fails.
+  const std::vector<std::uint8_t>& head(std::size_t n);
+  bool readAll(std::vector<std::uint8_t>& all, std::size_t limit);
 
  private:
   bool lineReady();  // reads until the decoder has a line or the text is done
@@ -49,6 +60,8 @@ class TextFile {
   bool unicodeLines_;
   std::unique_ptr<FileReader> reader_;
   TextDecoder decoder_;
+  std::vector<std::uint8_t> head_;  // bytes read ahead, not yet given to the decoder
+  bool headEnded_ = false;          // the file ended while reading ahead
 };
 
 }  // namespace pc

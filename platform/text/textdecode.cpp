@@ -3,9 +3,12 @@
 #include "platform/text/textdecode.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 
 #include "platform/text/codepage.h"
+#include "platform/text/generated/tables.h"
 
 namespace pc {
 
@@ -15,68 +18,158 @@ bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool isUnicode(TextEncoding e) { return e != TextEncoding::kUndecided && e != TextEncoding::kSingleByte; }
 
-// Windows-1252's characters for bytes 0x80..0x9F (0xA0..0xFF are U+00A0..U+00FF).
-constexpr char32_t kWin1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-};
-
-// What a character is to the single-byte detection.
-enum class Kind { kLetter, kBlank, kBox, kSymbol };
+// What a character is to the 8-bit detection.
+enum class Kind { kLetter, kBlank, kBox, kSymbol, kNone };
 
 Kind kindOf(char32_t u) {
   if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return Kind::kLetter;
   if (u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == 0xA0 || u == '\'' || u == 0x2018 || u == 0x2019)
     return Kind::kBlank;
-  // Latin letters (× and ÷ are not).
-  if (u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7) return Kind::kLetter;
+  if (u == 0xFFFD || u < 0x20 || (u >= 0x7F && u < 0xA0)) return Kind::kNone;
+  // Latin (× and ÷ are not letters), Greek and Cyrillic letters.
+  if ((u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7) || (u >= 0x386 && u <= 0x3CE && u != 0x387) ||
+      (u >= 0x400 && u <= 0x45F))
+    return Kind::kLetter;
   if (u >= 0x2500 && u <= 0x259F) return Kind::kBox;
   return Kind::kSymbol;
 }
 
-// The score of one reading of the text's bytes above 127 (see looksLikeWindows1252).
-template <typename Reading>
-int readingScore(std::span<const std::uint8_t> bytes, Reading read) {
-  int score = 0;
-  auto kindAt = [&](std::size_t i) {
-    if (i >= bytes.size()) return Kind::kBlank;
-    const std::uint8_t b = bytes[i];
-    return b < 0x80 ? kindOf(b) : kindOf(read(b));
-  };
+// One reading of the bytes above 127: code page 437 (set null) or another set.
+char32_t readByte(const EightBitSetTable* set, std::uint8_t b) {
+  return b < 0x80 ? b : set ? set->high[b - 0x80] : CodePage::cp437().toUnicode(b);
+}
+
+// The bytes above 127 a text has, each counted.
+struct HighBytes {
+  std::array<std::size_t, 128> count{};
+  std::size_t total = 0;
+};
+
+HighBytes highBytes(std::span<const std::uint8_t> bytes) {
+  HighBytes h;
+  for (std::uint8_t b : bytes)
+    if (b >= 0x80) ++h.count[b - 0x80], ++h.total;
+  return h;
+}
+
+bool isAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+bool isLatinLetter(char32_t u) { return u < 0x370; }
+
+// How well a reading reads, by the language it reads best in: the sum, over the bytes above 127,
+// of the log of how likely their characters are in text of that language.
+// - A letter weighs its share among the language's letters beyond ASCII (a letter the language
+//   lacks, one in ten thousand); a Greek or Cyrillic letter inside a word of Latin letters weighs
+//   as a letter no language has there.
+// - Lines and blocks weigh as a common letter where they draw: a block apart from words, a line
+//   alone between blanks, or a run of lines and blocks that repeats its characters (a frame: at
+//   most half as many different ones as its length). Elsewhere (a "word" of lines, which is what
+//   letters of another set read as) as a letter no language has there.
+// - Other symbols and blanks weigh as uncommon; a byte the set has no character for as nothing
+//   ever written.
+double readingScore(std::span<const std::uint8_t> bytes, const EightBitSetTable* set) {
+  constexpr double kLacking = -9.2, kDrawing = -1, kUncommon = -5, kNever = -15;
+  double others = 0;  // everything but the letters, the same in every language
+  std::array<std::size_t, 128> letters{};
+  const auto read = [&](std::size_t i) { return readByte(set, bytes[i]); };
+  const auto drawn = [](char32_t u) { return u >= 0x2500 && u <= 0x259F; };
+  std::size_t runEnd = 0;  // the end of the run of lines and blocks last weighed
+  bool runDraws = false;   // whether it draws
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::uint8_t b = bytes[i];
     if (b < 0x80) continue;
-    // Only ASCII neighbours tell a letter: both readings agree on them.
-    auto asciiLetter = [&](std::size_t j) { return j < bytes.size() && bytes[j] < 0x80 && kindOf(bytes[j]) == Kind::kLetter; };
-    const bool letterNext = (i > 0 && asciiLetter(i - 1)) || asciiLetter(i + 1);
-    const Kind before = i > 0 ? kindAt(i - 1) : Kind::kBlank, after = kindAt(i + 1);
-    switch (kindOf(read(b))) {
+    const char32_t u = read(i);
+    const bool inWord = (i > 0 && isAsciiLetter(bytes[i - 1])) || (i + 1 < bytes.size() && isAsciiLetter(bytes[i + 1]));
+    switch (kindOf(u)) {
       case Kind::kLetter:
-        if (letterNext) score += 2;
+        if (inWord && !isLatinLetter(u))
+          others += kLacking;
+        else
+          ++letters[b - 0x80];
         break;
+      case Kind::kBox: {
+        if (u >= 0x2580 && !inWord) {
+          others += kDrawing;
+          break;
+        }
+        // The run of lines and blocks it stands in, weighed once for all of them.
+        if (i >= runEnd) {
+          std::size_t to = i + 1;
+          while (to < bytes.size() && bytes[to] >= 0x80 && drawn(read(to))) ++to;
+          std::array<bool, 128> seen{};
+          std::size_t distinct = 0;
+          for (std::size_t k = i; k < to; ++k)
+            if (!seen[bytes[k] - 0x80]) seen[bytes[k] - 0x80] = true, ++distinct;
+          const auto blank = [&](std::size_t k) {
+            return k >= bytes.size() || bytes[k] == ' ' || bytes[k] == '\r' || bytes[k] == '\n' || bytes[k] == '\t';
+          };
+          const bool alone = to - i == 1 && (i == 0 || blank(i - 1)) && blank(to);
+          runEnd = to;
+          runDraws = alone || 2 * distinct <= to - i;
+        }
+        others += runDraws ? kDrawing : kLacking;
+        break;
+      }
       case Kind::kSymbol:
-        if (letterNext) score -= 1;
-        break;
-      case Kind::kBox:
-        if (before == Kind::kBox || before == Kind::kBlank || after == Kind::kBox || after == Kind::kBlank) score += 2;
-        break;
       case Kind::kBlank:
+        others += kUncommon;
+        break;
+      case Kind::kNone:
+        others += kNever;
         break;
     }
   }
-  return score;
+  double best = -1e300;
+  for (std::size_t l = 0; l < kLanguageCount; ++l) {
+    const LanguageLetters& lang = kLanguageLetters[l];
+    double score = 0;
+    for (int b = 0; b < 128; ++b) {
+      if (letters[b] == 0) continue;
+      const char32_t c = readByte(set, static_cast<std::uint8_t>(0x80 + b));
+      const auto* end = lang.letters + lang.count;
+      const auto* at = std::lower_bound(lang.letters, end, c, [](const LetterShare& s, char32_t u) { return s.letter < u; });
+      score += static_cast<double>(letters[b]) * (at != end && at->letter == c ? std::log(static_cast<double>(at->share)) : kLacking);
+    }
+    best = std::max(best, score);
+  }
+  return others + best;
+}
+
+// Whether two readings give the same characters for every byte above 127 the text has.
+bool sameReading(const HighBytes& h, const EightBitSetTable* a, const EightBitSetTable* b) {
+  for (int i = 0; i < 128; ++i)
+    if (h.count[i] > 0 && readByte(a, static_cast<std::uint8_t>(0x80 + i)) != readByte(b, static_cast<std::uint8_t>(0x80 + i)))
+      return false;
+  return true;
 }
 
 }  // namespace
 
-char32_t windows1252ToUnicode(std::uint8_t b) { return b >= 0xA0 || b < 0x80 ? b : kWin1252High[b - 0x80]; }
+const char* eightBitSetName(const EightBitSetTable* set) { return set ? set->name : "code page 437"; }
 
-bool looksLikeWindows1252(std::span<const std::uint8_t> bytes) {
-  const CodePage& cp437 = CodePage::cp437();
-  const int as437 = readingScore(bytes, [&](std::uint8_t b) { return cp437.toUnicode(b); });
-  const int as1252 = readingScore(bytes, windows1252ToUnicode);
-  return as1252 >= as437 + 4;
+EightBitGuess guessEightBitSet(std::span<const std::uint8_t> bytes) {
+  const HighBytes h = highBytes(bytes);
+  if (h.total == 0) return {};
+  // Code page 437 first: of readings that score alike, the PC's own stays.
+  struct Reading {
+    const EightBitSetTable* set;
+    double score;
+  };
+  std::vector<Reading> readings{{nullptr, readingScore(bytes, nullptr)}};
+  for (std::size_t i = 0; i < kEightBitSetCount; ++i)
+    readings.push_back({&kEightBitSets[i], readingScore(bytes, &kEightBitSets[i])});
+  // Another set only when it reads clearly better than 437 (by about two common letters).
+  constexpr double kClearly = 4;
+  const Reading* best = &readings[0];
+  for (const Reading& r : readings)
+    if (r.score > best->score + (best->set ? 0 : kClearly)) best = &r;
+  EightBitGuess guess{best->set, true};
+  if (best->set && sameReading(h, best->set, nullptr)) guess.set = nullptr;
+  // Sure when every reading that gives other characters is clearly worse; code page 437, the
+  // reading taken in doubt, when none reads better.
+  const double below = guess.set ? kClearly : 0;
+  for (const Reading& r : readings)
+    if (&r != best && r.score > best->score - below && !sameReading(h, r.set, best->set)) guess.sure = false;
+  return guess;
 }
 
 TextDecoder::TextDecoder(TextDecodeOptions options) : opt_(options) {}
@@ -114,7 +207,7 @@ std::size_t TextDecoder::plainRun(std::span<const std::uint8_t> bytes, std::size
   if (enc_ == TextEncoding::kSingleByte)
     asciiOnly = false;
   else if ((enc_ == TextEncoding::kUndecided && held_.empty()) || (enc_ == TextEncoding::kUtf8 && !utf8_.midSequence()) ||
-           enc_ == TextEncoding::kWindows1252)
+           enc_ == TextEncoding::kEightBit)
     asciiOnly = true;
   else
     return from;
@@ -227,8 +320,8 @@ void TextDecoder::decideUtf8OrSingleByte() {
   const std::size_t valid = valid2 + validLonger;
   if (bad <= 3 * valid2 + 8 * validLonger)
     enc_ = TextEncoding::kUtf8;
-  else if (valid * 10 < bad && looksLikeWindows1252(std::span(held_).first(n)))
-    enc_ = TextEncoding::kWindows1252;
+  else if (valid * 10 < bad && (guess_ = guessEightBitSet(std::span(held_).first(n))).set)
+    enc_ = TextEncoding::kEightBit;
   else
     enc_ = TextEncoding::kSingleByte;
   const std::vector<std::uint8_t> bytes = std::move(held_);
@@ -250,8 +343,8 @@ void TextDecoder::byte(std::uint8_t b) {
     case TextEncoding::kSingleByte:
       character(b);
       return;
-    case TextEncoding::kWindows1252: {
-      const char32_t u = windows1252ToUnicode(b);
+    case TextEncoding::kEightBit: {
+      const char32_t u = readByte(guess_.set, b);
       character(u == 0xFFFD ? U'?' : u);
       return;
     }

@@ -22,20 +22,26 @@ namespace pc {
 inline constexpr std::uint8_t kEndOfFileMark = 26;
 
 // How the bytes are read. kUndecided: no byte above 127 met yet (single-byte and UTF-8 read ASCII
-// alike). kSingleByte: each byte is already a code of the PC's code page. kWindows1252: each
-// byte is a character of the Windows-1252 set (a superset of ISO-8859-1's letters), as older
-// Windows editors write text.
-enum class TextEncoding { kUndecided, kSingleByte, kUtf8, kUtf16Le, kUtf16Be, kWindows1252 };
+// alike). kSingleByte: each byte is already a code of the PC's code page. kEightBit: each byte is
+// a character of another 8-bit set (another PC code page, a Windows or ISO set), as other systems
+// and older editors write text.
+enum class TextEncoding { kUndecided, kSingleByte, kUtf8, kUtf16Le, kUtf16Be, kEightBit };
 
-// Tells the two single-byte sets apart by the bytes above 127 of a text that is not UTF-8:
-// true when the text reads clearly better as Windows-1252 than as code page 437. Each byte above
-// 127 is read both ways; a letter next to a letter (a letter in a word) counts 2 for the reading
-// that makes it a letter, a symbol next to a letter counts -1 (box and block characters next to
-// one another or to blanks count 1, blanks and apostrophes count nothing). Windows-1252 wins only
-// by at least 4 (two letters more): in doubt the text stays the PC's own.
-bool looksLikeWindows1252(std::span<const std::uint8_t> bytes);
-// The character of a Windows-1252 byte; the five bytes the set leaves undefined are U+FFFD.
-char32_t windows1252ToUnicode(std::uint8_t b);
+struct EightBitSetTable;
+
+// The 8-bit set a text that is not UTF-8 reads best in (null: the PC's own code page 437), and
+// whether the guess is sure (every reading that gives other characters reads clearly worse).
+// Each reading of the bytes above 127 is weighed by the letters it makes, in the language whose
+// letters they are most like (how often each letter occurs in that language's words), lines and
+// blocks apart from words as drawings; another set wins only when it reads clearly better than
+// code page 437, so in doubt the text stays the PC's own.
+struct EightBitGuess {
+  const EightBitSetTable* set = nullptr;
+  bool sure = true;
+};
+EightBitGuess guessEightBitSet(std::span<const std::uint8_t> bytes);
+// The name of a guess's set ("code page 852", "Windows-1250"; "code page 437" for null).
+const char* eightBitSetName(const EightBitSetTable* set);
 
 struct TextDecodeOptions {
   // Characters kept of a line; the rest of a longer line is passed over.
@@ -45,8 +51,8 @@ struct TextDecodeOptions {
   // character of two bytes and eight for every one of three or four (a character cut only by the
   // end of this window is fine, one cut by the end of the text is a bad byte): valid sequences
   // are almost never chance in 8-bit text. Each bad byte then reads as "?". Text
-  // that is not UTF-8 is Windows-1252 when there are fewer than one valid multi-byte character
-  // for every ten bad bytes and looksLikeWindows1252 says so; otherwise the PC's code page.
+  // that is not UTF-8 is in another 8-bit set when there are fewer than one valid multi-byte
+  // character for every ten bad bytes and guessEightBitSet says so; otherwise the PC's code page.
   std::size_t sniffBytes = std::size_t{1} << 20;
   // The code page the lines are made of: the one place where a decoded Unicode character becomes
   // a code of the lines (a character the page lacks reads as "?").
@@ -82,6 +88,8 @@ class TextDecoder {
   // No line can follow what is ready: finished, or the end-of-file mark was met.
   bool done() const { return finished_ || ended_; }
   TextEncoding encoding() const { return enc_; }
+  // For text that is not UTF-8: the 8-bit set it is read in, and whether that was a sure guess.
+  const EightBitGuess& eightBit() const { return guess_; }
 
  private:
   // The end of the run of bytes from `from` on that are each one character and its own code.
@@ -99,6 +107,7 @@ class TextDecoder {
 
   TextDecodeOptions opt_;
   TextEncoding enc_ = TextEncoding::kUndecided;
+  EightBitGuess guess_;
   bool headDecided_ = false;
   std::vector<std::uint8_t> held_;  // the head, or the bytes from the first one above 127 on
   Utf8Decoder utf8_;

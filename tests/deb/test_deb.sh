@@ -65,7 +65,7 @@ check "named from the CMake project's version" \
   test "$(basename "$deb")" = "${PKG}_$(sed -n 's/^project(lexiglyph VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-1_$(dpkg --print-architecture).deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "     Depends: $depends"
-for dep in libc6 libncursesw6 libsdl2-2.0-0 libsqlite3-0; do
+for dep in libc6 libncursesw6 libsdl2-2.0-0 libzip4 libzstd1 libexpat1 libsqlite3-0; do
   check "depends on $dep, once" test "$(tr ',|' '\n\n' <<<"$depends" | grep -c -E "^ *$dep( |$)")" -eq 1
 done
 lintian --info --pedantic --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' \
@@ -118,7 +118,10 @@ check "GLYPHRON's entry names the class the installed game gives its window ($wm
 lexdesktop=/usr/share/applications/org.lexiglyph.lexidril.desktop
 check "LEXIDRIL runs without a terminal" grep -qx 'Terminal=false' "$lexdesktop"
 check "LEXIDRIL takes a file" grep -qx 'Exec=lexidril %f' "$lexdesktop"
-check "LEXIDRIL opens text files" grep -qx 'MimeType=text/plain;' "$lexdesktop"
+check "LEXIDRIL opens text files and other programs' vocabularies" grep -qx \
+  'MimeType=text/plain;text/csv;text/tab-separated-values;application/x-kvtml;application/x-apkg;application/x-colpkg;' \
+  "$lexdesktop"
+check "file managers know the card packages" grep -q 'glob pattern="\*.apkg"' /usr/share/mime/packages/org.lexiglyph.lexidril.xml
 
 # LEXIDRIL's action, run in an 80x25 terminal: the sample exam comes up; Ctrl-C ends it, Tab
 # leaves with exit code 0.

@@ -614,6 +614,27 @@ def learn_fresh_home(work):
         t.kill()
 
 
+def card_package(work):
+    """A flash card package made by a package writer (tests/fixtures/npm-deck.apkg), drilled as a
+    vocabulary: the note type's fields as titles, the first word answered right, Ctrl-C, Tab."""
+    fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "npm-deck.apkg")
+    shutil.copy(fixture, work)
+    t = Pty(["npm-deck.apkg"], work)
+    try:
+        titles = "║" + "Front".ljust(38) + "║" + "Back".ljust(38) + "║"
+        t.until(lambda: t.row(3).startswith(titles) and t.find("Translate:") >= 0)
+        check(t.row(3).startswith(titles), "package: its fields' names as titles", t.rows())
+        check(t.row(5)[1:4] == "dog", "package: its first note asked first", t.rows())
+        t.send_until(b"chien\r", lambda new: t.row(5)[40:45] == "chien" and "25.0 %" in t.row(22))
+        check(t.row(5)[40:45] == "chien" and "25.0 %" in t.row(22), "package: the first word answered right",
+              t.rows())
+        t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+        os.write(t.fd, b"\t")
+        check(t.wait_exit(10) == 0, "package: exit code 0")
+    finally:
+        t.kill()
+
+
 def in_folder(part):
     """The part run in a fresh folder holding a copy of the vocabulary."""
     def run():
@@ -630,7 +651,7 @@ def in_folder(part):
 
 CASES = {part.__name__: in_folder(part) for part in (
     exam_screen, keys, quiet_keys, quiet_after_sound, small_terminal, latin1_locale, terminals, hangup, stalled,
-    tmux_restore, tmux_signals, russian, polish, learn_fresh_home)}
+    tmux_restore, tmux_signals, russian, polish, card_package, learn_fresh_home)}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)

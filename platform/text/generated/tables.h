@@ -1,7 +1,9 @@
 // The generated tables of the code pages: each page's characters, fonts, case folding and sort
 // key, the plain equivalents and the letters written as a letter and an accent. Made by
 // tools/gen_tables.py (code page 437's characters and fonts) and tools/gen_codepages.py (the
-// rest); read through pc::CodePage (platform/text/codepage.h).
+// rest); read through pc::CodePage (platform/text/codepage.h). The 8-bit sets other systems write
+// text in and the letters of the languages they write come from tools/gen_eightbit.py (read by the
+// text decoder, platform/text/textdecode.h).
 #pragma once
 
 #include <array>
@@ -40,5 +42,26 @@ struct LetterComposition {
 // written as a letter and one combining accent.
 extern const LetterComposition kLetterCompositions[];
 extern const std::size_t kLetterCompositionCount;
+
+// An 8-bit character set: the characters of its bytes 128..255 (U+FFFD where it has none).
+struct EightBitSetTable {
+  const char* name;
+  char32_t high[128];
+};
+extern const EightBitSetTable kEightBitSets[];
+extern const std::size_t kEightBitSetCount;
+
+// How often a letter occurs among a language's letters beyond ASCII (shares of 1).
+struct LetterShare {
+  char32_t letter;
+  float share;
+};
+struct LanguageLetters {
+  const char* name;
+  const LetterShare* letters;  // sorted by letter
+  std::size_t count;
+};
+extern const LanguageLetters kLanguageLetters[];
+extern const std::size_t kLanguageCount;
 
 }  // namespace pc
