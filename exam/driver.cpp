@@ -1,7 +1,9 @@
 // LEXIDRIL's main sequence: command line, help and usage texts, exam screen, finishing prompt.
 #include <array>
+#include <memory>
 
 #include "exam/exam.h"
+#include "exam/learn.h"
 #include "platform/keys.h"
 #include "common/banner.h"
 #include "common/buildtexts.h"
@@ -18,10 +20,12 @@ const common::ProgramIdentity kExamIdentity = {"Vocabulon", "1.0", "14-Mar-90", 
 
 bool isSwitch(std::string_view p) { return !p.empty() && p[0] == '/' && p.find('/', 1) == Str::npos; }
 
+bool isOption(std::string_view p) { return p.substr(0, 2) == "--"; }
+
 std::vector<std::string> argumentsWithFile(const std::vector<std::string>& args, const std::string& file) {
   std::vector<std::string> next;
   for (const std::string& a : args)
-    if (isSwitch(a)) next.push_back(a);
+    if (isSwitch(a) || isOption(a)) next.push_back(a);
   // A name such as /x.voc would read as a switch: /./x.voc names the same file.
   std::string& name = next.emplace_back(file);
   if (isSwitch(name) && name.size() > 1) name.insert(1, "./");
@@ -46,7 +50,7 @@ void GETFILEARG(ExamRun& r) {
   r.opts.vocFile.clear();
   int count = 0;
   for (const Str& p : r.pc.args) {
-    if (isSwitch(p)) continue;
+    if (isSwitch(p) || isOption(p)) continue;
     if (++count > 1) invalidParameter(r, p);
     if (p != "?") {
       r.opts.vocFile = p;  // whole: a path may be longer than a short string
@@ -58,8 +62,15 @@ void GETFILEARG(ExamRun& r) {
 void GETSWITCHES(ExamRun& r) {
   auto& o = r.opts;
   o.sortAlpha = o.displayOnly = o.exactMatch = o.randomOrder = o.swapLangs = false;
+  o.again = o.learn = false;
   r.SOUNDOFF = false;
   for (const Str& p : r.pc.args) {
+    if (isOption(p)) {
+      if (p == "--again") o.again = true;
+      else if (p == "--learn") o.learn = true;
+      else invalidParameter(r, p);
+      continue;
+    }
     if (!isSwitch(p)) continue;
     const Str s = LOWERFN(p);
     if (s == "/a") o.sortAlpha = true;
@@ -164,13 +175,26 @@ int runLexidril(pc::Machine& m) {
     r.store.askable.assign(kStoreEntries, true);
     const int n = LOADVOC(r, r.opts.vocFile);
     EXAMSCREEN(r);
+    // With --learn the exam asks the pairs due today, moved to the front of the word store; the
+    // switches then order them. The listing shows the whole vocabulary.
+    std::unique_ptr<Learning> learning;
+    int asked = n;
+    if (r.opts.learn && !r.opts.displayOnly) {
+      learning = std::make_unique<Learning>(r, n);
+      asked = learning->due();
+      r.firstAnswer = [&learning](int k, Outcome o) { learning->answered(k, o); };
+    }
     if (r.opts.swapLangs) SWAPLANGS(r);
-    if (r.opts.randomOrder) SHUFFLEPAIRS(r, n);
-    if (r.opts.sortAlpha) SORTPAIRS(r, 1, n);
+    if (r.opts.randomOrder) SHUFFLEPAIRS(r, asked);
+    if (r.opts.sortAlpha) SORTPAIRS(r, 1, asked);
     if (r.opts.displayOnly)
       LISTVOC(r, n);
     else
-      RUNEXAM(r, n, r.opts.exactMatch);
+      RUNEXAM(r, asked, r.opts.exactMatch);
+    if (learning) {
+      if (asked == 0) learning->nothingDue();
+      learning->drawPicture();
+    }
     WAITTAB(r);
     r.pc.setWindow(1, 1, pc::kCols, pc::kRows);
     RESTSCRN(r, *r.SAVEDSCRN);

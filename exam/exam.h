@@ -2,8 +2,10 @@
 // runLexidril; the rest is exposed for the unit tests.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text/codepage.h"
@@ -27,15 +29,25 @@ struct EXAMOPTS {
   bool helpWanted = true;
   bool sortAlpha = false, displayOnly = false, exactMatch = false, randomOrder = false,
        swapLangs = false;
+  // Options ("--" and a name), outside the switch table: the missed pairs asked again after the
+  // exam (again), and progress kept between runs, asking only what is due (learn, implies again).
+  bool again = false, learn = false;
 };
 
 struct WORDSTORE {
   std::vector<Str> firstWords, secondWords, spareWords;
   std::vector<bool> askable;
   int n = 0;
+  // With --learn, the pairs of the file after the first kMaxPairs (whole words, a last lone word
+  // with an empty second): they keep their progress and may be due.
+  std::vector<std::pair<Str, Str>> morePairs;
 };
 
 extern const common::ProgramIdentity kExamIdentity;
+
+// How a pair asked ended: right at the first or the second try, wrong at both, or the prompt
+// abandoned (Ctrl-C, Ctrl-Break).
+enum class Outcome { kRightFirst, kRightSecond, kWrong, kAbandoned };
 
 struct ExamRun : common::Run {
   explicit ExamRun(pc::Machine& m) : common::Run(m, kExamIdentity) {}
@@ -43,6 +55,11 @@ struct ExamRun : common::Run {
   WORDSTORE store;
   textwin::Windows win;
   int clozeSkipped = 0;  // cloze notes of a card file that the store does not hold
+  // The vocabulary's full name as the system resolved it (its bytes), once it is open.
+  std::string vocPath;
+  // Called with each pair's first answer in the exam (not in the rounds of missed pairs), the
+  // moment it is given: the pair's index in the word store and how it ended (never kAbandoned).
+  std::function<void(int k, Outcome)> firstAnswer;
 };
 
 // The program: runs on the machine with its arguments (pc.args) and returns the exit code.
@@ -50,6 +67,8 @@ int runLexidril(pc::Machine& m);
 
 // A switch parameter begins with "/"; one with a second "/" is a path such as /home/me/x.voc.
 bool isSwitch(std::string_view p);
+// An option parameter begins with "--" (--again, --learn); it is never a file name.
+bool isOption(std::string_view p);
 // The arguments of a run on another file with the same switches: the switches of args, then the
 // file (a name that would read as a switch, /x.voc, as /./x.voc).
 std::vector<std::string> argumentsWithFile(const std::vector<std::string>& args, const std::string& file);
@@ -82,7 +101,16 @@ bool SAMEANSFN(const Str& answer, const Str& alternative, bool exact,
 Str MATCHFOLDFN(const Str& text, const pc::CodePage& page = pc::CodePage::cp437());
 
 // Exam and listing.
+// Asks pairs 1..n; with opts.again (or opts.learn) then asks the pairs answered wrong at both
+// tries again, round after round, until each was answered right once (see MISSEDROUNDS).
 void RUNEXAM(ExamRun& r, int n, bool exact);
+// Asks pair k in the exam's screen: the word in window 3, "Translate: " with a second try, the
+// translation beside the word in window 4. recall is the answer typed last (the Up key's text).
+Outcome ASKPAIR(ExamRun& r, int k, bool exact, Str& recall);
+// The rounds of missed pairs: each round says in window 5 how many it asks, then asks them in
+// order; those answered wrong at both tries again make the next round. False when a prompt was
+// abandoned.
+bool MISSEDROUNDS(ExamRun& r, std::vector<int> missed, bool exact, Str& recall);
 void SHOWTOTAL(ExamRun& r, int count);
 void WRONGSOUND(ExamRun& r);
 // part / whole (whole > 0) as a percentage: one decimal, an exact half rounded up, right-aligned

@@ -41,6 +41,7 @@ int inWindow(pc::sdl::WindowHost& window, std::vector<std::string> args) {
     pc::Machine machine(window);
     machine.setCommandLine(args);
     machine.setHeapFree(pc::systemFreeMemory());
+    machine.dataHome = pc::userDataHome();
     const int code = exam::runLexidril(machine);
     std::optional<std::string> dropped = machine.showTextLeft();
     if (!dropped) return window.exitStatus(code);
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
   pc::Machine machine(host);
   machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());
+  machine.dataHome = pc::userDataHome();
   return host.exitStatus(exam::runLexidril(machine));
 }

@@ -60,6 +60,7 @@ void OPENVOC(ExamRun& r, Str& name, pc::TextFile& file) {
   const std::string base = host.substr(slash == std::string::npos ? 0 : slash + 1);
   if (!base.empty() && base.find('.') == std::string::npos) host += ".voc";
   const pc::OpenStatus st = file.open(disk, cwd, host);
+  r.vocPath = st.fullName;
   name = pc::CodePage::cp437().fromSystem(st.fullName);
   const Str dir = pc::CodePage::cp437().fromSystem(st.dirName);
   switch (st.kind) {
@@ -125,15 +126,15 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
     if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
     r.clozeSkipped = read.clozeSkipped;
     // As many lines as the loop below would take of a vocabulary file: up to the first word of
-    // pair 1001.
+    // pair 1001 (all of them with --learn).
     words = std::move(read.lines);
-    words.resize(std::min<std::size_t>(words.size(), 2 * (kMaxPairs + 1) + 1));
+    if (!r.opts.learn) words.resize(std::min<std::size_t>(words.size(), 2 * (kMaxPairs + 1) + 1));
     for (auto& line : words)
       if (line.size() > kShortMax) line.resize(kShortMax);
     L = static_cast<int>(words.size()) - 1;
     n = L / 2;
   } else {
-    while (!file.atEnd() && n < kMaxPairs + 1) {
+    while (!file.atEnd() && (n < kMaxPairs + 1 || r.opts.learn)) {
       std::u32string line = file.readUnicodeLine();
       if (!wordLine(line, file.encoding() == pc::TextEncoding::kSingleByte)) continue;
       ++L;
@@ -181,10 +182,16 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
       line = page->encode(words[i]);
     }
     line = RTRIMFN(LTRIMFN(line));
+    if (at > kMaxPairs && r.opts.learn) {  // past the store: kept for the progress of --learn
+      if (i % 2 == 0) s.morePairs.emplace_back(line, Str());
+      else s.morePairs.back().second = line;
+      continue;
+    }
     if (static_cast<int>(line.size()) > kWordMax) s.askable[at] = false;
     (i % 2 ? s.secondWords : s.firstWords)[at] = line.substr(0, kWordMax);
   }
   if (L >= 0 && L % 2 == 0) --n;
+  n = std::min(n, kMaxPairs);
   if (n < 1) fileStop(r, pc::kExitDataError, "File " + name + " (nearly) empty");
   s.n = n;
   // From here on the screen, the keys and the matching use the vocabulary's page.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <ctime>
@@ -61,5 +62,13 @@ std::int64_t systemFreeMemory() {
   return static_cast<std::int64_t>(pages) * pageSize;
 }
 
+
+std::string userDataHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share";
+  return {};
+}
 
 }  // namespace pc

@@ -36,6 +36,9 @@ bool writeAll(int fd, std::string_view s);
 std::int64_t monotonic_ms();
 // The time of day (UTC) in nanoseconds since midnight, as finely as the system clock counts.
 std::uint64_t nanosecondsSinceMidnight();
+// The user's folder for data kept between runs: $XDG_DATA_HOME when it is an absolute name,
+// otherwise $HOME/.local/share; empty when neither is set.
+std::string userDataHome();
 // Memory the system can give the program now, in bytes (the heap's largest free block).
 std::int64_t systemFreeMemory();
 

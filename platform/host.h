@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 
 namespace pc {
@@ -46,6 +47,11 @@ struct Report {
 // its console I/O to the standard handles.
 enum class Stream { kConsole, kStdout };
 
+// A calendar date: year, month 1..12, day 1..31.
+struct CivilDate {
+  int year = 1970, month = 1, day = 1;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -72,6 +78,15 @@ class Host {
   // The time of day in nanoseconds since midnight, at the finest step the clock has, for
   // seeding the random generator: two runs a moment apart get different seeds.
   virtual std::uint64_t timeOfDay_ns() = 0;
+
+  // Today's date on the user's calendar: the system's clock in the user's time zone. The
+  // scripted host gives the date its test set.
+  virtual CivilDate localDate() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  }
 
   // The loudspeaker: a square wave of freq_hz from now on; 0 silences it.
   virtual void tone(int freq_hz) = 0;

@@ -190,6 +190,7 @@ class Machine {
   std::int64_t now_ms() { return host_->now_ms(); }
   void delay(std::int64_t delay_ms);
   void randomize();                  // seeds the generator from the time of day
+  CivilDate localDate() { return host_->localDate(); }  // today, on the user's calendar
   void seedRandom(std::uint64_t seed) { rng_ = seed; }
   double randomReal();               // uniform in [0, 1)
   int randomBelow(int bound);        // 0..bound-1
@@ -217,6 +218,9 @@ class Machine {
   // in the browser page, which has none, an empty MemoryDisk) unless another is set.
   Disk& disk() const { return *disk_; }
   void setDisk(std::shared_ptr<Disk> disk) { disk_ = std::move(disk); }
+  // The folder where programs keep their data between runs (the user's $XDG_DATA_HOME, by
+  // default ~/.local/share), as the system names it; empty: there is none, nothing is kept.
+  std::string dataHome;
   // Everything written to the console line stream and to the standard output (codes, '\n').
   const std::string& consoleLog() const { return consoleLog_; }
   const std::string& stdoutLog() const { return stdoutLog_; }

@@ -106,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"LEXIDRIL /x", lexidril({"/x"}), 64, "\nInvalid parameter /x\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
         StopCase{"LEXIDRIL a b", lexidril({"a", "b"}), 64, "\nInvalid parameter b\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
         StopCase{"LEXIDRIL /q /x", lexidril({"/q", "/x", "w"}), 64, "\nInvalid parameter /x\n\n" + lgtest::kLexidrilUsage, ""},
+        // An option ("--" and a name) is never a file name; an unknown one is reported as a switch is.
+        StopCase{"LEXIDRIL --x", lexidril({"--x"}), 64, "\nInvalid parameter --x\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
+        StopCase{"LEXIDRIL w --", lexidril({"w", "--"}), 64, "\nInvalid parameter --\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
+        StopCase{"LEXIDRIL --again --Learn w", lexidril({"--again", "--Learn", "w"}), 64,
+                 "\nInvalid parameter --Learn\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
+        StopCase{"LEXIDRIL /q --x w", lexidril({"/q", "--x", "w"}), 64, "\nInvalid parameter --x\n\n" + lgtest::kLexidrilUsage, ""},
+        StopCase{"LEXIDRIL --again a b", lexidril({"--again", "a", "b"}), 64,
+                 "\nInvalid parameter b\n\n" + lgtest::kLexidrilUsage + "<BEL>", ""},
         StopCase{"GLYPHRON /x", glyphron({"/x"}), 64, "\nInvalid parameter /x\n<BEL>", ""},
         StopCase{"GLYPHRON /s /x", glyphron({"/s", "/x"}), 64, "\nInvalid parameter /x\n", ""},
         StopCase{"GLYPHRON /d /o", glyphron({"/d", "/o"}), 64, "<BEL>The options /d and /o are incompatible\n", ""},
@@ -114,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The vocabulary: 65 when it holds no pair, 66 when it cannot be opened.
         StopCase{"(nearly) empty", lexidril({"empty"}), 65, "\n\nFile %D/empty.voc (nearly) empty\n<BEL>", ""},
         StopCase{"not found", lexidril({"Missing"}), 66, "\n\nFILE %D/Missing.voc NOT FOUND\n<BEL>", ""},
+        StopCase{"not found, an option before", lexidril({"--again", "Missing"}), 66, "\n\nFILE %D/Missing.voc NOT FOUND\n<BEL>", ""},
         StopCase{"not found, quiet", lexidril({"Missing", "/q"}), 66, "\n\nFILE %D/Missing.voc NOT FOUND\n", ""},
         StopCase{"path not found", lexidril({"nodir/w"}), 66, "\n\nPATH %D/nodir/ NOT FOUND\n<BEL>", ""},
         StopCase{"a directory", lexidril({"sub.d"}), 66, "\n\n%D/sub.d IS A DIRECTORY\n<BEL>", ""},

@@ -52,6 +52,7 @@ class ScriptedHost : public Host {
   int adapter = kAdapterCga;
   bool displayOpens = true;
   std::uint64_t timeOfDay = 12 * 3600 * 1000000000ULL;  // nanoseconds since midnight
+  CivilDate date{2026, 3, 14};  // today, on the user's calendar
 
   // The text the machine handed over, as a host shows it: codes, each bell() call as "<BEL>".
   std::string shownConsole, shownStdout;
@@ -62,6 +63,7 @@ class ScriptedHost : public Host {
   Report sleep(Machine& m, std::int64_t delay_ms) override;
   std::int64_t now_ms() override { return clock_ms_; }
   std::uint64_t timeOfDay_ns() override { return timeOfDay; }
+  CivilDate localDate() override { return date; }
   void tone(int) override {}
   void text(Stream to, std::string_view codes, const CodePage&) override {
     (to == Stream::kConsole ? shownConsole : shownStdout).append(codes);

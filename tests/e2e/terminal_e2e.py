@@ -13,9 +13,11 @@ hang-up while SIGHUP is ignored or blocked, and signals while the terminal reads
 Part 4: a Russian vocabulary (code page 866) and a Polish one (852), written in UTF-8: the exam
 screen shows their words and titles in their own letters, and answers typed in those letters (as a
 UTF-8 keyboard sends them, in capitals too) are right; the program ends with exit code 0.
+Part 5: --learn twice with a fresh HOME: the second run finds the first one's progress.
 Each part is a case of its own, run in a folder of its own with a copy of the vocabulary.
 Usage: terminal_e2e.py [--list] [--case NAME]... LEXIDRIL SAMPLE.VOC
 """
+import datetime
 import fcntl
 import os
 import pty
@@ -610,6 +612,45 @@ def polish(work):
                      [("Łódź", "łódź"), ("ŻABA", "żaba")])
 
 
+def learn_fresh_home(work):
+    """--learn with a fresh HOME: the first run makes the store and keeps the answers, the missed
+    pair is asked again; the second run the same day finds the progress and has nothing due."""
+    with open(os.path.join(work, "learn.voc"), "w", encoding="utf-8") as f:
+        f.write("English\nFrench\ndog\nchien\ncat\nchat\n")
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    env = {"HOME": home, "XDG_DATA_HOME": None}
+    store = os.path.join(home, ".local", "share", "lexidril", "progress.db")
+    t = Pty(["learn", "--learn", "/q"], work, env=env)
+    try:
+        check(t.until(lambda: "Total words:    2" in t.row(21) and t.screen.cursor.x == 12),
+              "first run: both pairs asked", t.rows())
+        t.send_until(b"chien\r", lambda new: "Right:     50.0 %" in t.row(22))
+        t.send_until(b"x\r", lambda new: t.find("Wrong, try once more") >= 0)
+        check(t.send_until(b"y\r", lambda new: t.find("Missed words again: 1") >= 0),
+              "first run: the missed pair asked again", t.rows())
+        check(os.path.exists(store), "the store made on first use under ~/.local/share/lexidril")
+        check(t.send_until(b"chat\r", lambda new: t.find("Words in each box") >= 0
+                           and t.find("Finished, Press TAB to exit the program") >= 0),
+              "first run: the picture of the progress, then the finishing prompt", t.rows())
+        os.write(t.fd, b"\t")
+        check(t.wait_exit(10) == 0, "first run: exit code 0")
+    finally:
+        t.kill()
+    tomorrow = (datetime.date.today() + datetime.timedelta(days=1)).isoformat()
+    t = Pty(["learn", "--learn"], work, env=env)
+    try:
+        due = "Nothing due; the next word is due on "
+        check(t.until(lambda: t.find(due) >= 0 and t.find("Finished, Press TAB") >= 0),
+              "second run: nothing due", t.rows())
+        check(due + tomorrow in t.row(t.find(due)), "second run: the next pair is due tomorrow", t.rows())
+        check("Total words:    0" in t.row(21), "second run: nothing asked", t.rows())
+        os.write(t.fd, b"\t")
+        check(t.wait_exit(10) == 0, "second run: exit code 0")
+    finally:
+        t.kill()
+
+
 def card_package(work):
     """A flash card package made by a package writer (tests/fixtures/npm-deck.apkg), drilled as a
     vocabulary: the note type's fields as titles, the first word answered right, Ctrl-C, Tab."""
@@ -647,7 +688,7 @@ def in_folder(part):
 
 CASES = {part.__name__: in_folder(part) for part in (
     exam_screen, keys, quiet_keys, quiet_after_sound, small_terminal, latin1_locale, terminals, hangup, stalled,
-    tmux_restore, tmux_signals, tmux_suspend, russian, polish, card_package)}
+    tmux_restore, tmux_signals, tmux_suspend, russian, polish, card_package, learn_fresh_home)}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)

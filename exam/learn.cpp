@@ -1,0 +1,180 @@
+// --learn: the due pairs, the stored answers and the picture of the progress (see learn.h).
+#include "exam/learn.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/textutil.h"
+#include "platform/text/codepage.h"
+
+namespace exam {
+
+using namespace textwin;
+
+namespace {
+
+constexpr char kBlock = '\xDB';  // a full block, the same code on every page the PC uses
+constexpr int kLabelWidth = 8, kCountWidth = 6;
+constexpr int kDaysShown = 8;  // today and the next seven days
+
+leitner::Answer answerOf(Outcome o) {
+  switch (o) {
+    case Outcome::kRightFirst: return leitner::Answer::kRightFirst;
+    case Outcome::kRightSecond: return leitner::Answer::kRightSecond;
+    default: return leitner::Answer::kWrong;
+  }
+}
+
+std::string isoDate(leitner::Day d) {
+  const leitner::Date t = leitner::dateOf(d);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
+  return buf;
+}
+
+// A label, a bar of blocks scaled to `most`, and the count right-aligned.
+std::string barLine(const std::string& label, int count, int most, int width) {
+  const int room = std::max(1, width - kLabelWidth - kCountWidth);
+  const int len = most > 0 ? (count * room + most - 1) / most : 0;
+  std::string line = label;
+  line.resize(kLabelWidth, ' ');
+  line += std::string(static_cast<std::size_t>(len), kBlock);
+  line.resize(static_cast<std::size_t>(kLabelWidth + room), ' ');
+  return line + common::LPADFN(kCountWidth, std::to_string(count));
+}
+
+}  // namespace
+
+Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
+  const pc::CivilDate d = r.pc.localDate();
+  today_ = leitner::dayNumber({d.year, d.month, d.day});
+  auto& s = r.store;
+  const pc::CodePage& page = r.pc.codePage();
+  for (int k = 1; k <= n; ++k) {
+    if (!s.askable[k]) continue;
+    PairKey key{page.toUtf8(s.firstWords[k]), page.toUtf8(s.secondWords[k])};
+    if (index_.count(key)) continue;  // the same two texts are one pair
+    index_.emplace(key, entries_.size());
+    entries_.push_back({std::move(key), s.firstWords[k], s.secondWords[k], {}});
+  }
+  for (const auto& [first, second] : s.morePairs) {
+    const auto fits = [](const Str& w) { return !w.empty() && static_cast<int>(w.size()) <= kWordMax; };
+    if (!fits(first) || !fits(second)) continue;
+    PairKey key{page.toUtf8(first), page.toUtf8(second)};
+    if (index_.count(key)) continue;
+    index_.emplace(key, entries_.size());
+    entries_.push_back({std::move(key), first, second, {}});
+  }
+  StoreOpening opened = openProgressStore(r.pc.dataHome);
+  if (!opened.message.empty()) say(opened.message);
+  store_ = std::move(opened.store);
+  if (store_) {
+    std::map<PairKey, leitner::Progress> known;
+    std::string why;
+    if (store_->load(r.vocPath, known, why)) {
+      for (Entry& e : entries_) {
+        const auto at = known.find(e.key);
+        if (at != known.end()) e.progress = at->second;
+      }
+    } else {
+      say("Progress not kept: " + why);
+      store_.reset();
+    }
+  }
+  std::vector<std::size_t> due;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (leitner::isDue(entries_[i].progress, today_)) due.push_back(i);
+  // The longest overdue first; a new pair counts as due today.
+  auto since = [this](std::size_t i) {
+    const leitner::Progress& p = entries_[i].progress;
+    return p.box == leitner::kNew ? today_ : leitner::dueDay(p);
+  };
+  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) { return since(a) < since(b); });
+  if (due.size() > static_cast<std::size_t>(kMaxPairs)) due.resize(kMaxPairs);
+  due_ = static_cast<int>(due.size());
+  for (int k = 1; k <= due_; ++k) {
+    const Entry& e = entries_[due[k - 1]];
+    s.firstWords[k] = e.first;
+    s.secondWords[k] = e.second;
+    s.askable[k] = true;
+  }
+}
+
+void Learning::say(const std::string& lines) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = lines.find('\n', from);
+    WRITEWIN(r_, r_.win, 5, true, r_.pc.codePage().fromUtf8(lines.substr(from, end - from)));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+}
+
+PairKey Learning::keyOf(int k) const {
+  const pc::CodePage& page = r_.pc.codePage();
+  const auto& s = r_.store;
+  PairKey key{page.toUtf8(s.firstWords[k]), page.toUtf8(s.secondWords[k])};
+  if (r_.opts.swapLangs) std::swap(key.first, key.second);
+  return key;
+}
+
+void Learning::answered(int k, Outcome o) {
+  const auto at = index_.find(keyOf(k));
+  if (at == index_.end()) return;
+  Entry& e = entries_[at->second];
+  e.progress = leitner::afterAnswer(e.progress, answerOf(o), today_);
+  if (!store_) return;
+  std::string why;
+  if (!store_->save(r_.vocPath, e.key, e.progress, why)) {
+    say("Progress not stored: " + why);
+    store_.reset();
+  }
+}
+
+void Learning::nothingDue() {
+  if (entries_.empty()) {
+    say("Nothing due");
+    return;
+  }
+  leitner::Day next = leitner::dueDay(entries_.front().progress);
+  for (const Entry& e : entries_) next = std::min(next, leitner::dueDay(e.progress));
+  say("Nothing due; the next word is due on " + isoDate(next));
+}
+
+std::vector<std::string> Learning::boxLines(const std::vector<int>& perBox, int width) {
+  const int most = *std::max_element(perBox.begin(), perBox.end());
+  std::vector<std::string> lines = {"Words in each box", ""};
+  for (int b = leitner::kNew; b <= leitner::kBoxes; ++b)
+    lines.push_back(barLine(b == leitner::kNew ? "new" : "box " + std::to_string(b), perBox[b], most, width));
+  return lines;
+}
+
+std::vector<std::string> Learning::dueLines(const std::vector<int>& perDay, leitner::Day today, int width) {
+  const int most = *std::max_element(perDay.begin(), perDay.end());
+  std::vector<std::string> lines = {"Due in the next days", ""};
+  for (int i = 0; i < static_cast<int>(perDay.size()); ++i)
+    lines.push_back(barLine(i == 0 ? "today" : isoDate(today + i).substr(5), perDay[i], most, width));
+  return lines;
+}
+
+void Learning::drawPicture() {
+  std::vector<int> perBox(leitner::kBoxes + 1), perDay(kDaysShown);
+  for (const Entry& e : entries_) {
+    ++perBox[e.progress.box];
+    const leitner::Day due = std::max(leitner::dueDay(e.progress), today_);
+    if (due - today_ < kDaysShown) ++perDay[due - today_];
+  }
+  auto draw = [this](int n, const std::vector<std::string>& lines) {
+    SELECTWIN(r_, r_.win, n);
+    r_.pc.clearWindow();
+    r_.win.WINTABLE[n].used = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      r_.pc.gotoXY(1, static_cast<int>(i) + 1);
+      r_.pc.write(lines[i].substr(0, static_cast<std::size_t>(r_.win.width(n))));
+    }
+  };
+  draw(3, boxLines(perBox, r_.win.width(3)));
+  draw(4, dueLines(perDay, today_, r_.win.width(4)));
+}
+
+}  // namespace exam

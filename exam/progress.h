@@ -1,0 +1,48 @@
+// The progress store of --learn: each pair's Leitner box, kept between runs in one file under
+// the user's data folder. A pair is known by its vocabulary (the file's full name as the system
+// resolved it) and its two texts as written in the file (UTF-8, after decoding).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "exam/leitner.h"
+
+namespace exam {
+
+using PairKey = std::pair<std::string, std::string>;  // first and second text
+
+class ProgressStore {
+ public:
+  virtual ~ProgressStore() = default;
+  // The progress of every pair of the vocabulary the store knows. False when it could not be
+  // read; `why` then says why.
+  virtual bool load(const std::string& vocabulary, std::map<PairKey, leitner::Progress>& into, std::string& why) = 0;
+  // Stores one pair's progress at once, in a transaction of its own (waiting while another run
+  // writes). False when it could not; `why` then says why.
+  virtual bool save(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p,
+                    std::string& why) = 0;
+};
+
+// The layout version the code writes (PRAGMA user_version).
+inline constexpr int kProgressLayout = 1;
+
+// The store's file in the data folder dataHome: dataHome/lexidril/progress.db.
+std::string progressFile(const std::string& dataHome);
+
+// What opening the store gave: the store, or none and the lines of a message for the user (a
+// store that could not be read or is of a newer layout is set aside, renamed to `setAside`).
+struct StoreOpening {
+  std::unique_ptr<ProgressStore> store;
+  std::string message;   // empty when the store is there
+  std::string setAside;  // the name the unusable file was given, when one was set aside
+};
+
+// Opens the store in dataHome (empty: there is none), creating the folder and the file on first
+// use. A file it cannot read, or of a later layout than kProgressLayout, is renamed aside (never
+// deleted or written to); the run then goes on without a store.
+StoreOpening openProgressStore(const std::string& dataHome);
+
+}  // namespace exam

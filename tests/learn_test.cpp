@@ -1,0 +1,244 @@
+// --learn as a user meets it, on the scripted host with a date the test sets and a real store in a
+// temporary data folder: the days of one vocabulary (0, 1, 2, 40), nothing due, the picture of the
+// progress, each answer stored the moment it is given, the languages exchanged, a damaged store.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "exam/exam.h"
+#include "exam/leitner.h"
+#include "exam/progress.h"
+#include "harness.h"
+
+namespace {
+
+using lgtest::Exit;
+namespace key = pc::key;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kThree = {"English", "French", "dog", "chien", "cat", "chat", "house", "maison"};
+
+// One folder for the vocabulary and one for the user's data, kept across the runs of a test.
+struct Learner {
+  lgtest::TempDir vocs, home;
+  Learner() { vocs.write("v.voc", lgtest::vocText(kThree)); }
+  std::string voc() const { return (vocs.path / "v.voc").string(); }
+};
+
+// One run of LEXIDRIL --learn on a given day.
+struct LearnSim : lgtest::Sim {
+  const Learner& l;
+  LearnSim(const Learner& learner, pc::CivilDate today) : l(learner) {
+    host.date = today;
+    m.dataHome = l.home.path.string();
+    m.currentDirectory = l.vocs.path.string();
+  }
+  LearnSim& at(std::function<void()> f) {
+    host.check([f](pc::Machine&) { f(); });
+    return *this;
+  }
+  LearnSim& answer(const std::string& text) {
+    host.type(text).enter();
+    return *this;
+  }
+  void run(std::vector<std::string> args = {}) {
+    args.push_back("--learn");
+    args.push_back("v");
+    host.press(key::kTab);
+    Sim::run(exam::runLexidril, args, Exit{0});
+  }
+  std::string w5() const { return text(2, 22, 58, 24); }
+  std::string asked(int n) const { return text(2, 6, 38, 5 + n); }
+  std::string total() const { return text(61, 22, 77, 22); }
+  std::string window3() const { return text(2, 6, 39, 13); }
+  std::string window4() const { return text(41, 6, 78, 15); }
+};
+
+// A picture row, 38 characters: the label, a bar of n blocks (at most 24) and the count.
+std::string bar(const std::string& label, int blocks, int count) {
+  std::string line = label;
+  line.resize(8, ' ');
+  for (int i = 0; i < blocks; ++i) line += "\xE2\x96\x88";  // █
+  line += std::string(static_cast<std::size_t>(24 - blocks), ' ');
+  std::string n = std::to_string(count);
+  return line + std::string(6 - n.size(), ' ') + n + "\n";
+}
+
+TEST(Learn, DaysZeroOneTwoAndForty) {
+  Learner l;
+  {  // Day 0: every pair is new. dog right (box 2), cat at the second try (box 1), house missed (box 1).
+    LearnSim s(l, {2026, 12, 30});
+    s.at([&] { EXPECT_EQ(s.total(), "Total words:    3\n"); });
+    s.answer("chien").answer("x").answer("chat").answer("x").answer("y");
+    s.at([&] { EXPECT_EQ(s.text(2, 23, 58, 23), "Missed words again: 1\n"); });
+    s.answer("maison");  // the round moves nothing
+    s.at([&] {
+      EXPECT_EQ(s.window3(), "Words in each box\n\n" + bar("new", 0, 0) + bar("box 1", 24, 2) + bar("box 2", 12, 1) +
+                                 bar("box 3", 0, 0) + bar("box 4", 0, 0) + bar("box 5", 0, 0));
+      EXPECT_EQ(s.window4(), "Due in the next days\n\n" + bar("today", 0, 0) + bar("12-31", 24, 2) +
+                                 bar("01-01", 12, 1) + bar("01-02", 0, 0) + bar("01-03", 0, 0) + bar("01-04", 0, 0) +
+                                 bar("01-05", 0, 0) + bar("01-06", 0, 0));
+      EXPECT_EQ(s.text(2, 24, 58, 24), "Finished, Press TAB to exit the program\n");
+    });
+    s.run({"/q"});
+  }
+  {  // Day 1: cat and house (box 1) are due. cat right (box 2), house missed (box 1 again).
+    LearnSim s(l, {2026, 12, 31});
+    s.at([&] {
+      EXPECT_EQ(s.total(), "Total words:    2\n");
+      EXPECT_EQ(s.asked(1), "cat\n");
+    });
+    s.answer("chat").answer("x").answer("y").answer("x").answer("y").answer("maison");
+    s.run({"/q"});
+  }
+  {  // Day 2: dog (box 2 since day 0) and house (box 1 since day 1), in the file's order.
+    LearnSim s(l, {2027, 1, 1});
+    s.at([&] { EXPECT_EQ(s.total(), "Total words:    2\n"); });
+    s.answer("chien");
+    s.at([&] { EXPECT_EQ(s.asked(2), "dog\nhouse\n"); });
+    s.answer("maison");
+    s.at([&] {
+      EXPECT_EQ(s.window3(), "Words in each box\n\n" + bar("new", 0, 0) + bar("box 1", 0, 0) + bar("box 2", 24, 2) +
+                                 bar("box 3", 12, 1) + bar("box 4", 0, 0) + bar("box 5", 0, 0));
+      EXPECT_EQ(s.window4(), "Due in the next days\n\n" + bar("today", 0, 0) + bar("01-02", 24, 1) +
+                                 bar("01-03", 24, 1) + bar("01-04", 0, 0) + bar("01-05", 24, 1) + bar("01-06", 0, 0) +
+                                 bar("01-07", 0, 0) + bar("01-08", 0, 0));
+    });
+    s.run();
+  }
+  {  // Day 2 again: nothing due; the next pair (cat) is due on day 3.
+    LearnSim s(l, {2027, 1, 1});
+    s.at([&] {
+      EXPECT_EQ(s.total(), "Total words:    0\n");
+      EXPECT_EQ(s.w5(), "Nothing due; the next word is due on 2027-01-02\n"
+                        "Finished, Press TAB to exit the program\n\n");
+      EXPECT_EQ(s.text(2, 8, 39, 8), bar("new", 0, 0));  // the picture is there
+    });
+    s.run();
+    EXPECT_EQ(s.bells(), 0u);
+  }
+  {  // Day 40: all are due, the longest overdue first: cat (due day 3), house (day 4), dog (day 6).
+    LearnSim s(l, {2027, 2, 8});
+    s.at([&] { EXPECT_EQ(s.total(), "Total words:    3\n"); });
+    s.answer("chat").answer("maison");
+    s.at([&] { EXPECT_EQ(s.asked(3), "cat\nhouse\ndog\n"); });
+    s.answer("chien");
+    s.run();
+  }
+}
+
+// The first answer is in the store as soon as it is given, before the run goes on.
+TEST(Learn, EachAnswerStoredWhenGiven) {
+  Learner l;
+  LearnSim s(l, {2026, 3, 14});
+  s.answer("chien");
+  s.at([&] {
+    exam::StoreOpening o = exam::openProgressStore(l.home.path.string());
+    ASSERT_TRUE(o.store) << o.message;
+    std::map<exam::PairKey, exam::leitner::Progress> known;
+    std::string why;
+    ASSERT_TRUE(o.store->load(fs::canonical(l.voc()).string(), known, why)) << why;
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known.begin()->first, exam::PairKey("dog", "chien"));
+    EXPECT_EQ(known.begin()->second.box, 2);
+  });
+  s.host.press(key::kCtrlC);  // Ctrl-C ends the exam at once; what was answered is kept
+  s.run();
+  LearnSim next(l, {2026, 3, 14});
+  next.at([&] {
+    EXPECT_EQ(next.total(), "Total words:    2\n");
+    EXPECT_EQ(next.asked(1), "cat\n");
+  });
+  next.host.press(key::kCtrlC);
+  next.run();
+}
+
+// A pair's progress is one for both directions: answered with the languages exchanged, it is
+// not due the next time without.
+TEST(Learn, TheLanguagesExchangedShareTheProgress) {
+  Learner l;
+  LearnSim s(l, {2026, 3, 14});
+  s.at([&] { EXPECT_EQ(s.asked(1), "chat\n"); });
+  s.answer("cat").answer("dog").answer("house");
+  s.run({"/s", "/a", "/q"});
+  LearnSim next(l, {2026, 3, 15});
+  next.at([&] { EXPECT_EQ(next.w5(), "Nothing due; the next word is due on 2026-03-16\n"
+                                     "Finished, Press TAB to exit the program\n\n"); });
+  next.run();
+}
+
+// Without a data folder, or with a store it cannot read, the exam goes on without progress and
+// asks every pair.
+TEST(Learn, WithoutAStoreTheExamGoesOn) {
+  Learner l;
+  fs::create_directories(l.home.path / "lexidril");
+  const std::string file = exam::progressFile(l.home.path.string());
+  std::ofstream(file) << std::string(4096, 'x');
+  LearnSim s(l, {2026, 3, 14});
+  s.at([&] {
+    EXPECT_EQ(s.text(2, 22, 58, 22), "Progress not kept: its store is unreadable\n");
+    EXPECT_EQ(s.text(2, 23, 58, 23).substr(0, 14), "set aside as /");  // shortened to the window
+    EXPECT_EQ(s.text(2, 24, 58, 24), "Translate:\n");
+    EXPECT_EQ(s.total(), "Total words:    3\n");
+  });
+  s.answer("chien").answer("chat").answer("maison");
+  s.run();
+  EXPECT_TRUE(fs::exists(file + ".unreadable"));
+  EXPECT_FALSE(fs::exists(file));
+
+  LearnSim none(l, {2026, 3, 14});
+  none.m.dataHome.clear();
+  none.at([&] { EXPECT_EQ(none.text(2, 22, 58, 22), "Progress not kept: no home folder\n"); });
+  none.host.press(key::kCtrlC);
+  none.run();
+}
+
+}  // namespace
+
+namespace {
+
+// Past the first 1000 pairs of a file: the pairs after them keep their progress too, and are
+// asked when they are due (here, with the first 1000 answered right the day before, they alone).
+TEST(Learn, PairsPastTheFirstThousand) {
+  Learner l;
+  l.vocs.write("v.voc", lgtest::vocText(lgtest::numberedPairs(1005)));
+  {  // the first 1000 answered right on the 13th (box 2), in one transaction of another program
+    ASSERT_TRUE(exam::openProgressStore(l.home.path.string()).store);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(exam::progressFile(l.home.path.string()).c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?1, ?2, ?3, 2, ?4)", -1, &st, nullptr);
+    const std::string voc = fs::canonical(l.voc()).string();
+    for (int i = 1; i <= 1000; ++i) {
+      const std::string w = "w" + std::to_string(i), t = "t" + std::to_string(i);
+      sqlite3_bind_text(st, 1, voc.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, w.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, t.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 4, exam::leitner::dayNumber({2026, 3, 13}));
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  LearnSim s(l, {2026, 3, 14});
+  s.at([&] {
+    EXPECT_EQ(s.total(), "Total words:    5\n");
+    EXPECT_EQ(s.asked(1), "w1001\n");
+  });
+  s.answer("t1001");
+  s.host.press(key::kCtrlC);
+  s.at([&] {
+    EXPECT_EQ(s.text(2, 8, 39, 8), bar("new", 1, 4));
+    EXPECT_EQ(s.text(2, 10, 39, 10), bar("box 2", 24, 1001));
+  });
+  s.run();
+}
+
+}  // namespace
