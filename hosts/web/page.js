@@ -95,20 +95,38 @@ const screenReader = {
   reset() {
     this.pending = null;
     this.rows = [];
+    this.unsaid = new Set();
     $("screentext").textContent = "";
     $("said").textContent = "";
   },
+  // Parts of rows (a row holds several windows' lines, two blanks or a frame apart) are said
+  // once, when they appear; the part being typed into, on the cursor's row, when the cursor
+  // leaves it (the answer given).
+  unsaid: new Set(),
   show(text, cursorRow) {
     const rows = text.split("\n").map((r) => this.clean(r));
+    const partsOf = (r) => (r ? r.split("  ").filter(Boolean) : []);
     const before = new Map();
-    for (const r of this.rows) before.set(r, (before.get(r) || 0) + 1);
-    const fresh = [];
+    for (const r of this.rows) for (const part of partsOf(r)) before.set(part, (before.get(part) || 0) + 1);
+    const fresh = [], unsaid = new Set();
     rows.forEach((r, i) => {
-      if (!r) return;
-      const n = before.get(r) || 0;
-      if (n > 0) before.set(r, n - 1);
-      else if (i + 1 !== cursorRow || !editedFrom(this.rows[i] || "", r)) fresh.push(r);
+      const was = partsOf(this.rows[i] || "");
+      const said = [];
+      for (const part of partsOf(r)) {
+        const n = before.get(part) || 0;
+        if (i + 1 === cursorRow && (n > 0 || was.some((w) => editedFrom(w, part)))) {
+          if (n > 0) before.set(part, n - 1);
+          if (n === 0 || this.unsaid.has(part)) unsaid.add(part);  // being typed: said when given
+        } else if (n > 0) {
+          before.set(part, n - 1);
+          if (this.unsaid.has(part)) said.push(part);
+        } else {
+          said.push(part);
+        }
+      }
+      if (said.length) fresh.push(said.join("  "));
     });
+    this.unsaid = unsaid;
     this.rows = rows;
     $("screentext").textContent = rows.filter(Boolean).join("\n");
     if (fresh.length) this.say(fresh.join("\n"));
@@ -148,61 +166,100 @@ class ExamWatch {
 const CP437_HIGH = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀" +
   "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
 
-// A vocabulary file's content lines as written (bytes) and as read (trimmed text): the titles,
-// then the pairs (see the manual page's file format).
-function vocabularyLines(bytes) {
+// The program reads at most this many pairs of a vocabulary, the first ones.
+const MAX_PAIRS = 1000;
+const CP437_CHARS = Array.from({ length: 256 }, (_, c) => (c < 128 ? String.fromCharCode(c) : CP437_HIGH[c - 128]));
+
+// Calls f(from, to) for each content line of a vocabulary file (its bytes up to an end-of-file
+// mark): neither blank nor a comment, its ends trimmed; f answers whether to go on.
+function eachContentLine(data, f) {
+  const n = data.length;
+  let from = 0;
+  while (from <= n) {
+    let i = from;
+    while (i < n && data[i] !== 13 && data[i] !== 10) i++;
+    let a = from, b = i;
+    while (a < b && data[a] <= 32) a++;
+    while (b > a && data[b - 1] <= 32) b--;
+    if (a < b && data[a] !== 42 && !f(from, i, a, b)) return;
+    from = i + (data[i] === 13 && data[i + 1] === 10 ? 2 : 1);
+  }
+}
+
+function vocabularyData(bytes) {
   const end = bytes.indexOf(26);
-  const data = end >= 0 ? bytes.subarray(0, end) : bytes;
+  return end >= 0 ? bytes.subarray(0, end) : bytes;
+}
+
+// A vocabulary file's content lines as written (bytes) and as read (trimmed text, its first 64
+// characters; long: longer than that, so never asked): the titles, then the pairs the program
+// reads (see the manual page's file format). Only those lines are read, however long the file.
+function vocabularyLines(bytes) {
+  const data = vocabularyData(bytes);
+  const spans = [];
+  eachContentLine(data, (from, to, a, b) => { spans.push([from, to, a, b]); return spans.length < 2 + 2 * MAX_PAIRS; });
+  const used = data.subarray(0, spans.length ? spans[spans.length - 1][1] : 0);
   let decode;
   try {
-    const dec = new TextDecoder("utf-8", { fatal: true });
-    dec.decode(data);
-    decode = (b) => new TextDecoder("utf-8").decode(b);
+    new TextDecoder("utf-8", { fatal: true }).decode(used);
+    const dec = new TextDecoder("utf-8");
+    decode = (b) => dec.decode(b);
   } catch (e) {
-    decode = (b) => Array.from(b, (c) => (c < 128 ? String.fromCharCode(c) : CP437_HIGH[c - 128])).join("");
+    decode = (b) => { let t = ""; for (const c of b) t += CP437_CHARS[c]; return t; };
   }
-  const lines = [];
-  let from = 0;
-  for (let i = 0; i <= data.length; i++) {
-    if (i < data.length && data[i] !== 13 && data[i] !== 10) continue;
-    const raw = data.subarray(from, i);
-    if (data[i] === 13 && data[i + 1] === 10) i++;
-    from = i + 1;
-    const text = decode(raw).replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, "");
-    if (text && !text.startsWith("*")) lines.push({ raw, text: text.slice(0, 64) });
-  }
-  return lines;
+  return spans.map(([from, to, a, b]) => {
+    const text = decode(data.subarray(a, b));
+    return { raw: data.subarray(from, to), text: text.slice(0, 64), long: Array.from(text).length > 64 };
+  });
+}
+
+// The number of pairs in a vocabulary file (the program reads MAX_PAIRS of them at most).
+function vocabularyPairs(bytes) {
+  let lines = 0;
+  eachContentLine(vocabularyData(bytes), () => { lines++; return true; });
+  return Math.max(0, Math.floor((lines - 2) / 2));
 }
 
 // After an exam: the pairs answered wrong and those not reached, offered to drill again and to
-// save as a vocabulary file of their own.
+// save as a vocabulary file of their own. Only the pairs the exam could ask count: those the
+// program read, no line of them too long; a listing (/d) asks none.
 function offerMissed(vocab, exam, switchArgs) {
   const box = $("missed");
   box.hidden = true;
   box.textContent = "";
   if (!vocab || !vocab.bytes || !exam || !exam.asked.size) return;
+  if (switchArgs.some((a) => a.toLowerCase() === "/d")) return;
   const lines = vocabularyLines(vocab.bytes);
   if (lines.length < 4) return;
   const swap = switchArgs.some((a) => a.toLowerCase() === "/s");
   const wrong = [], unreached = [];
+  const longAsked = [];  // a word longer than the window shows its beginning
+  for (const [w, st] of exam.asked) if (w.length >= 30) longAsked.push([w, st]);
   for (let k = 2; k + 1 < lines.length; k += 2) {
+    if (lines[k].long || lines[k + 1].long) continue;
     const asked = lines[swap ? k + 1 : k].text;
     let state = exam.asked.get(asked);
-    if (state === undefined)  // a word longer than the window shows its beginning
-      for (const [w, st] of exam.asked) if (w.length >= 30 && asked.startsWith(w)) state = st;
+    if (state === undefined)
+      for (const [w, st] of longAsked) if (asked.startsWith(w)) state = st;
     if (state === "wrong") wrong.push(k);
     else if (state !== "right") unreached.push(k);  // not asked, or asked and not answered
   }
   if (!wrong.length && !unreached.length) return;
   const missed = wrong.concat(unreached).sort((x, y) => x - y);
   const crlf = new Uint8Array([13, 10]);
-  const parts = [];
-  for (const k of [0, 1].concat(...missed.map((m) => [m, m + 1]))) parts.push(lines[k].raw, crlf);
-  const bytes = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  parts.reduce((at, p) => { bytes.set(p, at); return at + p.length; }, 0);
+  const parts = [lines[0].raw, crlf, lines[1].raw, crlf];
+  for (const m of missed) parts.push(lines[m].raw, crlf, lines[m + 1].raw, crlf);
+  let size = 0;
+  for (const p of parts) size += p.length;
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const p of parts) { bytes.set(p, at); at += p.length; }
   const base = vocab.name.split("/").pop().replace(/\.[^.]*$/, "");
   const name = base.replace(/^missed-/, "") === base ? "missed-" + base + ".voc" : base + ".voc";
-  const words = (list) => list.map((k) => lines[swap ? k + 1 : k].text).join(", ");
+  // A long list names its first words only.
+  const SHOWN = 12;
+  const words = (list) => list.slice(0, SHOWN).map((k) => lines[swap ? k + 1 : k].text).join(", ") +
+    (list.length > SHOWN ? " and " + (list.length - SHOWN) + " more" : "");
   const say = document.createElement("p");
   say.textContent = (wrong.length ? wrong.length + (wrong.length === 1 ? " pair" : " pairs") + " answered wrong: " +
     words(wrong) + "." : "") + (unreached.length ? (wrong.length ? " " : "") + unreached.length +
@@ -222,6 +279,19 @@ function offerMissed(vocab, exam, switchArgs) {
   save.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
   box.append(say, drill, " ", save);
   box.hidden = false;
+}
+
+// A vocabulary of more pairs than the program reads: the page says which it drills, once the
+// first screen is up and the browser has time.
+function tellPairs(me) {
+  const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+  idle(() => {
+    if (run !== me) return;
+    const pairs = vocabularyPairs(me.vocab.bytes);
+    if (pairs > MAX_PAIRS)
+      note(("This vocabulary has " + pairs + " pairs: LEXIDRIL reads the first " + MAX_PAIRS + " of them, and drills" +
+            " those. " + $("note").textContent).trim());
+  }, { timeout: 1000 });
 }
 
 // ---- the run in progress ----
@@ -300,13 +370,20 @@ const pageSide = {
   draw(rgba, w, h) {
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
     ctx2d.putImageData(new ImageData(rgba, w, h), 0, 0);  // rgba: a view of the module's memory
+    if (run) run.drawn = true;
     if (!firstFrameLogged) {
       firstFrameLogged = true;
       window.lgFirstFrame_ms = performance.now();
       afterFirstScreen();
     }
   },
-  clear() { ctx2d.fillStyle = "#000"; ctx2d.fillRect(0, 0, canvas.width, canvas.height); },
+  clear() {
+    // The last screen a program showed is shown again, dimmed, when its run has ended.
+    if (run && run.drawn) run.lastScreen = ctx2d.getImageData(0, 0, canvas.width, canvas.height);
+    if (run) run.drawn = false;
+    ctx2d.fillStyle = "#000";
+    ctx2d.fillRect(0, 0, canvas.width, canvas.height);
+  },
   text(utf8, isStdout) {
     // After the page's Stop, the text screen's own text is not news: it lay under the screen.
     if (!isStdout && run && run.stop) return;
@@ -388,7 +465,13 @@ document.addEventListener("keydown", (e) => {
     $("stop").focus();
     return;
   }
-  if (e.metaKey || e.isComposing) return;
+  if (e.metaKey) return;
+  if (e.isComposing || composing) {
+    // Enter ends a composition and then answers with it; other keys are the input method's.
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    commitTyped();
+  }
   // Ctrl+V (and Ctrl+Shift+V) paste: the browser's, which gives the text to "paste" below.
   if (e.ctrlKey && !e.altKey && (e.key === "v" || e.key === "V")) return;
   if (["Dead", "Process", "Compose", "Unidentified", "", undefined].includes(e.key)) {
@@ -411,7 +494,18 @@ function takeTyped() {
   if (run && !touch.on) screenBox.focus();  // on a touch screen the field keeps its keyboard up
 }
 sink.addEventListener("input", (e) => { if (!e.isComposing) takeTyped(); });
-sink.addEventListener("compositionend", () => setTimeout(takeTyped, 0));
+// A word still being composed (underlined) is the field's until the input method ends it, or
+// until Enter (a key or the on-screen button) takes it as typed.
+let composing = false;
+sink.addEventListener("compositionstart", () => { composing = true; });
+sink.addEventListener("compositionend", () => { composing = false; setTimeout(takeTyped, 0); });
+function commitTyped() {
+  if (!composing && !sink.value) return;
+  composing = false;
+  const text = sink.value;
+  sink.value = "";  // the browser ends the composition of a field whose text is replaced
+  if (run && run.module && text) keysQueued(textCodes(text));
+}
 // Ctrl+Shift+V sends the same paste twice in one go: the text is taken once.
 let pasting = false;
 document.addEventListener("paste", (e) => {
@@ -431,6 +525,7 @@ screenBox.addEventListener("mousedown", (e) => {
 function pressKey(key, code, ctrl) {
   if (!run || !run.module) return;
   sound.gesture();
+  if (key === "Enter") commitTyped();
   const n = keyCodes({ key, code, ctrlKey: !!ctrl, altKey: false, shiftKey: false });
   if (n !== null) keysQueued(n > 0);
 }
@@ -568,25 +663,32 @@ async function fetchFiles(args) {
   const files = [], notes = [];
   for (const arg of args) {
     if (arg.startsWith("/") || arg === "?") continue;
+    const parts = arg.split("/");
+    const base = parts[parts.length - 1];
+    // The program gives a name without an extension ".voc": a file found under the name as given
+    // is also placed where the program looks for it.
+    const bare = !arg.endsWith("/") && base !== "" && !base.includes(".");
+    const place = (name, got) => {
+      files.push(Object.assign({ name }, got));
+      if (bare && name === arg && got.bytes) files.push({ name: arg + ".voc", bytes: got.bytes });
+    };
     if (chosen && chosen.name === arg) {
-      files.push({ name: arg, bytes: chosen.bytes });
+      place(arg, { bytes: chosen.bytes });
       continue;
     }
     if (linked && linked.name === arg) {
       const got = await fetchFile(linked.url);
       if (got.error) notes.push(linked.url + ": " + got.error + ".");
-      else files.push(Object.assign({ name: arg }, got));
+      else place(arg, got);
       continue;
     }
-    const parts = arg.split("/");
     if (arg.includes("\\") || parts.includes("..")) continue;
-    const dir = arg.endsWith("/") || [".", ""].includes(parts[parts.length - 1]);
-    const base = parts[parts.length - 1];
-    for (const name of dir || base.includes(".") ? [arg] : [arg, arg + ".voc"]) {
+    for (const name of bare ? [arg, arg + ".voc"] : [arg]) {
       const got = await fetchFile(name.split("/").map(encodeURIComponent).join("/"));
-      if (!got.error) files.push(Object.assign({ name }, got));
+      if (!got.error) place(name, got);
       else if (name === arg) notes.push(arg + " is not on this site (" + got.error + "): to examine a file of" +
                                         " your own, pick it above.");
+      if (got.bytes) break;  // the name as given is the file; ".voc" only when it is not there
     }
   }
   return { files, notes };
@@ -685,6 +787,10 @@ async function launch(program, args) {
   writeAddress(program, args);
   showCommandLine(program, args);
   output.textContent = "";
+  if (screenBox.classList.contains("ended")) {
+    screenBox.classList.remove("ended");
+    pageSide.clear();
+  }
   screenReader.reset();
   $("missed").hidden = true;
   note("");
@@ -734,6 +840,7 @@ async function launch(program, args) {
     (touch.on ? sink : screenBox).focus();
     // The command line, the screen and the status line in view.
     $("commandline").scrollIntoView({ block: "start" });
+    if (me.vocab && me.vocab.bytes) tellPairs(me);
     try {
       code = await running;
     } catch (e) {
@@ -748,11 +855,18 @@ async function launch(program, args) {
   }
   sound.tone(0);
   run = null;
+  if (me.lastScreen && !me.drawn) ctx2d.putImageData(me.lastScreen, 0, 0);
+  screenBox.classList.toggle("ended", !!(me.lastScreen || me.drawn));
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
   $("touchkeys").hidden = true;
-  if (program === "lexidril" && code === 0 && !me.stop)
-    offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
+  if (program === "lexidril" && code === 0 && !me.stop) {
+    try {
+      offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
+    } catch (e) {
+      $("missed").hidden = true;  // the offer is an extra: the run's end is still told
+    }
+  }
   $("state").textContent = failure || (me.stop || code === null ? "Stopped."
     : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : ""));
   if (code !== null && code !== 0 && notes.length) note(notes.concat($("note").textContent).join(" ").trim());
@@ -760,6 +874,7 @@ async function launch(program, args) {
   // its beginning.
   output.scrollTop = 0;
   (output.textContent ? output : $("status")).scrollIntoView({ block: "nearest" });
+  if (!$("missed").hidden) $("missed").scrollIntoView({ block: "nearest" });
   const again = $("again");
   again.hidden = false;
   // Start again runs what the form shows now, when it was changed during the run.

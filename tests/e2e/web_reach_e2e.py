@@ -155,7 +155,13 @@ def terminal_output(program, args, cwd):
     """What the native program shows on a terminal, with the working directory as the page's."""
     r = subprocess.run([os.path.join(RELEASE, program)] + args, cwd=cwd, capture_output=True, text=True,
                        stdin=subprocess.DEVNULL, timeout=20, env=dict(os.environ, LANG="C.UTF-8"))
-    return (r.stdout + r.stderr).replace("\a", "").replace(cwd, "/home/web_user"), r.returncode
+    return page_names((r.stdout + r.stderr).replace("\a", ""), cwd), r.returncode
+
+
+def page_names(text, cwd):
+    """The program's text as the page shows it: names relative to the working directory, which is
+    the page's own (the folder itself: ".")."""
+    return text.replace(cwd + "/", "").replace(cwd, ".")
 
 
 # ---- cases ----
@@ -252,6 +258,24 @@ def files_case(port, work):
             check(p.running() and p.end_exam() == "exit code 0 (normal end)", "a picked file named %s opens" % name,
                   (p.state(), p.panel()))
 
+        # A long name and long arguments: the page stays as wide as the window.
+        name = "Vocabulary" * 20 + ".voc"
+        path = os.path.join(work, name)
+        shutil.copy(os.path.join(SITE, "sample.voc"), path)
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == name)
+        for box in ("/a", "/e", "/q", "/r", "/s"):
+            p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='%s']" % box).click()
+        p.click("start-lexidril")
+        p.running()
+        wide = p.js("return [document.documentElement.scrollWidth, innerWidth]")
+        p.click("stop")
+        p.ended()
+        wide2 = p.js("return [document.documentElement.scrollWidth, innerWidth]")
+        check(len(name) == 204 and wide[0] <= wide[1] and wide2[0] <= wide2[1],
+              "a %d-character file name and its switches: the page no wider than the window" % len(name), (wide, wide2))
+
         # After a picked file, a reload asks for it again instead of starting without it.
         path = os.path.join(work, "mine.voc")
         shutil.copy(os.path.join(SITE, "sample.voc"), path)
@@ -283,8 +307,13 @@ def files_case(port, work):
         os.makedirs(os.path.join(cwd, "extra", "lists"), exist_ok=True)
         os.makedirs(os.path.join(cwd, "lists"), exist_ok=True)
         shutil.copy(os.path.join(SITE, "sample.voc"), os.path.join(Faults.extra, "words.voc"))
+        # A file without an extension (as paste sites serve them): placed as it is.
+        shutil.copy(os.path.join(SITE, "sample.voc"), os.path.join(Faults.extra, "abc123"))
         other = "http://localhost:%d" % port
         cases = [("extra/words.voc", ["words.voc", "/a"], None),
+                 ("extra/abc123", ["abc123"], None),
+                 (other + "/cors/abc123", ["abc123", "/a"], None),
+                 ("extra/nosuch", ["nosuch"], 66),
                  ("extra/nosuch.voc", ["nosuch.voc"], 66),
                  ("extra/lists/", ["lists/"], 66),
                  (other + "/cors/words.voc", ["words.voc"], None),
@@ -299,10 +328,23 @@ def files_case(port, work):
             else:
                 want, want_code = terminal_output("lexidril", native_args, cwd)
                 state = p.ended()
-                check(state and state.startswith("exit code %d " % want_code) and p.panel() == want,
-                      "?file=%s: the program's own message" % url, (state, p.panel(), want))
+                check(state and state.startswith("exit code %d " % want_code) and p.panel() == want
+                      and "web_user" not in p.panel() + p.note(),
+                      "?file=%s: the program's own message, naming what was given" % url, (state, p.panel(), want))
         check("does not let this page read" in p.note() or "does not answer" in p.note(),
               "a site that does not allow reading: the page says so", p.note())
+        # A name without an extension beside the page, and a picked one: the file as it is.
+        p.open("?run=lexidril&args=extra/abc123%20/a")
+        check(p.running() and p.end_exam() == "exit code 0 (normal end)",
+              "a link naming a served file without an extension: it is examined", (p.state(), p.panel()))
+        path = os.path.join(work, "words")
+        shutil.copy(os.path.join(SITE, "sample.voc"), path)
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "words")
+        p.click("start-lexidril")
+        check(p.running() and p.end_exam() == "exit code 0 (normal end)",
+              "a picked file without an extension is examined", (p.state(), p.panel()))
         # A link naming a directory of the server: a directory, as the native program sees it.
         for arg in [".", "extra/lists/"]:
             want, want_code = terminal_output("lexidril", [arg], cwd)
@@ -437,6 +479,21 @@ def reader_case(port):
         p.settled()
         said = p.js("return document.getElementById('said').textContent")
         check("* professeur" in said or "école" in said, "LEXIDRIL: the right translation is announced", said)
+        # A word typed letter by letter: nothing is announced while it is typed; the answer once
+        # when it is given, and not again after a second wrong answer.
+        said = lambda: p.js("return Array.from(document.getElementById('said').children, (e) => e.textContent)")
+        before = said()
+        for n in range(1, 7):
+            p.keys("colege"[n - 1])
+            p.settled(lambda: "Translate: " + "colege"[:n] in p.screen_text())
+        typing = said()[len(before):]
+        p.keys(Keys.ENTER)
+        p.settled(lambda: "Wrong, try once more" in p.screen_text().split("Translate: colege")[-1])
+        p.keys("x", Keys.ENTER)
+        p.settled(lambda: "Translate: x" in p.screen_text())
+        after = "\n".join(said()[len(before):])
+        check(not typing and after.count("Translate: colege") == 1 and after.count("Total words") == 0,
+              "LEXIDRIL: the letters being typed are not announced; the answer once", (typing, after))
         # Alt+S leaves the screen for Stop; Enter on it stops the run.
         ActionChains(p.d).key_down(Keys.ALT).send_keys("s").key_up(Keys.ALT).perform()
         check(p.js("return document.activeElement.id") == "stop", "Alt+S moves the focus to Stop during a run")
@@ -505,6 +562,24 @@ def touch_case(port):
             tap(p, "#touchkeys [data-key=Enter]")
             p.settled()
             right = not p.red_message()
+            # A word still being composed by an input method (underlined in the field): the
+            # on-screen Enter, and the keyboard's, answer with it.
+            for answer, by in [("professeur", "the on-screen Enter"), ("élève", "the keyboard's Enter")]:
+                p.d.execute_cdp_cmd("Input.imeSetComposition", {"text": answer, "selectionStart": len(answer),
+                                                                "selectionEnd": len(answer)})
+                composed = p.js("return document.getElementById('keys').value") == answer
+                if by == "the on-screen Enter":
+                    tap(p, "#touchkeys [data-key=Enter]")
+                else:
+                    for kind in ("rawKeyDown", "char", "keyUp"):
+                        p.d.execute_cdp_cmd("Input.dispatchKeyEvent", dict(
+                            type=kind, key="Enter", code="Enter", windowsVirtualKeyCode=13,
+                            **({"text": "\r"} if kind == "char" else {})))
+                p.settled(lambda: "Translate:" in p.screen_text())
+                check(composed and not p.red_message() and p.js("return document.getElementById('keys').value") == ""
+                      and "Wrong" not in p.screen_text(),
+                      where + ": a word being composed, then %s: the word is the answer (right)" % by,
+                      (composed, p.screen_text()[-200:], p.js("return document.getElementById('keys').value")))
             p.d.execute_cdp_cmd("Input.insertText", {"text": "x"})
             tap(p, "#touchkeys [data-key=Enter]")
             p.settled()
@@ -579,6 +654,7 @@ def offline_case(port):
 def missed_case(port, work):
     p = Page(port)
     try:
+        web_engine.resize(p.d, (1366, 768))
         path = os.path.join(work, "four.voc")
         with open(path, "wb") as f:
             f.write("* four pairs\r\nEnglish\r\nFrench\r\n\r\n  school\r\nécole\r\nteacher \r\nprofesseur\r\n"
@@ -601,6 +677,14 @@ def missed_case(port, work):
         offer = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
         check(offer and "1 pair answered wrong: teacher." in offer and "1 pair not reached" in offer and "book" in offer,
               "after the exam the page names the pairs answered wrong and those not reached", offer)
+        # The exam's last screen (its percentages) stays, dimmed, and the offer is in view.
+        shown = p.js("""const c = document.getElementById('canvas'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                        let lit = 0;
+                        for (let i = 0; i < d.length; i += 4) if (d[i] || d[i + 1] || d[i + 2]) lit++;
+                        return [lit, document.getElementById('screen').classList.contains('ended'),
+                                getComputedStyle(c).filter, c.getBoundingClientRect().height];""")
+        check(shown[0] > 10000 and shown[1] and "brightness" in shown[2] and shown[3] > 100 and inside_view(p, "#missed"),
+              "1366x768: after the end the last screen stays, dimmed, and the offer is in view", shown)
         saved = p.js("""return fetch(document.getElementById('save-missed').href).then((r) => r.arrayBuffer())
                         .then((b) => Array.from(new Uint8Array(b)))""")
         check(bytes(saved) == "English\r\nFrench\r\nteacher \r\nprofesseur\r\nbook\r\nlivre\r\n".encode("utf-8")
@@ -620,6 +704,62 @@ def missed_case(port, work):
         p.keys(Keys.TAB)
         check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
               "all answered right: nothing is offered", p.state())
+
+        # A listing (/d) asks nothing: nothing is offered after it.
+        path = os.path.join(work, "thirty.voc")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("English\nFrench\n" + "".join("word%d\nmot%d\n" % (i, i) for i in range(30)))
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "thirty.voc")
+        p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='/d']").click()
+        p.click("start-lexidril")
+        p.running()
+        for _ in range(10):
+            if not p.settled(lambda: True, 5) or not p.js("return !!run"):
+                break
+            p.keys(Keys.TAB if "TAB" in p.screen_text() else Keys.ENTER)
+        check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
+              "after a listing (/d) nothing is offered", (p.state(), p.d.find_element(By.ID, "missed").text))
+    finally:
+        p.quit()
+
+    # A vocabulary of 200 000 pairs: the program reads the first 1000, and the page says so; its
+    # end and the offer of the missed pairs come without the page's thread held up for long.
+    p = Page(port)
+    try:
+        path = os.path.join(work, "huge.voc")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("English\r\nFrench\r\n" + "".join("word%d\r\nmot%d\r\n" % (i, i) for i in range(200000)))
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "huge.voc")
+        p.click("start-lexidril")
+        p.running()
+        p.settled(lambda: "Translate:" in p.screen_text())
+        told = p.wait(lambda: "first 1000" in p.note() and p.note())
+        check(told and "200000 pairs" in told and p.visible("note") and not p.js(
+              "return document.getElementById('screen').contains(document.getElementById('note'))"),
+              "a vocabulary of 200000 pairs: a note beside the screen says the first 1000 are drilled", p.note())
+        # The page's long tasks from here on (where the browser reports them).
+        measured = p.js("""window.lgLongest = 0;
+          if (!PerformanceObserver.supportedEntryTypes || !PerformanceObserver.supportedEntryTypes.includes('longtask'))
+            return false;
+          new PerformanceObserver((l) => { for (const e of l.getEntries()) lgLongest = Math.max(lgLongest, e.duration); })
+            .observe({ type: 'longtask' });
+          return true;""")
+        check(p.end_exam() == "exit code 0 (normal end)", "200000 pairs: Ctrl-C and Tab end the exam", p.state())
+        offer = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+        check(offer and "1000 pairs not reached" in offer and "word0," in offer and "word999" not in offer
+              and len(offer) < 600, "200000 pairs: the 1000 pairs read are offered, their first words named", offer)
+        if measured:
+            longest = p.js("return lgLongest")
+            check(longest < 100, "200000 pairs: no task of the page's over 100 ms at the end", longest)
+        else:
+            print("skip the page's long tasks: this browser does not report them")
+        saved = p.js("""return fetch(document.getElementById('save-missed').href).then((r) => r.text())""")
+        check(saved.count("\r\n") == 2002 and saved.startswith("English\r\nFrench\r\nword0\r\nmot0\r\n"),
+              "200000 pairs: the 1000 pairs read are saved", saved[:80])
     finally:
         p.quit()
 
