@@ -170,54 +170,66 @@ const CP437_HIGH = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥
 const MAX_PAIRS = 1000;
 const CP437_CHARS = Array.from({ length: 256 }, (_, c) => (c < 128 ? String.fromCharCode(c) : CP437_HIGH[c - 128]));
 
-// Calls f(from, to) for each content line of a vocabulary file (its bytes up to an end-of-file
-// mark): neither blank nor a comment, its ends trimmed; f answers whether to go on.
+// Calls f(from, to, a, b) for each content line of a vocabulary file, up to an end-of-file mark
+// (26): neither blank nor a comment; from..to the line, a..b its ends trimmed; f answers whether
+// to go on.
 function eachContentLine(data, f) {
   const n = data.length;
   let from = 0;
   while (from <= n) {
-    let i = from;
-    while (i < n && data[i] !== 13 && data[i] !== 10) i++;
+    let i = from, c = 0;
+    while (i < n && (c = data[i]) !== 13 && c !== 10 && c !== 26) i++;
     let a = from, b = i;
     while (a < b && data[a] <= 32) a++;
     while (b > a && data[b - 1] <= 32) b--;
     if (a < b && data[a] !== 42 && !f(from, i, a, b)) return;
-    from = i + (data[i] === 13 && data[i + 1] === 10 ? 2 : 1);
+    if (i < n && c === 26) return;
+    from = i + (c === 13 && data[i + 1] === 10 ? 2 : 1);
   }
-}
-
-function vocabularyData(bytes) {
-  const end = bytes.indexOf(26);
-  return end >= 0 ? bytes.subarray(0, end) : bytes;
 }
 
 // A vocabulary file's content lines as written (bytes) and as read (trimmed text, its first 64
 // characters; long: longer than that, so never asked): the titles, then the pairs the program
-// reads (see the manual page's file format). Only those lines are read, however long the file.
+// reads (see the manual page's file format). Only those lines are read, however long the file,
+// and their text is decoded in one go.
 function vocabularyLines(bytes) {
-  const data = vocabularyData(bytes);
   const spans = [];
-  eachContentLine(data, (from, to, a, b) => { spans.push([from, to, a, b]); return spans.length < 2 + 2 * MAX_PAIRS; });
-  const used = data.subarray(0, spans.length ? spans[spans.length - 1][1] : 0);
-  let decode;
+  eachContentLine(bytes, (from, to, a, b) => { spans.push([from, to]); return spans.length < 2 + 2 * MAX_PAIRS; });
+  const used = bytes.subarray(0, spans.length ? spans[spans.length - 1][1] : 0);
+  let text;
   try {
-    new TextDecoder("utf-8", { fatal: true }).decode(used);
-    const dec = new TextDecoder("utf-8");
-    decode = (b) => dec.decode(b);
+    text = new TextDecoder("utf-8", { fatal: true }).decode(used);
   } catch (e) {
-    decode = (b) => { let t = ""; for (const c of b) t += CP437_CHARS[c]; return t; };
+    const parts = [];
+    for (let i = 0; i < used.length; i += 8192) {
+      let t = "";
+      for (const c of used.subarray(i, i + 8192)) t += CP437_CHARS[c];
+      parts.push(t);
+    }
+    text = parts.join("");
   }
-  return spans.map(([from, to, a, b]) => {
-    const text = decode(data.subarray(a, b));
-    return { raw: data.subarray(from, to), text: text.slice(0, 64), long: Array.from(text).length > 64 };
+  // The same lines as the bytes' (their ends and blanks are ASCII, the same in both).
+  const texts = [];
+  for (let i = 0; i <= text.length && texts.length < spans.length;) {
+    let j = i;
+    while (j < text.length && text.charCodeAt(j) !== 13 && text.charCodeAt(j) !== 10) j++;
+    let a = i, b = j;
+    while (a < b && text.charCodeAt(a) <= 32) a++;
+    while (b > a && text.charCodeAt(b - 1) <= 32) b--;
+    if (a < b && text.charCodeAt(a) !== 42) texts.push(text.slice(a, b));
+    i = j + (text.charCodeAt(j) === 13 && text.charCodeAt(j + 1) === 10 ? 2 : 1);
+  }
+  return spans.map(([from, to], k) => {
+    const t = texts[k] || "";
+    return { from, to, text: t.slice(0, 64), long: t.length > 64 && Array.from(t).length > 64 };
   });
 }
 
-// The number of pairs in a vocabulary file (the program reads MAX_PAIRS of them at most).
-function vocabularyPairs(bytes) {
+// Whether a vocabulary file holds more pairs than the program reads.
+function morePairs(bytes) {
   let lines = 0;
-  eachContentLine(vocabularyData(bytes), () => { lines++; return true; });
-  return Math.max(0, Math.floor((lines - 2) / 2));
+  eachContentLine(bytes, () => ++lines <= 2 + 2 * MAX_PAIRS);
+  return lines > 2 + 2 * MAX_PAIRS;
 }
 
 // After an exam: the pairs answered wrong and those not reached, offered to drill again and to
@@ -246,14 +258,18 @@ function offerMissed(vocab, exam, switchArgs) {
   }
   if (!wrong.length && !unreached.length) return;
   const missed = wrong.concat(unreached).sort((x, y) => x - y);
-  const crlf = new Uint8Array([13, 10]);
-  const parts = [lines[0].raw, crlf, lines[1].raw, crlf];
-  for (const m of missed) parts.push(lines[m].raw, crlf, lines[m + 1].raw, crlf);
+  // The titles and the missed pairs' lines as written, each ended by CR LF.
+  const kept = [0, 1];
+  for (const m of missed) kept.push(m, m + 1);
   let size = 0;
-  for (const p of parts) size += p.length;
-  const bytes = new Uint8Array(size);
+  for (const k of kept) size += lines[k].to - lines[k].from + 2;
+  const bytes = new Uint8Array(size), from = vocab.bytes;
   let at = 0;
-  for (const p of parts) { bytes.set(p, at); at += p.length; }
+  for (const k of kept) {
+    for (let i = lines[k].from; i < lines[k].to; i++) bytes[at++] = from[i];
+    bytes[at++] = 13;
+    bytes[at++] = 10;
+  }
   const base = vocab.name.split("/").pop().replace(/\.[^.]*$/, "");
   const name = base.replace(/^missed-/, "") === base ? "missed-" + base + ".voc" : base + ".voc";
   // A long list names its first words only.
@@ -287,10 +303,9 @@ function tellPairs(me) {
   const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
   idle(() => {
     if (run !== me) return;
-    const pairs = vocabularyPairs(me.vocab.bytes);
-    if (pairs > MAX_PAIRS)
-      note(("This vocabulary has " + pairs + " pairs: LEXIDRIL reads the first " + MAX_PAIRS + " of them, and drills" +
-            " those. " + $("note").textContent).trim());
+    if (morePairs(me.vocab.bytes))
+      note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
+            " and drills those. " + $("note").textContent).trim());
   }, { timeout: 1000 });
 }
 

@@ -738,7 +738,7 @@ def missed_case(port, work):
         p.running()
         p.settled(lambda: "Translate:" in p.screen_text())
         told = p.wait(lambda: "first 1000" in p.note() and p.note())
-        check(told and "200000 pairs" in told and p.visible("note") and not p.js(
+        check(told and "more than 1000 pairs" in told and p.visible("note") and not p.js(
               "return document.getElementById('screen').contains(document.getElementById('note'))"),
               "a vocabulary of 200000 pairs: a note beside the screen says the first 1000 are drilled", p.note())
         # The page's long tasks from here on (where the browser reports them).
