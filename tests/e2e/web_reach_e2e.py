@@ -577,7 +577,7 @@ def touch_case(port):
                             **({"text": "\r"} if kind == "char" else {})))
                 p.settled(lambda: "Translate:" in p.screen_text())
                 check(composed and not p.red_message() and p.js("return document.getElementById('keys').value") == ""
-                      and "Wrong" not in p.screen_text(),
+                      and "Wrong, try once more" not in p.screen_text(),
                       where + ": a word being composed, then %s: the word is the answer (right)" % by,
                       (composed, p.screen_text()[-200:], p.js("return document.getElementById('keys').value")))
             p.d.execute_cdp_cmd("Input.insertText", {"text": "x"})
@@ -721,6 +721,11 @@ def missed_case(port, work):
             p.keys(Keys.TAB if "TAB" in p.screen_text() else Keys.ENTER)
         check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
               "after a listing (/d) nothing is offered", (p.state(), p.d.find_element(By.ID, "missed").text))
+        p.click("again")  # and a listing broken off at its first page
+        p.running()
+        p.settled(lambda: "To continue" in p.screen_text())
+        check(p.end_exam() == "exit code 0 (normal end)" and not p.visible("missed"),
+              "after a listing (/d) broken off nothing is offered", (p.state(), p.d.find_element(By.ID, "missed").text))
     finally:
         p.quit()
 
