@@ -309,6 +309,17 @@ function tellPairs(me) {
   }, { timeout: 1000 });
 }
 
+// Back while a program runs does not leave the page at once: the run has a history entry of its
+// own, and Back from it says that a second Back leaves (and ends the run).
+function holdBack() {
+  if (!(history.state && history.state.lgRun)) history.pushState(Object.assign({}, history.state, { lgRun: true }), "", location.href);
+}
+addEventListener("popstate", (e) => {
+  if (run && run.module && !(e.state && e.state.lgRun))
+    note((run.program.toUpperCase() + " is still running: Back again leaves the page and ends it. " +
+          $("note").textContent).trim());
+});
+
 // ---- the run in progress ----
 let run = null;   // { program, module, commandLine, keys, wake, stop, sleeps }
 let firstFrameLogged = false;
@@ -793,6 +804,7 @@ function writeAddress(program, args) {
     // A picked file is not on the site: a reload asks for it again.
     if (program === "lexidril" && chosen && list.includes(chosen.name)) state = { picked: chosen.name };
   }
+  if (history.state && history.state.lgRun) state = Object.assign({}, state, { lgRun: true });  // a run's entry
   // (A link's own start leaves the address as it is.)
   if (url.href !== location.href || state !== null || history.state !== null) history.replaceState(state, "", url);
 }
@@ -841,6 +853,7 @@ async function launch(program, args) {
     }
     if (me.stop) throw new Error("stopped");
     me.module = M;
+    holdBack();
     $("state").textContent = NAME + " is running: keys go to it.";
     screenBox.hidden = false;
     $("touchkeys").hidden = false;

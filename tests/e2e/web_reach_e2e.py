@@ -370,6 +370,11 @@ def faults_case(port):
             check(not p.red_message(), "Ctrl+%sV pastes the answer once" % ("Shift+" if shift else ""))
         p.keys("x", Keys.ENTER)
         check(p.wait(p.red_message, 3), "a wrong answer shows the red message (the check above can fail)")
+        # Back during the exam stays on the page, with the run, and says what a second Back does.
+        where = p.js("return location.href")
+        p.d.back()
+        check(p.wait(lambda: "Back again" in p.note(), 3) and p.js("return location.href") == where
+              and "running" in p.state(), "Back during an exam keeps it and says a second Back leaves", p.note())
         # Stop: nothing of the screen in the text panel.
         p.click("stop")
         check(p.ended() == "Stopped." and p.panel() == "", "Stop: Stopped., and no screen text in the panel",
