@@ -394,7 +394,7 @@ function loadFailure(program, e) {
 // What the web host calls (Module.lg).
 const pageSide = {
   draw(rgba, w, h) {
-    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
+    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; fitScreen(); }
     ctx2d.putImageData(new ImageData(rgba, w, h), 0, 0);  // rgba: a view of the module's memory
     if (run) run.drawn = true;
     if (!firstFrameLogged) {
@@ -566,6 +566,7 @@ const touch = {
     if (this.on) return;
     this.on = true;
     document.body.classList.add("touch");
+    canvas.style.width = "";
     sink.placeholder = "Tap here to type";
   },
 };
@@ -589,6 +590,22 @@ if (window.visualViewport) {
     if (run && document.activeElement === sink) screenBox.scrollIntoView({ block: "nearest" });
   });
 }
+
+// ---- the screen's size ----
+// On a desktop the screen is a whole multiple of 640 of the display's own pixels wide where one
+// fits, so every stroke of a letter is as wide as every other; between the
+// command line and the status line, and wider than the page's text where the window allows.
+function fitScreen() {
+  if (touch.on || document.fullscreenElement) { canvas.style.width = ""; return; }
+  const dpr = window.devicePixelRatio || 1;
+  const fit = Math.min(innerWidth - 48, (innerHeight - 96) * 4 / 3);
+  // 640 pixels: LEXIDRIL's screen once, GLYPHRON's picture twice.
+  const unit = Math.max(canvas.width, 640) / dpr, k = Math.floor(fit / unit + 1e-6);
+  canvas.style.width = Math.max(0, k >= 1 ? k * unit : fit) + "px";
+}
+addEventListener("resize", fitScreen);
+document.addEventListener("fullscreenchange", fitScreen);
+fitScreen();
 
 // ---- full screen ----
 function toggleFullScreen() {

@@ -430,6 +430,26 @@ def faults_case(port):
     finally:
         p.quit()
 
+    # A large window: the screen a whole multiple of the program's pixels wide, the largest that fits.
+    p = Page(port)
+    try:
+        for size, want in [((1920, 1080), 1280), ((1366, 768), 640)]:
+            web_engine.resize(p.d, size)
+            if p.js("return [innerWidth, innerHeight]") != list(size):
+                print("skip %dx%d: the browser's window cannot be made that large here" % size)
+                continue
+            p.open("?run=lexidril&args=sample.voc")
+            p.running()
+            p.settled(lambda: "Translate:" in p.screen_text())
+            r = p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                     "return [r.width * devicePixelRatio, r.bottom, innerHeight, document.documentElement.scrollWidth]")
+            check(r[0] == want and r[1] <= r[2] and r[3] <= size[0],
+                  "%dx%d: the screen %d pixels wide, in view" % (size + (want,)), r)
+            p.click("stop")
+            p.ended()
+    finally:
+        p.quit()
+
     # A bell at a link start, before any gesture: the page says why it is silent.
     p = Page(port, gesture_free=False)
     try:
