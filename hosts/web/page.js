@@ -608,10 +608,13 @@ document.addEventListener("fullscreenchange", fitScreen);
 fitScreen();
 
 // ---- full screen ----
+// On a touch screen the whole page goes full screen: the keys a phone keyboard lacks stay under
+// the screen, and the key field keeps the focus (and the keyboard stays up).
 function toggleFullScreen() {
+  const whole = touch.on ? document.documentElement : screenBox;
   if (document.fullscreenElement) document.exitFullscreen();
-  else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
-  if (run) screenBox.focus();
+  else if (whole.requestFullscreen) whole.requestFullscreen().catch(() => {});
+  if (run) (touch.on ? sink : screenBox).focus();
 }
 $("fullscreen").addEventListener("click", toggleFullScreen);
 

@@ -611,6 +611,13 @@ def touch_case(port):
             check(right and p.red_message() and p.js("return document.activeElement.id") == "keys",
                   where + ": text typed into the field and the on-screen Enter answer (right, then wrong);"
                   " the field keeps the focus")
+            # Full screen keeps the on-screen keys and the field's focus.
+            tap(p, "#fullscreen")
+            p.wait(lambda: p.js("return !!document.fullscreenElement"), 3)
+            check(p.js("return !!document.fullscreenElement") and inside_view(p, "#touchkeys") and inside_view(p, "#canvas")
+                  and p.js("return document.activeElement.id") == "keys",
+                  where + ": full screen keeps the screen, the on-screen keys and the field's focus",
+                  p.js("return [document.fullscreenElement && document.fullscreenElement.tagName, document.activeElement.id]"))
             tap(p, "#touchkeys [data-key=c]")
             p.settled(lambda: "Finished" in p.screen_text())
             tap(p, "#touchkeys [data-key=Tab]")
