@@ -10,11 +10,18 @@ may read (CORS). Cases (run one with its name after the two folders):
   buttons work afterwards;
 - files: picked files named a..b.voc, with \\, " and ': they open; a reload after a picked file asks
   for it again; a link to a file not on the site says what to do; ?file=URL with a served file,
-  a 404, a directory and another site with and without CORS;
+  a 404, a directory and another site with and without CORS; names without an extension (a
+  link's, a site's, a picked one) as they are, messages without the page's folders; a 204-character
+  name no wider than the window;
 - faults: Ctrl+V and Ctrl+Shift+V paste once; Stop leaves no screen text and says "Stopped.";
   a 640x480 window holds the whole running screen and, before a run, the status line; a bell at a
   link start without a gesture says why it is silent; the help panel from its beginning and its
-  lines unwrapped; a switch ticked during a run is used by Start again, a link's switches ticked.
+  lines unwrapped; a switch ticked during a run is used by Start again, a link's switches ticked;
+  Back during an exam keeps it; the screen a whole multiple of 640 pixels at 1920x1080 and 1366x768;
+- touch: the on-screen keys, input-method compositions ended by Enter, full screen;
+- reader: announcements, and none for the letters being typed;
+- missed: the offer of the missed pairs, the last screen dimmed and the offer in view at 1366x768,
+  none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end).
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
