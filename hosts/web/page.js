@@ -423,6 +423,7 @@ const pageSide = {
   screenText(text, cursorRow) {
     if (run && run.exam) run.exam.see(text);
     screenReader.later(text, cursorRow);
+    if (touch.on) bigLine(text, cursorRow);
   },
   tone(freq_hz) { sound.tone(freq_hz); },
   bell() { sound.bell(); },
@@ -606,6 +607,18 @@ function fitScreen() {
 addEventListener("resize", fitScreen);
 document.addEventListener("fullscreenchange", fitScreen);
 fitScreen();
+
+// The line that matters in large text (a touch screen's): the word asked, then the row being
+// typed into (the cursor's; in a picture without a cursor, its last line of text).
+function bigLine(text, cursorRow) {
+  const rows = text.split("\n").map((r) => screenReader.clean(r));
+  let at = cursorRow - 1;
+  if (at < 0) for (let i = rows.length - 1; i >= 0 && at < 0; i--) if (rows[i]) at = i;
+  const typed = at >= 0 ? rows[at].split("  ")[0] : "";
+  const asked = run && run.exam && run.exam.current && !typed.startsWith("To continue") ? run.exam.current : "";
+  const line = (asked ? asked + "\n" : "") + typed;
+  if ($("line").textContent !== line) $("line").textContent = line;
+}
 
 // ---- full screen ----
 // On a touch screen the whole page goes full screen: the keys a phone keyboard lacks stay under
@@ -876,6 +889,7 @@ async function launch(program, args) {
     holdBack();
     $("state").textContent = NAME + " is running: keys go to it.";
     screenBox.hidden = false;
+    screenBox.classList.add("running");
     $("touchkeys").hidden = false;
     // The program runs up to its first wait (its first screen drawn) before the page is laid out
     // anew for the focus and the scrolling.
@@ -907,6 +921,8 @@ async function launch(program, args) {
   screenBox.classList.toggle("ended", !!(me.lastScreen || me.drawn));
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
+  screenBox.classList.remove("running");
+  $("line").textContent = "";
   $("touchkeys").hidden = true;
   if (program === "lexidril" && code === 0 && !me.stop) {
     try {

@@ -582,10 +582,37 @@ def touch_case(port):
                   where + ": the screen and the on-screen keys are inside the view",
                   p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
                        "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]"))
+            # The line that matters, large, also with the on-screen keyboard up (a shorter view).
+            line = lambda: p.js("const e = document.getElementById('line'), r = e.getBoundingClientRect();"
+                                "return [e.textContent, parseFloat(getComputedStyle(e).fontSize), r.height > 0]")
+            before = line()
+            p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {"width": width, "height": height * 45 // 100,
+                                                                       "deviceScaleFactor": 2, "mobile": True})
+            p.wait(lambda: p.js("return innerHeight") == height * 45 // 100, 3)
+            if width < height:
+                p.js("document.getElementById('keys').focus()")
+                p.d.execute_cdp_cmd("Input.insertText", {"text": "éco"})
+                p.settled()
+            got = line()
+            fits = p.js("const s = document.getElementById('canvas').getBoundingClientRect(),"
+                        "      l = document.getElementById('line').getBoundingClientRect(), h = visualViewport.height;"
+                        "return [s.width, s.top, s.bottom, l.top, l.bottom, h]")
+            check(before[1] >= 18 and before[2] and "school" in before[0] and "Translate:" in before[0]
+                  and got[2] and "school" in got[0] and (width > height or "Translate: éco" in got[0])
+                  and fits[0] >= 64 and fits[1] >= 0 and fits[2] <= fits[5] + 1 and fits[3] >= 0 and fits[4] <= fits[5] + 1,
+                  where + ": the word asked and the answer being typed in large text, with the screen, also with"
+                  " the keyboard up", (before, got, fits))
+            p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                                       "deviceScaleFactor": 2, "mobile": True})
             if width > height:
                 p.click("stop")
                 p.ended()
                 continue
+            p.d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "Escape", "code": "Escape",
+                                                           "windowsVirtualKeyCode": 27})
+            p.d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Escape", "code": "Escape",
+                                                           "windowsVirtualKeyCode": 27})
+            p.settled(lambda: "Translate: éco" not in p.screen_text())
             p.js("document.activeElement.blur()")
             tap(p, "#canvas")
             check(p.wait(lambda: p.js("const e = document.activeElement; return e.tagName === 'TEXTAREA' && !e.readOnly"), 3),
