@@ -606,7 +606,6 @@ function fitScreen() {
 }
 addEventListener("resize", fitScreen);
 document.addEventListener("fullscreenchange", fitScreen);
-fitScreen();
 
 // The line that matters in large text (a touch screen's): the word asked, then the row being
 // typed into (the cursor's; in a picture without a cursor, its last line of text).
@@ -886,7 +885,6 @@ async function launch(program, args) {
     }
     if (me.stop) throw new Error("stopped");
     me.module = M;
-    holdBack();
     $("state").textContent = NAME + " is running: keys go to it.";
     screenBox.hidden = false;
     screenBox.classList.add("running");
@@ -901,7 +899,9 @@ async function launch(program, args) {
     }
     (touch.on ? sink : screenBox).focus();
     // The command line, the screen and the status line in view.
+    fitScreen();
     $("commandline").scrollIntoView({ block: "start" });
+    holdBack();
     if (me.vocab && me.vocab.bytes) tellPairs(me);
     try {
       code = await running;
