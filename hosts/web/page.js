@@ -593,9 +593,10 @@ if (window.visualViewport) {
 }
 
 // ---- the screen's size ----
-// On a desktop the screen is a whole multiple of 640 of the display's own pixels wide where one
-// fits, so every stroke of a letter is as wide as every other; between the
-// command line and the status line, and wider than the page's text where the window allows.
+// On a desktop the screen is the largest whole multiple of 640 of the display's own pixels wide
+// that fits between the command line and the status line (wider than the page's text where the
+// window allows), so every stroke of a letter is as wide as every other; a fraction only where
+// not even one fits.
 function fitScreen() {
   if (touch.on || document.fullscreenElement) { canvas.style.width = ""; return; }
   const dpr = window.devicePixelRatio || 1;
