@@ -309,8 +309,9 @@ function tellPairs(me) {
   }, { timeout: 1000 });
 }
 
-// Back while a program runs does not leave the page at once: the run has a history entry of its
-// own, and Back from it says that a second Back leaves (and ends the run).
+// Back while a program runs (once a key has been typed) does not leave the page at once: the run
+// has a history entry of its own, and Back from it says that a second Back leaves (and ends the
+// run).
 function holdBack() {
   if (!(history.state && history.state.lgRun)) history.pushState(Object.assign({}, history.state, { lgRun: true }), "", location.href);
 }
@@ -445,6 +446,10 @@ const pageSide = {
 // Keys were queued in the module (lgKeyCodes, lgTextCodes): a program waiting for one goes on.
 function keysQueued(any) {
   if (!run || !any) return;
+  if (!run.held) {  // from the first key on (browsers skip history entries made without one)
+    run.held = true;
+    holdBack();
+  }
   const wake = run.wake;
   run.wake = null;
   if (wake) wake();
@@ -902,7 +907,6 @@ async function launch(program, args) {
     // The command line, the screen and the status line in view.
     fitScreen();
     $("commandline").scrollIntoView({ block: "start" });
-    holdBack();
     if (me.vocab && me.vocab.bytes) tellPairs(me);
     try {
       code = await running;
