@@ -105,7 +105,13 @@ const screenReader = {
   unsaid: new Set(),
   show(text, cursorRow) {
     const rows = text.split("\n").map((r) => this.clean(r));
-    const partsOf = (r) => (r ? r.split("  ").filter(Boolean) : []);
+    // A count keeps its label: "Wrong: 2.4 %" is one part.
+    const partsOf = (r) => (r ? r.split("  ").filter(Boolean) : []).reduce((parts, part) => {
+      const last = parts.length - 1;
+      if (last >= 0 && parts[last].endsWith(":") && /^[\d.,]+( %)?$/.test(part)) parts[last] += " " + part;
+      else parts.push(part);
+      return parts;
+    }, []);
     const before = new Map();
     for (const r of this.rows) for (const part of partsOf(r)) before.set(part, (before.get(part) || 0) + 1);
     const fresh = [], unsaid = new Set();

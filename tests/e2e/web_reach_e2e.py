@@ -29,6 +29,7 @@ Usage: web_reach_e2e.py [--engine chromium|webkit] SITE_DIR RELEASE_BUILD_DIR [C
 """
 import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -526,6 +527,8 @@ def reader_case(port):
         after = "\n".join(said()[len(before):])
         check(not typing and after.count("Translate: colege") == 1 and after.count("Total words") == 0,
               "LEXIDRIL: the letters being typed are not announced; the answer once", (typing, after))
+        check(re.search(r"^Wrong: \d+\.\d %$", after, re.M),
+              "LEXIDRIL: a count that changes is announced with its label", after)
         # Alt+S leaves the screen for Stop; Enter on it stops the run.
         ActionChains(p.d).key_down(Keys.ALT).send_keys("s").key_up(Keys.ALT).perform()
         check(p.js("return document.activeElement.id") == "stop", "Alt+S moves the focus to Stop during a run")
