@@ -95,20 +95,44 @@ const screenReader = {
   reset() {
     this.pending = null;
     this.rows = [];
+    this.unsaid = new Set();
     $("screentext").textContent = "";
     $("said").textContent = "";
   },
+  // Parts of rows (a row holds several windows' lines, two blanks or a frame apart) are said
+  // once, when they appear; the part being typed into, on the cursor's row, when the cursor
+  // leaves it (the answer given).
+  unsaid: new Set(),
   show(text, cursorRow) {
     const rows = text.split("\n").map((r) => this.clean(r));
+    // A count keeps its label: "Wrong: 2.4 %" is one part.
+    const partsOf = (r) => (r ? r.split("  ").filter(Boolean) : []).reduce((parts, part) => {
+      const last = parts.length - 1;
+      if (last >= 0 && parts[last].endsWith(":") && /^[\d.,]+( %)?$/.test(part)) parts[last] += " " + part;
+      else parts.push(part);
+      return parts;
+    }, []);
     const before = new Map();
-    for (const r of this.rows) before.set(r, (before.get(r) || 0) + 1);
-    const fresh = [];
+    for (const r of this.rows) for (const part of partsOf(r)) before.set(part, (before.get(part) || 0) + 1);
+    const fresh = [], unsaid = new Set();
     rows.forEach((r, i) => {
-      if (!r) return;
-      const n = before.get(r) || 0;
-      if (n > 0) before.set(r, n - 1);
-      else if (i + 1 !== cursorRow || !editedFrom(this.rows[i] || "", r)) fresh.push(r);
+      const was = partsOf(this.rows[i] || "");
+      const said = [];
+      for (const part of partsOf(r)) {
+        const n = before.get(part) || 0;
+        if (i + 1 === cursorRow && (n > 0 || was.some((w) => editedFrom(w, part)))) {
+          if (n > 0) before.set(part, n - 1);
+          if (n === 0 || this.unsaid.has(part)) unsaid.add(part);  // being typed: said when given
+        } else if (n > 0) {
+          before.set(part, n - 1);
+          if (this.unsaid.has(part)) said.push(part);
+        } else {
+          said.push(part);
+        }
+      }
+      if (said.length) fresh.push(said.join("  "));
     });
+    this.unsaid = unsaid;
     this.rows = rows;
     $("screentext").textContent = rows.filter(Boolean).join("\n");
     if (fresh.length) this.say(fresh.join("\n"));
@@ -148,61 +172,116 @@ class ExamWatch {
 const CP437_HIGH = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀" +
   "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
 
-// A vocabulary file's content lines as written (bytes) and as read (trimmed text): the titles,
-// then the pairs (see the manual page's file format).
-function vocabularyLines(bytes) {
-  const end = bytes.indexOf(26);
-  const data = end >= 0 ? bytes.subarray(0, end) : bytes;
-  let decode;
-  try {
-    const dec = new TextDecoder("utf-8", { fatal: true });
-    dec.decode(data);
-    decode = (b) => new TextDecoder("utf-8").decode(b);
-  } catch (e) {
-    decode = (b) => Array.from(b, (c) => (c < 128 ? String.fromCharCode(c) : CP437_HIGH[c - 128])).join("");
-  }
-  const lines = [];
+// The program reads at most this many pairs of a vocabulary, the first ones.
+const MAX_PAIRS = 1000;
+const CP437_CHARS = Array.from({ length: 256 }, (_, c) => (c < 128 ? String.fromCharCode(c) : CP437_HIGH[c - 128]));
+
+// Calls f(from, to, a, b) for each content line of a vocabulary file, up to an end-of-file mark
+// (26): neither blank nor a comment; from..to the line, a..b its ends trimmed; f answers whether
+// to go on.
+function eachContentLine(data, f) {
+  const n = data.length;
   let from = 0;
-  for (let i = 0; i <= data.length; i++) {
-    if (i < data.length && data[i] !== 13 && data[i] !== 10) continue;
-    const raw = data.subarray(from, i);
-    if (data[i] === 13 && data[i + 1] === 10) i++;
-    from = i + 1;
-    const text = decode(raw).replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, "");
-    if (text && !text.startsWith("*")) lines.push({ raw, text: text.slice(0, 64) });
+  while (from <= n) {
+    let i = from, c = 0;
+    while (i < n && (c = data[i]) !== 13 && c !== 10 && c !== 26) i++;
+    let a = from, b = i;
+    while (a < b && data[a] <= 32) a++;
+    while (b > a && data[b - 1] <= 32) b--;
+    if (a < b && data[a] !== 42 && !f(from, i, a, b)) return;
+    if (i < n && c === 26) return;
+    from = i + (c === 13 && data[i + 1] === 10 ? 2 : 1);
   }
-  return lines;
+}
+
+// A vocabulary file's content lines as written (bytes) and as read (trimmed text, its first 64
+// characters; long: longer than that, so never asked): the titles, then the pairs the program
+// reads (see the manual page's file format). Only those lines are read, however long the file,
+// and their text is decoded in one go.
+function vocabularyLines(bytes) {
+  const spans = [];
+  eachContentLine(bytes, (from, to, a, b) => { spans.push([from, to]); return spans.length < 2 + 2 * MAX_PAIRS; });
+  const used = bytes.subarray(0, spans.length ? spans[spans.length - 1][1] : 0);
+  let text;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true }).decode(used);
+  } catch (e) {
+    const parts = [];
+    for (let i = 0; i < used.length; i += 8192) {
+      let t = "";
+      for (const c of used.subarray(i, i + 8192)) t += CP437_CHARS[c];
+      parts.push(t);
+    }
+    text = parts.join("");
+  }
+  // The same lines as the bytes' (their ends and blanks are ASCII, the same in both).
+  const texts = [];
+  for (let i = 0; i <= text.length && texts.length < spans.length;) {
+    let j = i;
+    while (j < text.length && text.charCodeAt(j) !== 13 && text.charCodeAt(j) !== 10) j++;
+    let a = i, b = j;
+    while (a < b && text.charCodeAt(a) <= 32) a++;
+    while (b > a && text.charCodeAt(b - 1) <= 32) b--;
+    if (a < b && text.charCodeAt(a) !== 42) texts.push(text.slice(a, b));
+    i = j + (text.charCodeAt(j) === 13 && text.charCodeAt(j + 1) === 10 ? 2 : 1);
+  }
+  return spans.map(([from, to], k) => {
+    const t = texts[k] || "";
+    return { from, to, text: t.slice(0, 64), long: t.length > 64 && Array.from(t).length > 64 };
+  });
+}
+
+// Whether a vocabulary file holds more pairs than the program reads.
+function morePairs(bytes) {
+  let lines = 0;
+  eachContentLine(bytes, () => ++lines <= 2 + 2 * MAX_PAIRS);
+  return lines > 2 + 2 * MAX_PAIRS;
 }
 
 // After an exam: the pairs answered wrong and those not reached, offered to drill again and to
-// save as a vocabulary file of their own.
+// save as a vocabulary file of their own. Only the pairs the exam could ask count: those the
+// program read, no line of them too long; a listing (/d) asks none.
 function offerMissed(vocab, exam, switchArgs) {
   const box = $("missed");
   box.hidden = true;
   box.textContent = "";
   if (!vocab || !vocab.bytes || !exam || !exam.asked.size) return;
+  if (switchArgs.some((a) => a.toLowerCase() === "/d")) return;
   const lines = vocabularyLines(vocab.bytes);
   if (lines.length < 4) return;
   const swap = switchArgs.some((a) => a.toLowerCase() === "/s");
   const wrong = [], unreached = [];
+  const longAsked = [];  // a word longer than the window shows its beginning
+  for (const [w, st] of exam.asked) if (w.length >= 30) longAsked.push([w, st]);
   for (let k = 2; k + 1 < lines.length; k += 2) {
+    if (lines[k].long || lines[k + 1].long) continue;
     const asked = lines[swap ? k + 1 : k].text;
     let state = exam.asked.get(asked);
-    if (state === undefined)  // a word longer than the window shows its beginning
-      for (const [w, st] of exam.asked) if (w.length >= 30 && asked.startsWith(w)) state = st;
+    if (state === undefined)
+      for (const [w, st] of longAsked) if (asked.startsWith(w)) state = st;
     if (state === "wrong") wrong.push(k);
     else if (state !== "right") unreached.push(k);  // not asked, or asked and not answered
   }
   if (!wrong.length && !unreached.length) return;
   const missed = wrong.concat(unreached).sort((x, y) => x - y);
-  const crlf = new Uint8Array([13, 10]);
-  const parts = [];
-  for (const k of [0, 1].concat(...missed.map((m) => [m, m + 1]))) parts.push(lines[k].raw, crlf);
-  const bytes = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  parts.reduce((at, p) => { bytes.set(p, at); return at + p.length; }, 0);
+  // The titles and the missed pairs' lines as written, each ended by CR LF.
+  const kept = [0, 1];
+  for (const m of missed) kept.push(m, m + 1);
+  let size = 0;
+  for (const k of kept) size += lines[k].to - lines[k].from + 2;
+  const bytes = new Uint8Array(size), from = vocab.bytes;
+  let at = 0;
+  for (const k of kept) {
+    for (let i = lines[k].from; i < lines[k].to; i++) bytes[at++] = from[i];
+    bytes[at++] = 13;
+    bytes[at++] = 10;
+  }
   const base = vocab.name.split("/").pop().replace(/\.[^.]*$/, "");
   const name = base.replace(/^missed-/, "") === base ? "missed-" + base + ".voc" : base + ".voc";
-  const words = (list) => list.map((k) => lines[swap ? k + 1 : k].text).join(", ");
+  // A long list names its first words only.
+  const SHOWN = 12;
+  const words = (list) => list.slice(0, SHOWN).map((k) => lines[swap ? k + 1 : k].text).join(", ") +
+    (list.length > SHOWN ? " and " + (list.length - SHOWN) + " more" : "");
   const say = document.createElement("p");
   say.textContent = (wrong.length ? wrong.length + (wrong.length === 1 ? " pair" : " pairs") + " answered wrong: " +
     words(wrong) + "." : "") + (unreached.length ? (wrong.length ? " " : "") + unreached.length +
@@ -223,6 +302,30 @@ function offerMissed(vocab, exam, switchArgs) {
   box.append(say, drill, " ", save);
   box.hidden = false;
 }
+
+// A vocabulary of more pairs than the program reads: the page says which it drills, once the
+// first screen is up and the browser has time.
+function tellPairs(me) {
+  const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+  idle(() => {
+    if (run !== me) return;
+    if (morePairs(me.vocab.bytes))
+      note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
+            " and drills those. " + $("note").textContent).trim());
+  }, { timeout: 1000 });
+}
+
+// Back while a program runs (once a key has been typed) does not leave the page at once: the run
+// has a history entry of its own, and Back from it says that a second Back leaves (and ends the
+// run).
+function holdBack() {
+  if (!(history.state && history.state.lgRun)) history.pushState(Object.assign({}, history.state, { lgRun: true }), "", location.href);
+}
+addEventListener("popstate", (e) => {
+  if (run && run.module && !(e.state && e.state.lgRun))
+    note((run.program.toUpperCase() + " is still running: Back again leaves the page and ends it. " +
+          $("note").textContent).trim());
+});
 
 // ---- the run in progress ----
 let run = null;   // { program, module, commandLine, keys, wake, stop, sleeps }
@@ -298,15 +401,22 @@ function loadFailure(program, e) {
 // What the web host calls (Module.lg).
 const pageSide = {
   draw(rgba, w, h) {
-    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
+    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; fitScreen(); }
     ctx2d.putImageData(new ImageData(rgba, w, h), 0, 0);  // rgba: a view of the module's memory
+    if (run) run.drawn = true;
     if (!firstFrameLogged) {
       firstFrameLogged = true;
       window.lgFirstFrame_ms = performance.now();
       afterFirstScreen();
     }
   },
-  clear() { ctx2d.fillStyle = "#000"; ctx2d.fillRect(0, 0, canvas.width, canvas.height); },
+  clear() {
+    // The last screen a program showed is shown again, dimmed, when its run has ended.
+    if (run && run.drawn) run.lastScreen = ctx2d.getImageData(0, 0, canvas.width, canvas.height);
+    if (run) run.drawn = false;
+    ctx2d.fillStyle = "#000";
+    ctx2d.fillRect(0, 0, canvas.width, canvas.height);
+  },
   text(utf8, isStdout) {
     // After the page's Stop, the text screen's own text is not news: it lay under the screen.
     if (!isStdout && run && run.stop) return;
@@ -320,6 +430,7 @@ const pageSide = {
   screenText(text, cursorRow) {
     if (run && run.exam) run.exam.see(text);
     screenReader.later(text, cursorRow);
+    if (touch.on) bigLine(text, cursorRow);
   },
   tone(freq_hz) { sound.tone(freq_hz); },
   bell() { sound.bell(); },
@@ -341,6 +452,10 @@ const pageSide = {
 // Keys were queued in the module (lgKeyCodes, lgTextCodes): a program waiting for one goes on.
 function keysQueued(any) {
   if (!run || !any) return;
+  if (!run.held) {  // from the first key on (browsers skip history entries made without one)
+    run.held = true;
+    holdBack();
+  }
   const wake = run.wake;
   run.wake = null;
   if (wake) wake();
@@ -388,7 +503,13 @@ document.addEventListener("keydown", (e) => {
     $("stop").focus();
     return;
   }
-  if (e.metaKey || e.isComposing) return;
+  if (e.metaKey) return;
+  if (e.isComposing || composing) {
+    // Enter ends a composition and then answers with it; other keys are the input method's.
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    commitTyped();
+  }
   // Ctrl+V (and Ctrl+Shift+V) paste: the browser's, which gives the text to "paste" below.
   if (e.ctrlKey && !e.altKey && (e.key === "v" || e.key === "V")) return;
   if (["Dead", "Process", "Compose", "Unidentified", "", undefined].includes(e.key)) {
@@ -411,7 +532,18 @@ function takeTyped() {
   if (run && !touch.on) screenBox.focus();  // on a touch screen the field keeps its keyboard up
 }
 sink.addEventListener("input", (e) => { if (!e.isComposing) takeTyped(); });
-sink.addEventListener("compositionend", () => setTimeout(takeTyped, 0));
+// A word still being composed (underlined) is the field's until the input method ends it, or
+// until Enter (a key or the on-screen button) takes it as typed.
+let composing = false;
+sink.addEventListener("compositionstart", () => { composing = true; });
+sink.addEventListener("compositionend", () => { composing = false; setTimeout(takeTyped, 0); });
+function commitTyped() {
+  if (!composing && !sink.value) return;
+  composing = false;
+  const text = sink.value;
+  sink.value = "";  // the browser ends the composition of a field whose text is replaced
+  if (run && run.module && text) keysQueued(textCodes(text));
+}
 // Ctrl+Shift+V sends the same paste twice in one go: the text is taken once.
 let pasting = false;
 document.addEventListener("paste", (e) => {
@@ -431,6 +563,7 @@ screenBox.addEventListener("mousedown", (e) => {
 function pressKey(key, code, ctrl) {
   if (!run || !run.module) return;
   sound.gesture();
+  if (key === "Enter") commitTyped();
   const n = keyCodes({ key, code, ctrlKey: !!ctrl, altKey: false, shiftKey: false });
   if (n !== null) keysQueued(n > 0);
 }
@@ -445,6 +578,7 @@ const touch = {
     if (this.on) return;
     this.on = true;
     document.body.classList.add("touch");
+    canvas.style.width = "";
     sink.placeholder = "Tap here to type";
   },
 };
@@ -469,11 +603,42 @@ if (window.visualViewport) {
   });
 }
 
+// ---- the screen's size ----
+// On a desktop the screen is the largest whole multiple of 640 of the display's own pixels wide
+// that fits between the command line and the status line (wider than the page's text where the
+// window allows), so every stroke of a letter is as wide as every other; a fraction only where
+// not even one fits.
+function fitScreen() {
+  if (touch.on || document.fullscreenElement) { canvas.style.width = ""; return; }
+  const dpr = window.devicePixelRatio || 1;
+  const fit = Math.min(innerWidth - 48, (innerHeight - 96) * 4 / 3);
+  // 640 pixels: LEXIDRIL's screen once, GLYPHRON's picture twice.
+  const unit = Math.max(canvas.width, 640) / dpr, k = Math.floor(fit / unit + 1e-6);
+  canvas.style.width = Math.max(0, k >= 1 ? k * unit : fit) + "px";
+}
+addEventListener("resize", fitScreen);
+document.addEventListener("fullscreenchange", fitScreen);
+
+// The line that matters in large text (a touch screen's): the word asked, then the row being
+// typed into (the cursor's; in a picture without a cursor, its last line of text).
+function bigLine(text, cursorRow) {
+  const rows = text.split("\n").map((r) => screenReader.clean(r));
+  let at = cursorRow - 1;
+  if (at < 0) for (let i = rows.length - 1; i >= 0 && at < 0; i--) if (rows[i]) at = i;
+  const typed = at >= 0 ? rows[at].split("  ")[0] : "";
+  const asked = run && run.exam && run.exam.current && !typed.startsWith("To continue") ? run.exam.current : "";
+  const line = (asked ? asked + "\n" : "") + typed;
+  if ($("line").textContent !== line) $("line").textContent = line;
+}
+
 // ---- full screen ----
+// On a touch screen the whole page goes full screen: the keys a phone keyboard lacks stay under
+// the screen, and the key field keeps the focus (and the keyboard stays up).
 function toggleFullScreen() {
+  const whole = touch.on ? document.documentElement : screenBox;
   if (document.fullscreenElement) document.exitFullscreen();
-  else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
-  if (run) screenBox.focus();
+  else if (whole.requestFullscreen) whole.requestFullscreen().catch(() => {});
+  if (run) (touch.on ? sink : screenBox).focus();
 }
 $("fullscreen").addEventListener("click", toggleFullScreen);
 
@@ -568,25 +733,32 @@ async function fetchFiles(args) {
   const files = [], notes = [];
   for (const arg of args) {
     if (arg.startsWith("/") || arg === "?") continue;
+    const parts = arg.split("/");
+    const base = parts[parts.length - 1];
+    // The program gives a name without an extension ".voc": a file found under the name as given
+    // is also placed where the program looks for it.
+    const bare = !arg.endsWith("/") && base !== "" && !base.includes(".");
+    const place = (name, got) => {
+      files.push(Object.assign({ name }, got));
+      if (bare && name === arg && got.bytes) files.push({ name: arg + ".voc", bytes: got.bytes });
+    };
     if (chosen && chosen.name === arg) {
-      files.push({ name: arg, bytes: chosen.bytes });
+      place(arg, { bytes: chosen.bytes });
       continue;
     }
     if (linked && linked.name === arg) {
       const got = await fetchFile(linked.url);
       if (got.error) notes.push(linked.url + ": " + got.error + ".");
-      else files.push(Object.assign({ name: arg }, got));
+      else place(arg, got);
       continue;
     }
-    const parts = arg.split("/");
     if (arg.includes("\\") || parts.includes("..")) continue;
-    const dir = arg.endsWith("/") || [".", ""].includes(parts[parts.length - 1]);
-    const base = parts[parts.length - 1];
-    for (const name of dir || base.includes(".") ? [arg] : [arg, arg + ".voc"]) {
+    for (const name of bare ? [arg, arg + ".voc"] : [arg]) {
       const got = await fetchFile(name.split("/").map(encodeURIComponent).join("/"));
-      if (!got.error) files.push(Object.assign({ name }, got));
+      if (!got.error) place(name, got);
       else if (name === arg) notes.push(arg + " is not on this site (" + got.error + "): to examine a file of" +
                                         " your own, pick it above.");
+      if (got.bytes) break;  // the name as given is the file; ".voc" only when it is not there
     }
   }
   return { files, notes };
@@ -676,6 +848,7 @@ function writeAddress(program, args) {
     // A picked file is not on the site: a reload asks for it again.
     if (program === "lexidril" && chosen && list.includes(chosen.name)) state = { picked: chosen.name };
   }
+  if (history.state && history.state.lgRun) state = Object.assign({}, state, { lgRun: true });  // a run's entry
   // (A link's own start leaves the address as it is.)
   if (url.href !== location.href || state !== null || history.state !== null) history.replaceState(state, "", url);
 }
@@ -685,6 +858,10 @@ async function launch(program, args) {
   writeAddress(program, args);
   showCommandLine(program, args);
   output.textContent = "";
+  if (screenBox.classList.contains("ended")) {
+    screenBox.classList.remove("ended");
+    pageSide.clear();
+  }
   screenReader.reset();
   $("missed").hidden = true;
   note("");
@@ -722,6 +899,7 @@ async function launch(program, args) {
     me.module = M;
     $("state").textContent = NAME + " is running: keys go to it.";
     screenBox.hidden = false;
+    screenBox.classList.add("running");
     $("touchkeys").hidden = false;
     // The program runs up to its first wait (its first screen drawn) before the page is laid out
     // anew for the focus and the scrolling.
@@ -733,7 +911,9 @@ async function launch(program, args) {
     }
     (touch.on ? sink : screenBox).focus();
     // The command line, the screen and the status line in view.
+    fitScreen();
     $("commandline").scrollIntoView({ block: "start" });
+    if (me.vocab && me.vocab.bytes) tellPairs(me);
     try {
       code = await running;
     } catch (e) {
@@ -748,11 +928,20 @@ async function launch(program, args) {
   }
   sound.tone(0);
   run = null;
+  if (me.lastScreen && !me.drawn) ctx2d.putImageData(me.lastScreen, 0, 0);
+  screenBox.classList.toggle("ended", !!(me.lastScreen || me.drawn));
   if (document.activeElement === screenBox || document.activeElement === sink) document.activeElement.blur();
   $("stop").hidden = true;
+  screenBox.classList.remove("running");
+  $("line").textContent = "";
   $("touchkeys").hidden = true;
-  if (program === "lexidril" && code === 0 && !me.stop)
-    offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
+  if (program === "lexidril" && code === 0 && !me.stop) {
+    try {
+      offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
+    } catch (e) {
+      $("missed").hidden = true;  // the offer is an extra: the run's end is still told
+    }
+  }
   $("state").textContent = failure || (me.stop || code === null ? "Stopped."
     : "exit code " + code + (code in EXIT_MEANINGS ? " (" + EXIT_MEANINGS[code] + ")" : ""));
   if (code !== null && code !== 0 && notes.length) note(notes.concat($("note").textContent).join(" ").trim());
@@ -760,6 +949,7 @@ async function launch(program, args) {
   // its beginning.
   output.scrollTop = 0;
   (output.textContent ? output : $("status")).scrollIntoView({ block: "nearest" });
+  if (!$("missed").hidden) $("missed").scrollIntoView({ block: "nearest" });
   const again = $("again");
   again.hidden = false;
   // Start again runs what the form shows now, when it was changed during the run.

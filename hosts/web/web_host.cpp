@@ -95,8 +95,27 @@ void WebHost::tone(int freq_hz) { lgTone(freq_hz); }
 
 void WebHost::bell(Stream) { lgBell(); }
 
+// The run's working directory is the page's own, which means nothing to the person: the names
+// in what the program writes are given relative to it, as typed ("FILE words.voc NOT FOUND"),
+// the folder itself as ".".
+static std::string pageNames(std::string text) {
+  const std::string dir = kWorkDir;
+  for (std::size_t at = 0; (at = text.find(dir, at)) != std::string::npos;) {
+    const std::size_t end = at + dir.size();
+    if (end < text.size() && text[end] == '/') {
+      text.erase(at, dir.size() + 1);
+    } else if (end == text.size() || text[end] == ' ' || text[end] == '\n' || text[end] == '\r' || text[end] == ':') {
+      text.replace(at, dir.size(), ".");
+      ++at;
+    } else {
+      at = end;
+    }
+  }
+  return text;
+}
+
 void WebHost::text(Stream to, std::string_view codes, const CodePage& page) {
-  const std::string utf8 = page.toUtf8(codes);
+  const std::string utf8 = pageNames(page.toUtf8(codes));
   lgText(utf8.data(), static_cast<int>(utf8.size()), to == Stream::kStdout);
 }
 

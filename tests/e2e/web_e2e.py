@@ -390,7 +390,8 @@ def texts(p):
              ("lexidril", "big.voc /q", "big.voc")]
     for program, args, upload in cases:
         want, code = terminal_output(program, args.split(), cwd)
-        want = want.replace(cwd, "/home/web_user")
+        # Names relative to the working directory, which is the page's own.
+        want = want.replace(cwd + "/", "").replace(cwd, ".")
         if upload:
             p.open("?")
             p.d.find_element(By.ID, "vocfile").send_keys(os.path.join(cwd, upload))

@@ -10,11 +10,18 @@ may read (CORS). Cases (run one with its name after the two folders):
   buttons work afterwards;
 - files: picked files named a..b.voc, with \\, " and ': they open; a reload after a picked file asks
   for it again; a link to a file not on the site says what to do; ?file=URL with a served file,
-  a 404, a directory and another site with and without CORS;
+  a 404, a directory and another site with and without CORS; names without an extension (a
+  link's, a site's, a picked one) as they are, messages without the page's folders; a 204-character
+  name no wider than the window;
 - faults: Ctrl+V and Ctrl+Shift+V paste once; Stop leaves no screen text and says "Stopped.";
   a 640x480 window holds the whole running screen and, before a run, the status line; a bell at a
   link start without a gesture says why it is silent; the help panel from its beginning and its
-  lines unwrapped; a switch ticked during a run is used by Start again, a link's switches ticked.
+  lines unwrapped; a switch ticked during a run is used by Start again, a link's switches ticked;
+  Back during an exam keeps it; the screen a whole multiple of 640 pixels at 1920x1080 and 1366x768;
+- touch: the on-screen keys, input-method compositions ended by Enter, full screen;
+- reader: announcements, and none for the letters being typed;
+- missed: the offer of the missed pairs, the last screen dimmed and the offer in view at 1366x768,
+  none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end).
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
@@ -22,6 +29,7 @@ Usage: web_reach_e2e.py [--engine chromium|webkit] SITE_DIR RELEASE_BUILD_DIR [C
 """
 import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -155,7 +163,13 @@ def terminal_output(program, args, cwd):
     """What the native program shows on a terminal, with the working directory as the page's."""
     r = subprocess.run([os.path.join(RELEASE, program)] + args, cwd=cwd, capture_output=True, text=True,
                        stdin=subprocess.DEVNULL, timeout=20, env=dict(os.environ, LANG="C.UTF-8"))
-    return (r.stdout + r.stderr).replace("\a", "").replace(cwd, "/home/web_user"), r.returncode
+    return page_names((r.stdout + r.stderr).replace("\a", ""), cwd), r.returncode
+
+
+def page_names(text, cwd):
+    """The program's text as the page shows it: names relative to the working directory, which is
+    the page's own (the folder itself: ".")."""
+    return text.replace(cwd + "/", "").replace(cwd, ".")
 
 
 # ---- cases ----
@@ -252,6 +266,24 @@ def files_case(port, work):
             check(p.running() and p.end_exam() == "exit code 0 (normal end)", "a picked file named %s opens" % name,
                   (p.state(), p.panel()))
 
+        # A long name and long arguments: the page stays as wide as the window.
+        name = "Vocabulary" * 20 + ".voc"
+        path = os.path.join(work, name)
+        shutil.copy(os.path.join(SITE, "sample.voc"), path)
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == name)
+        for box in ("/a", "/e", "/q", "/r", "/s"):
+            p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='%s']" % box).click()
+        p.click("start-lexidril")
+        p.running()
+        wide = p.js("return [document.documentElement.scrollWidth, innerWidth]")
+        p.click("stop")
+        p.ended()
+        wide2 = p.js("return [document.documentElement.scrollWidth, innerWidth]")
+        check(len(name) == 204 and wide[0] <= wide[1] and wide2[0] <= wide2[1],
+              "a %d-character file name and its switches: the page no wider than the window" % len(name), (wide, wide2))
+
         # After a picked file, a reload asks for it again instead of starting without it.
         path = os.path.join(work, "mine.voc")
         shutil.copy(os.path.join(SITE, "sample.voc"), path)
@@ -283,8 +315,13 @@ def files_case(port, work):
         os.makedirs(os.path.join(cwd, "extra", "lists"), exist_ok=True)
         os.makedirs(os.path.join(cwd, "lists"), exist_ok=True)
         shutil.copy(os.path.join(SITE, "sample.voc"), os.path.join(Faults.extra, "words.voc"))
+        # A file without an extension (as paste sites serve them): placed as it is.
+        shutil.copy(os.path.join(SITE, "sample.voc"), os.path.join(Faults.extra, "abc123"))
         other = "http://localhost:%d" % port
         cases = [("extra/words.voc", ["words.voc", "/a"], None),
+                 ("extra/abc123", ["abc123"], None),
+                 (other + "/cors/abc123", ["abc123", "/a"], None),
+                 ("extra/nosuch", ["nosuch"], 66),
                  ("extra/nosuch.voc", ["nosuch.voc"], 66),
                  ("extra/lists/", ["lists/"], 66),
                  (other + "/cors/words.voc", ["words.voc"], None),
@@ -299,10 +336,23 @@ def files_case(port, work):
             else:
                 want, want_code = terminal_output("lexidril", native_args, cwd)
                 state = p.ended()
-                check(state and state.startswith("exit code %d " % want_code) and p.panel() == want,
-                      "?file=%s: the program's own message" % url, (state, p.panel(), want))
+                check(state and state.startswith("exit code %d " % want_code) and p.panel() == want
+                      and "web_user" not in p.panel() + p.note(),
+                      "?file=%s: the program's own message, naming what was given" % url, (state, p.panel(), want))
         check("does not let this page read" in p.note() or "does not answer" in p.note(),
               "a site that does not allow reading: the page says so", p.note())
+        # A name without an extension beside the page, and a picked one: the file as it is.
+        p.open("?run=lexidril&args=extra/abc123%20/a")
+        check(p.running() and p.end_exam() == "exit code 0 (normal end)",
+              "a link naming a served file without an extension: it is examined", (p.state(), p.panel()))
+        path = os.path.join(work, "words")
+        shutil.copy(os.path.join(SITE, "sample.voc"), path)
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "words")
+        p.click("start-lexidril")
+        check(p.running() and p.end_exam() == "exit code 0 (normal end)",
+              "a picked file without an extension is examined", (p.state(), p.panel()))
         # A link naming a directory of the server: a directory, as the native program sees it.
         for arg in [".", "extra/lists/"]:
             want, want_code = terminal_output("lexidril", [arg], cwd)
@@ -328,6 +378,11 @@ def faults_case(port):
             check(not p.red_message(), "Ctrl+%sV pastes the answer once" % ("Shift+" if shift else ""))
         p.keys("x", Keys.ENTER)
         check(p.wait(p.red_message, 3), "a wrong answer shows the red message (the check above can fail)")
+        # Back during the exam stays on the page, with the run, and says what a second Back does.
+        where = p.js("return location.href")
+        p.d.back()
+        check(p.wait(lambda: "Back again" in p.note(), 3) and p.js("return location.href") == where
+              and "running" in p.state(), "Back during an exam keeps it and says a second Back leaves", p.note())
         # Stop: nothing of the screen in the text panel.
         p.click("stop")
         check(p.ended() == "Stopped." and p.panel() == "", "Stop: Stopped., and no screen text in the panel",
@@ -380,6 +435,26 @@ def faults_case(port):
               "640x480, running: the whole screen, at least 480 px wide, and the status line in view", r)
         p.click("stop")
         p.ended()
+    finally:
+        p.quit()
+
+    # A large window: the screen a whole multiple of the program's pixels wide, the largest that fits.
+    p = Page(port)
+    try:
+        for size, want in [((1920, 1080), 1280), ((1366, 768), 640)]:
+            web_engine.resize(p.d, size)
+            if p.js("return [innerWidth, innerHeight]") != list(size):
+                print("skip %dx%d: the browser's window cannot be made that large here" % size)
+                continue
+            p.open("?run=lexidril&args=sample.voc")
+            p.running()
+            p.settled(lambda: "Translate:" in p.screen_text())
+            r = p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                     "return [r.width * devicePixelRatio, r.bottom, innerHeight, document.documentElement.scrollWidth]")
+            check(r[0] == want and r[1] <= r[2] and r[3] <= size[0],
+                  "%dx%d: the screen %d pixels wide, in view" % (size + (want,)), r)
+            p.click("stop")
+            p.ended()
     finally:
         p.quit()
 
@@ -437,6 +512,23 @@ def reader_case(port):
         p.settled()
         said = p.js("return document.getElementById('said').textContent")
         check("* professeur" in said or "école" in said, "LEXIDRIL: the right translation is announced", said)
+        # A word typed letter by letter: nothing is announced while it is typed; the answer once
+        # when it is given, and not again after a second wrong answer.
+        said = lambda: p.js("return Array.from(document.getElementById('said').children, (e) => e.textContent)")
+        before = said()
+        for n in range(1, 7):
+            p.keys("colege"[n - 1])
+            p.settled(lambda: "Translate: " + "colege"[:n] in p.screen_text())
+        typing = said()[len(before):]
+        p.keys(Keys.ENTER)
+        p.settled(lambda: "Wrong, try once more" in p.screen_text().split("Translate: colege")[-1])
+        p.keys("x", Keys.ENTER)
+        p.settled(lambda: "Translate: x" in p.screen_text())
+        after = "\n".join(said()[len(before):])
+        check(not typing and after.count("Translate: colege") == 1 and after.count("Total words") == 0,
+              "LEXIDRIL: the letters being typed are not announced; the answer once", (typing, after))
+        check(re.search(r"^Wrong: \d+\.\d %$", after, re.M),
+              "LEXIDRIL: a count that changes is announced with its label", after)
         # Alt+S leaves the screen for Stop; Enter on it stops the run.
         ActionChains(p.d).key_down(Keys.ALT).send_keys("s").key_up(Keys.ALT).perform()
         check(p.js("return document.activeElement.id") == "stop", "Alt+S moves the focus to Stop during a run")
@@ -493,10 +585,37 @@ def touch_case(port):
                   where + ": the screen and the on-screen keys are inside the view",
                   p.js("const r = document.getElementById('canvas').getBoundingClientRect();"
                        "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]"))
+            # The line that matters, large, also with the on-screen keyboard up (a shorter view).
+            line = lambda: p.js("const e = document.getElementById('line'), r = e.getBoundingClientRect();"
+                                "return [e.textContent, parseFloat(getComputedStyle(e).fontSize), r.height > 0]")
+            before = line()
+            p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {"width": width, "height": height * 45 // 100,
+                                                                       "deviceScaleFactor": 2, "mobile": True})
+            p.wait(lambda: p.js("return innerHeight") == height * 45 // 100, 3)
+            if width < height:
+                p.js("document.getElementById('keys').focus()")
+                p.d.execute_cdp_cmd("Input.insertText", {"text": "éco"})
+                p.settled()
+            got = line()
+            fits = p.js("const s = document.getElementById('canvas').getBoundingClientRect(),"
+                        "      l = document.getElementById('line').getBoundingClientRect(), h = visualViewport.height;"
+                        "return [s.width, s.top, s.bottom, l.top, l.bottom, h]")
+            check(before[1] >= 18 and before[2] and "school" in before[0] and "Translate:" in before[0]
+                  and got[2] and "school" in got[0] and (width > height or "Translate: éco" in got[0])
+                  and fits[0] >= 64 and fits[1] >= 0 and fits[2] <= fits[5] + 1 and fits[3] >= 0 and fits[4] <= fits[5] + 1,
+                  where + ": the word asked and the answer being typed in large text, with the screen, also with"
+                  " the keyboard up", (before, got, fits))
+            p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                                       "deviceScaleFactor": 2, "mobile": True})
             if width > height:
                 p.click("stop")
                 p.ended()
                 continue
+            p.d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "Escape", "code": "Escape",
+                                                           "windowsVirtualKeyCode": 27})
+            p.d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Escape", "code": "Escape",
+                                                           "windowsVirtualKeyCode": 27})
+            p.settled(lambda: "Translate: éco" not in p.screen_text())
             p.js("document.activeElement.blur()")
             tap(p, "#canvas")
             check(p.wait(lambda: p.js("const e = document.activeElement; return e.tagName === 'TEXTAREA' && !e.readOnly"), 3),
@@ -505,12 +624,37 @@ def touch_case(port):
             tap(p, "#touchkeys [data-key=Enter]")
             p.settled()
             right = not p.red_message()
+            # A word still being composed by an input method (underlined in the field): the
+            # on-screen Enter, and the keyboard's, answer with it.
+            for answer, by in [("professeur", "the on-screen Enter"), ("élève", "the keyboard's Enter")]:
+                p.d.execute_cdp_cmd("Input.imeSetComposition", {"text": answer, "selectionStart": len(answer),
+                                                                "selectionEnd": len(answer)})
+                composed = p.js("return document.getElementById('keys').value") == answer
+                if by == "the on-screen Enter":
+                    tap(p, "#touchkeys [data-key=Enter]")
+                else:
+                    for kind in ("rawKeyDown", "char", "keyUp"):
+                        p.d.execute_cdp_cmd("Input.dispatchKeyEvent", dict(
+                            type=kind, key="Enter", code="Enter", windowsVirtualKeyCode=13,
+                            **({"text": "\r"} if kind == "char" else {})))
+                p.settled(lambda: "Translate:" in p.screen_text())
+                check(composed and not p.red_message() and p.js("return document.getElementById('keys').value") == ""
+                      and "Wrong, try once more" not in p.screen_text(),
+                      where + ": a word being composed, then %s: the word is the answer (right)" % by,
+                      (composed, p.screen_text()[-200:], p.js("return document.getElementById('keys').value")))
             p.d.execute_cdp_cmd("Input.insertText", {"text": "x"})
             tap(p, "#touchkeys [data-key=Enter]")
             p.settled()
             check(right and p.red_message() and p.js("return document.activeElement.id") == "keys",
                   where + ": text typed into the field and the on-screen Enter answer (right, then wrong);"
                   " the field keeps the focus")
+            # Full screen keeps the on-screen keys and the field's focus.
+            tap(p, "#fullscreen")
+            p.wait(lambda: p.js("return !!document.fullscreenElement"), 3)
+            check(p.js("return !!document.fullscreenElement") and inside_view(p, "#touchkeys") and inside_view(p, "#canvas")
+                  and p.js("return document.activeElement.id") == "keys",
+                  where + ": full screen keeps the screen, the on-screen keys and the field's focus",
+                  p.js("return [document.fullscreenElement && document.fullscreenElement.tagName, document.activeElement.id]"))
             tap(p, "#touchkeys [data-key=c]")
             p.settled(lambda: "Finished" in p.screen_text())
             tap(p, "#touchkeys [data-key=Tab]")
@@ -579,6 +723,7 @@ def offline_case(port):
 def missed_case(port, work):
     p = Page(port)
     try:
+        web_engine.resize(p.d, (1366, 768))
         path = os.path.join(work, "four.voc")
         with open(path, "wb") as f:
             f.write("* four pairs\r\nEnglish\r\nFrench\r\n\r\n  school\r\nécole\r\nteacher \r\nprofesseur\r\n"
@@ -601,6 +746,14 @@ def missed_case(port, work):
         offer = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
         check(offer and "1 pair answered wrong: teacher." in offer and "1 pair not reached" in offer and "book" in offer,
               "after the exam the page names the pairs answered wrong and those not reached", offer)
+        # The exam's last screen (its percentages) stays, dimmed, and the offer is in view.
+        shown = p.js("""const c = document.getElementById('canvas'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                        let lit = 0;
+                        for (let i = 0; i < d.length; i += 4) if (d[i] || d[i + 1] || d[i + 2]) lit++;
+                        return [lit, document.getElementById('screen').classList.contains('ended'),
+                                getComputedStyle(c).filter, c.getBoundingClientRect().height];""")
+        check(shown[0] > 10000 and shown[1] and "brightness" in shown[2] and shown[3] > 100 and inside_view(p, "#missed"),
+              "1366x768: after the end the last screen stays, dimmed, and the offer is in view", shown)
         saved = p.js("""return fetch(document.getElementById('save-missed').href).then((r) => r.arrayBuffer())
                         .then((b) => Array.from(new Uint8Array(b)))""")
         check(bytes(saved) == "English\r\nFrench\r\nteacher \r\nprofesseur\r\nbook\r\nlivre\r\n".encode("utf-8")
@@ -620,6 +773,67 @@ def missed_case(port, work):
         p.keys(Keys.TAB)
         check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
               "all answered right: nothing is offered", p.state())
+
+        # A listing (/d) asks nothing: nothing is offered after it.
+        path = os.path.join(work, "thirty.voc")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("English\nFrench\n" + "".join("word%d\nmot%d\n" % (i, i) for i in range(30)))
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "thirty.voc")
+        p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='/d']").click()
+        p.click("start-lexidril")
+        p.running()
+        for _ in range(10):
+            if not p.settled(lambda: True, 5) or not p.js("return !!run"):
+                break
+            p.keys(Keys.TAB if "TAB" in p.screen_text() else Keys.ENTER)
+        check(p.ended() == "exit code 0 (normal end)" and not p.visible("missed"),
+              "after a listing (/d) nothing is offered", (p.state(), p.d.find_element(By.ID, "missed").text))
+        p.click("again")  # and a listing broken off at its first page
+        p.running()
+        p.settled(lambda: "To continue" in p.screen_text())
+        check(p.end_exam() == "exit code 0 (normal end)" and not p.visible("missed"),
+              "after a listing (/d) broken off nothing is offered", (p.state(), p.d.find_element(By.ID, "missed").text))
+    finally:
+        p.quit()
+
+    # A vocabulary of 200 000 pairs: the program reads the first 1000, and the page says so; its
+    # end and the offer of the missed pairs come without the page's thread held up for long.
+    p = Page(port)
+    try:
+        path = os.path.join(work, "huge.voc")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("English\r\nFrench\r\n" + "".join("word%d\r\nmot%d\r\n" % (i, i) for i in range(200000)))
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "huge.voc")
+        p.click("start-lexidril")
+        p.running()
+        p.settled(lambda: "Translate:" in p.screen_text())
+        told = p.wait(lambda: "first 1000" in p.note() and p.note())
+        check(told and "more than 1000 pairs" in told and p.visible("note") and not p.js(
+              "return document.getElementById('screen').contains(document.getElementById('note'))"),
+              "a vocabulary of 200000 pairs: a note beside the screen says the first 1000 are drilled", p.note())
+        # The page's long tasks from here on (where the browser reports them).
+        measured = p.js("""window.lgLongest = 0;
+          if (!PerformanceObserver.supportedEntryTypes || !PerformanceObserver.supportedEntryTypes.includes('longtask'))
+            return false;
+          new PerformanceObserver((l) => { for (const e of l.getEntries()) lgLongest = Math.max(lgLongest, e.duration); })
+            .observe({ type: 'longtask' });
+          return true;""")
+        check(p.end_exam() == "exit code 0 (normal end)", "200000 pairs: Ctrl-C and Tab end the exam", p.state())
+        offer = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+        check(offer and "1000 pairs not reached" in offer and "word0," in offer and "word999" not in offer
+              and len(offer) < 600, "200000 pairs: the 1000 pairs read are offered, their first words named", offer)
+        if measured:
+            longest = p.js("return lgLongest")
+            check(longest < 100, "200000 pairs: no task of the page's over 100 ms at the end", longest)
+        else:
+            print("skip the page's long tasks: this browser does not report them")
+        saved = p.js("""return fetch(document.getElementById('save-missed').href).then((r) => r.text())""")
+        check(saved.count("\r\n") == 2002 and saved.startswith("English\r\nFrench\r\nword0\r\nmot0\r\n"),
+              "200000 pairs: the 1000 pairs read are saved", saved[:80])
     finally:
         p.quit()
 
