@@ -121,7 +121,8 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
     const bool whole = file.readAll(bytes, readers::kMaxFileBytes);
     file.close();
     if (!whole) fileStop(r, pc::kExitDataError, "File " + name + " is too large or cannot be read");
-    readers::Words read = readers::read(format, bytes, name);
+    readers::Words read =
+        readers::read(format, bytes, name, r.opts.learn ? readers::kAllPairs : readers::kPairsWanted);
     bytes = {};
     if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
     r.clozeSkipped = read.clozeSkipped;

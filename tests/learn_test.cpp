@@ -32,6 +32,7 @@ struct Learner {
 // One run of LEXIDRIL --learn on a given day.
 struct LearnSim : lgtest::Sim {
   const Learner& l;
+  std::string file = "v";  // the vocabulary as given on the command line
   LearnSim(const Learner& learner, pc::CivilDate today) : l(learner) {
     host.date = today;
     m.dataHome = l.home.path.string();
@@ -47,7 +48,7 @@ struct LearnSim : lgtest::Sim {
   }
   void run(std::vector<std::string> args = {}) {
     args.push_back("--learn");
-    args.push_back("v");
+    args.push_back(file);
     host.press(key::kTab);
     Sim::run(exam::runLexidril, args, Exit{0});
   }
@@ -203,9 +204,24 @@ namespace {
 
 // Past the first 1000 pairs of a file: the pairs after them keep their progress too, and are
 // asked when they are due (here, with the first 1000 answered right the day before, they alone).
-TEST(Learn, PairsPastTheFirstThousand) {
+// The same for another program's file, whose reader gives every pair to --learn.
+struct PastTheFirstThousand {
+  const char* name;
+  std::string (*text)(const std::vector<std::string>&);
+};
+
+std::string csvText(const std::vector<std::string>& words) {
+  std::string t;
+  for (std::size_t i = 2; i + 1 < words.size(); i += 2) t += words[i] + "," + words[i + 1] + "\r\n";
+  return t;
+}
+
+class LearnPastTheFirstThousand : public testing::TestWithParam<PastTheFirstThousand> {};
+
+TEST_P(LearnPastTheFirstThousand, PairsAreKeptAndAsked) {
   Learner l;
-  l.vocs.write("v.voc", lgtest::vocText(lgtest::numberedPairs(1005)));
+  const std::string file = GetParam().name;
+  l.vocs.write(file, GetParam().text(lgtest::numberedPairs(1005)));
   {  // the first 1000 answered right on the 13th (box 2), in one transaction of another program
     ASSERT_TRUE(exam::openProgressStore(l.home.path.string()).store);
     sqlite3* db = nullptr;
@@ -213,7 +229,7 @@ TEST(Learn, PairsPastTheFirstThousand) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?1, ?2, ?3, 2, ?4)", -1, &st, nullptr);
-    const std::string voc = fs::canonical(l.voc()).string();
+    const std::string voc = fs::canonical(l.vocs.path / file).string();
     for (int i = 1; i <= 1000; ++i) {
       const std::string w = "w" + std::to_string(i), t = "t" + std::to_string(i);
       sqlite3_bind_text(st, 1, voc.c_str(), -1, SQLITE_TRANSIENT);
@@ -228,6 +244,7 @@ TEST(Learn, PairsPastTheFirstThousand) {
     sqlite3_close(db);
   }
   LearnSim s(l, {2026, 3, 14});
+  s.file = file;
   s.at([&] {
     EXPECT_EQ(s.total(), "Total words:    5\n");
     EXPECT_EQ(s.asked(1), "w1001\n");
@@ -240,5 +257,10 @@ TEST(Learn, PairsPastTheFirstThousand) {
   });
   s.run();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, LearnPastTheFirstThousand,
+                         testing::Values(PastTheFirstThousand{"v.voc", [](const std::vector<std::string>& w) { return lgtest::vocText(w); }},
+                                         PastTheFirstThousand{"v.csv", csvText}),
+                         [](const testing::TestParamInfo<PastTheFirstThousand>& p) { return std::string(p.param.name[2] == 'v' ? "Vocabulary" : "Csv"); });
 
 }  // namespace

@@ -409,7 +409,7 @@ bool looksDelimited(std::span<const std::uint8_t> head, std::string_view name, b
   return shapeOf(lines, name, complete && src.complete()).kind != Kind::kNone;
 }
 
-Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name) {
+Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name, std::size_t pairsWanted) {
   Words w;
   LineSource lines(bytes);
   // The shape from the first lines, as detection sees them.
@@ -424,7 +424,7 @@ Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name) 
   const auto add = [&](std::u32string a, std::u32string b) {
     if (!pairs.empty() && hasWord(pairs.back().first) && hasWord(pairs.back().second)) ++whole;
     pairs.emplace_back(std::move(a), std::move(b));
-    return whole < kPairsWanted;
+    return whole < pairsWanted;
   };
 
   if (shape.kind == Kind::kEquals) {

@@ -355,7 +355,7 @@ Words refused(std::string what) {
   return w;
 }
 
-Words fromCollection(std::string& data) {
+Words fromCollection(std::string& data, std::size_t pairsWanted) {
   if (data.size() < 100 || data.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
     return refused("holds a collection that is no database");
   // A database left in write-ahead mode reads from memory once it says it is not.
@@ -404,10 +404,10 @@ Words fromCollection(std::string& data) {
   }
   std::u32string title1, title2;
   std::vector<std::u32string> pairs;
-  pairs.reserve(2 * kPairsWanted);
+  pairs.reserve(2 * std::min(pairsWanted, kPairsWanted));
   Stmt st(d.db, "SELECT mid, flds FROM notes ORDER BY id");
   if (!st.ok()) return refused("holds a collection whose notes cannot be read");
-  while (pairs.size() < 2 * kPairsWanted && st.step()) {
+  while (pairs.size() / 2 < pairsWanted && st.step()) {
     const auto it = types.find(st.integer(0));
     const NoteType nt = it == types.end() ? NoteType{} : it->second;
     if (nt.cloze) continue;
@@ -440,7 +440,7 @@ Words fromCollection(std::string& data) {
 
 }  // namespace
 
-Words readPackage(std::span<const std::uint8_t> bytes) {
+Words readPackage(std::span<const std::uint8_t> bytes, std::size_t pairsWanted) {
   zip_error_t err;
   zip_error_init(&err);
   // The source does not own the bytes; the archive frees the source.
@@ -474,7 +474,7 @@ Words readPackage(std::span<const std::uint8_t> bytes) {
   }
   if (zstd && collection) collection = unzstd(*collection, limit, error);
   if (!collection) return refused(error);
-  Words w = fromCollection(*collection);
+  Words w = fromCollection(*collection, pairsWanted);
   if (w.error.empty() && w.lines.size() < 4 && w.clozeSkipped > 0) {
     w.lines.clear();
     w.error = "holds only cloze notes (" + std::to_string(w.clozeSkipped) + "), which have no translation";

@@ -28,6 +28,8 @@ enum class Format { kVocabulary, kDelimited, kKvtml, kPackage };
 
 // The loader keeps at most 1000 pairs and looks at one more: a reader may stop after that many.
 inline constexpr std::size_t kPairsWanted = 1001;
+// Every pair of the file (progress is kept for all of them, past the first 1000).
+inline constexpr std::size_t kAllPairs = static_cast<std::size_t>(-1);
 // Bytes looked at to tell the formats apart.
 inline constexpr std::size_t kDetectBytes = 64 * 1024;
 // The largest file a reader takes whole (a vocabulary file is read only as far as needed).
@@ -38,13 +40,16 @@ inline constexpr std::size_t kMaxFileBytes = 256u << 20;
 // any valid vocabulary file, is kVocabulary.
 Format detect(std::span<const std::uint8_t> head, std::string_view name);
 
-// The readers of the whole file's bytes; `name` gives only a hint (the extension).
-Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name);
+// The readers of the whole file's bytes; `name` gives only a hint (the extension). A reader may
+// stop once it has `pairsWanted` pairs with both words.
+Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name,
+                    std::size_t pairsWanted = kPairsWanted);
 Words readKvtml(std::span<const std::uint8_t> bytes);
-Words readPackage(std::span<const std::uint8_t> bytes);
+Words readPackage(std::span<const std::uint8_t> bytes, std::size_t pairsWanted = kPairsWanted);
 
 // One of the above by format (not kVocabulary).
-Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view name);
+Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view name,
+           std::size_t pairsWanted = kPairsWanted);
 
 // ---- shared helpers ----
 

@@ -10,7 +10,7 @@ Words readKvtml(std::span<const std::uint8_t>) {
   return w;
 }
 
-Words readPackage(std::span<const std::uint8_t>) {
+Words readPackage(std::span<const std::uint8_t>, std::size_t) {
   Words w;
   w.error = "is a card package, which this page cannot read yet (the terminal and window programs can)";
   return w;
