@@ -1,6 +1,6 @@
 // Google Benchmark: the loader (1000 pairs, and a 1 GB file whose reading stops after pair
 // 1001; the same pairs as a card package of 1000 notes and as a CSV file of 5000 rows), the sort
-// of 1000 pairs already in order, and answer matching.
+// of 1000 pairs already in order, answer matching, and storing one answer of --learn.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <zip.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "exam/exam.h"
+#include "exam/progress.h"
 #include "platform/testing/scripted_host.h"
 
 namespace {
@@ -180,6 +181,43 @@ void BM_Load5000RowCsv(benchmark::State& state) {
   loadFile(state, dir, "rows.csv");
 }
 BENCHMARK(BM_Load5000RowCsv)->Unit(benchmark::kMicrosecond);
+
+// One answer of --learn stored: its own transaction on a real file (WAL journal, synced), in a
+// store that already holds 100 vocabularies of 1000 pairs.
+void BM_StoreAnswer(benchmark::State& state) {
+  static const std::string dir = makeDir();
+  static exam::StoreOpening opened = [] {
+    exam::StoreOpening o = exam::openProgressStore(dir);
+    sqlite3* db = nullptr;
+    sqlite3_open(exam::progressFile(dir).c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?1, ?2, ?3, 2, 20000)", -1, &st, nullptr);
+    for (int v = 0; v < 100; ++v)
+      for (int i = 0; i < 1000; ++i) {
+        const std::string voc = "/home/someone/v" + std::to_string(v) + ".voc";
+        const std::string w = "word number " + std::to_string(i), t = "translation " + std::to_string(i);
+        sqlite3_bind_text(st, 1, voc.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, w.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, t.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+      }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return o;
+  }();
+  std::string why;
+  int i = 0;
+  for (auto _ : state) {
+    const exam::PairKey pair{"word number " + std::to_string(i % 1000), "translation " + std::to_string(i % 1000)};
+    const bool ok = opened.store->save("/home/someone/v7.voc", pair, {1 + i % 5, 20000 + i}, why);
+    benchmark::DoNotOptimize(ok);
+    ++i;
+  }
+}
+BENCHMARK(BM_StoreAnswer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SortPairs1000Sorted(benchmark::State& state) {
   pc::ScriptedHost host;
