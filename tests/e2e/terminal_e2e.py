@@ -1,20 +1,20 @@
 #!/usr/bin/python3
 """LEXIDRIL in a real pseudo-terminal, end to end.
 
-Part 1 reads the screen back through the pyte terminal emulator: the exam screen cell for cell
+The first cases read the screen back through the pyte terminal emulator: the exam screen cell for cell
 with its colours, a short exam typed through the terminal (an accented answer typed as UTF-8),
 Ctrl-C, Tab and the exit code, and the bytes written per typed character.
-Part 2 runs the program in tmux: the terminal's screen, cursor and modes after a normal end, a
+The second group runs the program in tmux: the terminal's screen, cursor and modes after a normal end, a
 resize below 80x25 and back, and signals in the middle of an exam.
-Part 3, again through pyte: keys a PC keyboard would not send (bytes that are not UTF-8, Alt with
+The third, again through pyte: keys a PC keyboard would not send (bytes that are not UTF-8, Alt with
 a letter, characters outside code page 437), the cursor's shape, keys typed while the terminal is
 too small, an ISO-8859-1 locale, terminals the exam cannot use or without an alternate screen, a
 hang-up while SIGHUP is ignored or blocked, and signals while the terminal reads nothing.
-Part 4: a Russian vocabulary (code page 866) and a Polish one (852), written in UTF-8: the exam
+The fourth: a Russian vocabulary (code page 866) and a Polish one (852), written in UTF-8: the exam
 screen shows their words and titles in their own letters, and answers typed in those letters (as a
 UTF-8 keyboard sends them, in capitals too) are right; the program ends with exit code 0.
-Part 5: --learn twice with a fresh HOME: the second run finds the first one's progress.
-Each part is a case of its own, run in a folder of its own with a copy of the vocabulary.
+The fifth: --learn twice with a fresh HOME: the second run finds the first one's progress.
+Each is a case of its own, run in a folder of its own with a copy of the vocabulary.
 Usage: terminal_e2e.py [--list] [--case NAME]... LEXIDRIL SAMPLE.VOC
 """
 import datetime
