@@ -24,8 +24,8 @@ may read (CORS). Cases (run one with its name after the two folders):
   none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end);
 - learn: the option boxes --learn and --again; --learn's progress in the browser's storage across
   reloads (only what is due is asked, then nothing is due, then, with the answers made older,
-  the longest overdue first), the progress picture at the end; storage the browser refuses: a
-  message, and the exam goes on; --again asks a missed pair again.
+  the longest overdue first), the progress picture at the end; storage the browser refuses and a
+  database of a later layout: a message, and the exam goes on; --again asks a missed pair again.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
@@ -973,20 +973,34 @@ def learn_case(port):
         check(seen == ["teacher", "school"] and [r[3] for r in stored] == [2, 2, 2, 2] and len(stored) == 4,
               "days later: the longest overdue first; the answer moves its pair (box 1 -> 2)", (seen, stored))
 
-        # Storage the browser refuses (blocked, or a private window): a message, the exam goes on.
-        p.open("?")
-        p.js("""IDBFactory.prototype.open = function () {
-                  throw new DOMException("The user denied permission to access the database.", "SecurityError"); };""")
-        tick(learn=True, again=False)
-        p.click("start-lexidril")
-        p.running()
-        p.settled(lambda: "Translate:" in p.screen_text())
-        text, first = p.screen_text(), asked()
-        finished()
-        told = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
-        check("Progress not kept: the browser keeps no storage here" in text and "SecurityError" in text
-              and first == "school" and told and "not kept" in told,
-              "storage refused: the message in the exam's window, the exam goes on, the page says so", (text, told))
+        # Storage the browser refuses (blocked, or a private window), a database of a later layout
+        # (left as it is): a message in the exam's window, and the exam goes on, asking every pair.
+        refuse = """IDBFactory.prototype.open = function () {
+                      throw new DOMException("The user denied permission to access the database.", "SecurityError"); };"""
+        later = """return new Promise((resolve) => {
+                     const r = indexedDB.open("lexidril", 2);
+                     r.onsuccess = () => { r.result.close(); resolve(true); };
+                     r.onerror = () => resolve(false); });"""
+        for what, setup, said in [
+                ("storage refused", refuse, ["Progress not kept: the browser keeps no storage here", "SecurityError"]),
+                ("a later layout of the database", later,
+                 ["Progress not kept: its store is of a newer version", "left as it is in this browser"])]:
+            p.open("?run=lexidril&args=extra/learn.voc")
+            p.running()
+            p.click("stop")
+            p.ended()
+            p.js(setup)
+            tick(learn=True, again=False)
+            p.click("start-lexidril")
+            p.running()
+            p.settled(lambda: "Translate:" in p.screen_text())
+            text, first = p.screen_text(), asked()
+            finished()
+            told = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+            check(all(s in text for s in said) and first == "school" and told and "not kept" in told,
+                  what + ": the message in the exam's window, the exam goes on from the first pair, the page says so",
+                  (text, first, told))
+        check(len(p.js(STORED, 0)) == 4, "the database of a later layout is left as it is")
     finally:
         p.quit()
 
