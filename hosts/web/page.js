@@ -338,6 +338,7 @@ addEventListener("popstate", (e) => {
 const progress = {
   LAYOUT: 1,      // the database's version: the layout of its records
   db: null,       // the open database (a promise), kept while the page lives
+  WAIT_MS: 10000, // how long opening it may take
   answer(ok, bytes) { return { ok, bytes: typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes }; },
   why(e) { return e && e.name ? e.name + (e.message ? ": " + e.message : "") : String(e); },
   request(r) {
@@ -347,13 +348,16 @@ const progress = {
     if (!this.db) {
       this.db = new Promise((resolve, reject) => {
         const r = indexedDB.open("lexidril", this.LAYOUT);  // may throw where storage is blocked
+        // A browser whose storage never answers does not hold the exam up for long.
+        const late = setTimeout(() => reject(new DOMException("it does not answer", "TimeoutError")), this.WAIT_MS);
         r.onupgradeneeded = () => r.result.createObjectStore("progress", { keyPath: ["vocabulary", "first", "second"] });
         r.onsuccess = () => {
+          clearTimeout(late);
           const db = r.result;
           db.onversionchange = () => { db.close(); this.db = null; };  // a later page's layout
           resolve(db);
         };
-        r.onerror = () => reject(r.error);
+        r.onerror = () => { clearTimeout(late); reject(r.error); };
       });
       this.db.catch(() => { this.db = null; });  // tried again at the next run
     }

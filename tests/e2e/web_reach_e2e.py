@@ -24,8 +24,9 @@ may read (CORS). Cases (run one with its name after the two folders):
   none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end);
 - learn: the option boxes --learn and --again; --learn's progress in the browser's storage across
   reloads (only what is due is asked, then nothing is due, then, with the answers made older,
-  the longest overdue first), the progress picture at the end; storage the browser refuses and a
-  database of a later layout: a message, and the exam goes on; --again asks a missed pair again.
+  the longest overdue first), the progress picture at the end; storage the browser refuses or that
+  never answers, a database of a later layout: a message, and the exam goes on; --again asks a
+  missed pair again.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
@@ -973,16 +974,20 @@ def learn_case(port):
         check(seen == ["teacher", "school"] and [r[3] for r in stored] == [2, 2, 2, 2] and len(stored) == 4,
               "days later: the longest overdue first; the answer moves its pair (box 1 -> 2)", (seen, stored))
 
-        # Storage the browser refuses (blocked, or a private window), a database of a later layout
-        # (left as it is): a message in the exam's window, and the exam goes on, asking every pair.
+        # Storage the browser refuses (blocked, or a private window) or that never answers, a
+        # database of a later layout (left as it is): a message in the exam's window, and the exam
+        # goes on, asking every pair.
         refuse = """IDBFactory.prototype.open = function () {
                       throw new DOMException("The user denied permission to access the database.", "SecurityError"); };"""
+        silent = "IDBFactory.prototype.open = function () { return {}; }; progress.WAIT_MS = 300;"
         later = """return new Promise((resolve) => {
                      const r = indexedDB.open("lexidril", 2);
                      r.onsuccess = () => { r.result.close(); resolve(true); };
                      r.onerror = () => resolve(false); });"""
         for what, setup, said in [
                 ("storage refused", refuse, ["Progress not kept: the browser keeps no storage here", "SecurityError"]),
+                ("storage that never answers", silent, ["Progress not kept: the browser keeps no storage here",
+                                                         "TimeoutError"]),
                 ("a later layout of the database", later,
                  ["Progress not kept: its store is of a newer version", "left as it is in this browser"])]:
             p.open("?run=lexidril&args=extra/learn.voc")
