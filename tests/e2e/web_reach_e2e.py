@@ -1030,6 +1030,16 @@ def learn_case(port):
         p.keys(Keys.TAB)
         check(again == "teacher" and p.ended() == "exit code 0 (normal end)",
               "--again: the pair missed is asked again, and answered right the exam ends", (again, p.state()))
+
+        # A link with an option before the file: the option is no file name for the page either.
+        p.open("?run=lexidril&args=--learn%20extra/learn.voc")
+        p.running()
+        p.settled(lambda: "Translate:" in p.screen_text())
+        first = asked()
+        finished()
+        kept = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+        check(first == "school" and kept and p.origin + "/extra/learn.voc" in kept and not p.note(),
+              "a link naming --learn before the file: the file is the vocabulary, its progress kept", (first, kept, p.note()))
     finally:
         p.quit()
 
