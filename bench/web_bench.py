@@ -6,7 +6,8 @@ draws a 320x200 canvas (bench/baselines/web_baseline.c), in headless chromium on
 - navigation -> first full screen (medians of interleaved loads, the browser's cache off): a first
   visit (the page's service worker bypassed) and a later one (the page served by its worker);
 - tasks on the page's main thread while a program waits at a prompt for 3 s (from a trace);
-- the show time of the game's first row and the exam's wrong-answer tones, as the page times them.
+- the show time of the game's first row and the exam's wrong-answer tones, as the page times them;
+- the time LEXIDRIL --learn takes to store an answer in the browser's storage (IndexedDB).
 
   tools/run-web --no-serve && cmake --build --preset web --target web_baseline && bench/web_bench.py [--runs 7]
 
@@ -104,6 +105,10 @@ def browser():
     d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
     return d
+
+
+# The answers whose storing (--learn) is timed.
+STORED_ANSWERS = 20
 
 
 def first_frame(d, url):
@@ -241,6 +246,28 @@ def main():
                          "within 17 ms"))
             time.sleep(2.0)  # the browser notes the end of the sound
             rows.append(idle_row("LEXIDRIL at \"Translate: \"", long_tasks(d)))
+        finally:
+            d.quit()
+        # LEXIDRIL --learn: each first answer stored in the browser's storage before the next word.
+        d = browser()
+        try:
+            first_frame(d, base + "web/index.html?run=lexidril&args=sample.voc%20/q%20--learn")
+            d.execute_script("""window.lgSaves = [];
+              const save = progress.save.bind(progress);
+              progress.save = async (...a) => {
+                const t0 = performance.now(), r = await save(...a);
+                lgSaves.push(performance.now() - t0);
+                return r;
+              };""")
+            el = d.switch_to.active_element
+            for _ in range(2 * STORED_ANSWERS):  # each word wrong at both tries: one answer stored
+                el.send_keys("x\n")
+            end = time.time() + 30
+            while time.time() < end and d.execute_script("return lgSaves.length") < STORED_ANSWERS:
+                time.sleep(0.05)
+            saves = d.execute_script("return lgSaves")
+            rows.append(("LEXIDRIL --learn: an answer stored (IndexedDB, a transaction of its own), median of %d"
+                         % len(saves), "%.1f ms" % statistics.median(saves) if saves else "none", "", "", ""))
         finally:
             d.quit()
         if args.breakdown:

@@ -240,8 +240,9 @@ function morePairs(bytes) {
 
 // After an exam: the pairs answered wrong and those not reached, offered to drill again and to
 // save as a vocabulary file of their own. Only the pairs the exam could ask count: those the
-// program read, no line of them too long; a listing (/d) asks none.
-function offerMissed(vocab, exam, switchArgs) {
+// program read, no line of them too long; a listing (/d) asks none. With --learn (learning) the
+// exam asked only the pairs due: those answered wrong count, the others wait for their day.
+function offerMissed(vocab, exam, switchArgs, learning) {
   const box = $("missed");
   box.hidden = true;
   box.textContent = "";
@@ -260,7 +261,7 @@ function offerMissed(vocab, exam, switchArgs) {
     if (state === undefined)
       for (const [w, st] of longAsked) if (asked.startsWith(w)) state = st;
     if (state === "wrong") wrong.push(k);
-    else if (state !== "right") unreached.push(k);  // not asked, or asked and not answered
+    else if (state !== "right" && !learning) unreached.push(k);  // not asked, or asked and not answered
   }
   if (!wrong.length && !unreached.length) return;
   const missed = wrong.concat(unreached).sort((x, y) => x - y);
@@ -325,6 +326,121 @@ addEventListener("popstate", (e) => {
   if (run && run.module && !(e.state && e.state.lgRun))
     note((run.program.toUpperCase() + " is still running: Back again leaves the page and ends it. " +
           $("note").textContent).trim());
+});
+
+// ---- the progress of --learn, in the browser's own storage ----
+// One IndexedDB database of the site, "lexidril", holds each pair's box: a record { vocabulary,
+// first, second, box, answered } under the key [vocabulary, first, second], written the moment
+// its answer is given, in a transaction of its own. Nothing leaves the browser. A vocabulary is
+// known by what names its file to the person: a picked file by its name, a file of the site or
+// one by address by its address (fetchFiles). The program waits for each call
+// (hosts/web/progress_web.cpp); each answers { ok, bytes }: the result, or why it failed.
+const progress = {
+  LAYOUT: 1,      // the database's version: the layout of its records
+  db: null,       // the open database (a promise), kept while the page lives
+  WAIT_MS: 10000, // how long opening it may take
+  answer(ok, bytes) { return { ok, bytes: typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes }; },
+  why(e) { return e && e.name ? e.name + (e.message ? ": " + e.message : "") : String(e); },
+  request(r) {
+    return new Promise((resolve, reject) => { r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
+  },
+  database() {
+    if (!this.db) {
+      this.db = new Promise((resolve, reject) => {
+        const r = indexedDB.open("lexidril", this.LAYOUT);  // may throw where storage is blocked
+        // A browser whose storage never answers does not hold the exam up for long.
+        const late = setTimeout(() => reject(new DOMException("it does not answer", "TimeoutError")), this.WAIT_MS);
+        r.onupgradeneeded = () => r.result.createObjectStore("progress", { keyPath: ["vocabulary", "first", "second"] });
+        r.onsuccess = () => {
+          clearTimeout(late);
+          const db = r.result;
+          db.onversionchange = () => { db.close(); this.db = null; };  // a later page's layout
+          resolve(db);
+        };
+        r.onerror = () => { clearTimeout(late); reject(r.error); };
+      });
+      this.db.catch(() => { this.db = null; });  // tried again at the next run
+    }
+    return this.db;
+  },
+  // What names the run's file `name` (as placed in the run's folder) to the person.
+  idOf(name) {
+    const placed = (n) => n.split("/").filter((p) => p && p !== ".").join("/");
+    const file = run && run.files && run.files.find((f) => f.id && placed(f.name) === name);
+    return file ? file.id : name;
+  },
+  async open() {
+    if (run) run.progress = { id: null, kept: false };
+    try {
+      await this.database();
+      return this.answer(true, "");
+    } catch (e) {
+      if (e && e.name === "VersionError") return this.answer(false, "its store is of a newer version\nleft as it is in this browser");
+      return this.answer(false, "the browser keeps no storage here\n" + this.why(e));
+    }
+  },
+  async load(name) {
+    const vocabulary = this.idOf(name);
+    try {
+      const db = await this.database();
+      const records = await this.request(db.transaction("progress").objectStore("progress")
+        .getAll(IDBKeyRange.bound([vocabulary], [vocabulary, []])));
+      // For each pair "box answered n1 n2\n", then its two texts' n1 and n2 bytes (UTF-8).
+      const enc = new TextEncoder(), parts = [];
+      let size = 0;
+      for (const r of records) {
+        if (typeof r.first !== "string" || typeof r.second !== "string") continue;
+        const first = enc.encode(r.first), second = enc.encode(r.second);
+        const head = enc.encode((r.box | 0) + " " + (Math.trunc(r.answered) || 0) + " " + first.length + " " +
+                                second.length + "\n");
+        parts.push(head, first, second);
+        size += head.length + first.length + second.length;
+      }
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      for (const part of parts) { bytes.set(part, at); at += part.length; }
+      if (run) run.progress = { id: vocabulary, kept: true };
+      return this.answer(true, bytes);
+    } catch (e) {
+      return this.answer(false, this.why(e));
+    }
+  },
+  async save(name, first, second, box, answered) {
+    const vocabulary = this.idOf(name);
+    try {
+      const db = await this.database();
+      const tx = db.transaction("progress", "readwrite", { durability: "strict" });
+      const done = new Promise((resolve, reject) => {
+        tx.oncomplete = resolve;
+        tx.onerror = tx.onabort = () => reject(tx.error || new DOMException("the write was cancelled", "AbortError"));
+      });
+      tx.objectStore("progress").put({ vocabulary, first, second, box, answered });
+      await done;
+      return this.answer(true, "");
+    } catch (e) {
+      if (run && run.progress) run.progress.kept = false;
+      return this.answer(false, this.why(e));
+    }
+  },
+};
+
+// After a run with --learn: where its progress is, beside the missed pairs.
+function tellProgress(p) {
+  const box = $("missed"), say = document.createElement("p");
+  say.id = "progress-kept";
+  say.textContent = p.kept
+    ? "The progress with " + p.id + " is kept in this browser, for this site only, and sent nowhere: the " +
+      "screen above shows the pairs in each box and those due in the next days. Start with --learn again " +
+      "to be asked what is due."
+    : "The progress of this run was not kept: the screen above says why.";
+  box.prepend(say);
+  box.hidden = false;
+}
+// A person who ticks --learn wants the progress to last: the browser is asked to keep the site's
+// storage (it may ask the person, or decide by itself).
+$("lexidril").addEventListener("change", (e) => {
+  if (e.target.value === "--learn" && e.target.checked && navigator.storage && navigator.storage.persist)
+    navigator.storage.persist().catch(() => {});
 });
 
 // ---- the run in progress ----
@@ -447,6 +563,10 @@ const pageSide = {
   },
   stopRequested() { return !!(run && run.stop); },
   endRun(code) { throw new RunEnded(code); },
+  // The progress of --learn (hosts/web/progress_web.cpp): each answers { ok, bytes }.
+  progressOpen() { return progress.open(); },
+  progressLoad(name) { return progress.load(name); },
+  progressSave(name, first, second, box, answered) { return progress.save(name, first, second, box, answered); },
 };
 
 // Keys were queued in the module (lgKeyCodes, lgTextCodes): a program waiting for one goes on.
@@ -680,6 +800,9 @@ function quoteArg(a) {
   return a.split("'").map((part) => (part ? "'" + part + "'" : "")).join("\"'\"");
 }
 
+// Whether an argument names a file: neither a switch (/a), an option (--learn) nor "?".
+function isFileArg(a) { return !a.startsWith("/") && !a.startsWith("--") && a !== "?"; }
+
 function splitArgs(line) {  // as the program splits it (hosts/web/keymap.cpp)
   const out = [];
   let cur = "", inArg = false, quote = null;
@@ -732,30 +855,32 @@ function nameOfUrl(url) {
 async function fetchFiles(args) {
   const files = [], notes = [];
   for (const arg of args) {
-    if (arg.startsWith("/") || arg === "?") continue;
+    if (!isFileArg(arg)) continue;
     const parts = arg.split("/");
     const base = parts[parts.length - 1];
     // The program gives a name without an extension ".voc": a file found under the name as given
     // is also placed where the program looks for it.
     const bare = !arg.endsWith("/") && base !== "" && !base.includes(".");
-    const place = (name, got) => {
-      files.push(Object.assign({ name }, got));
-      if (bare && name === arg && got.bytes) files.push({ name: arg + ".voc", bytes: got.bytes });
+    // id: what names the file to the person (the progress of --learn is kept under it).
+    const place = (name, got, id) => {
+      files.push(Object.assign({ name, id }, got));
+      if (bare && name === arg && got.bytes) files.push({ name: arg + ".voc", bytes: got.bytes, id });
     };
     if (chosen && chosen.name === arg) {
-      place(arg, { bytes: chosen.bytes });
+      place(arg, { bytes: chosen.bytes }, chosen.name);
       continue;
     }
     if (linked && linked.name === arg) {
       const got = await fetchFile(linked.url);
       if (got.error) notes.push(linked.url + ": " + got.error + ".");
-      else place(arg, got);
+      else place(arg, got, new URL(linked.url, location.href).href);
       continue;
     }
     if (arg.includes("\\") || parts.includes("..")) continue;
     for (const name of bare ? [arg, arg + ".voc"] : [arg]) {
-      const got = await fetchFile(name.split("/").map(encodeURIComponent).join("/"));
-      if (!got.error) place(name, got);
+      const url = name.split("/").map(encodeURIComponent).join("/");
+      const got = await fetchFile(url);
+      if (!got.error) place(name, got, new URL(url, location.href).href);
       else if (name === arg) notes.push(arg + " is not on this site (" + got.error + "): to examine a file of" +
                                         " your own, pick it above.");
       if (got.bytes) break;  // the name as given is the file; ".voc" only when it is not there
@@ -800,9 +925,9 @@ function showCommandLine(program, args) {
 function showInForm(program, args) {
   const list = splitArgs(args);
   if (list.includes("?")) return;
-  for (const box of $(program).querySelectorAll("input[type=checkbox]"))
-    box.checked = list.some((a) => a.toLowerCase() === box.value);
-  const voc = program === "lexidril" && list.find((a) => !a.startsWith("/"));
+  for (const box of $(program).querySelectorAll("input[type=checkbox]"))  // switches in either case
+    box.checked = list.some((a) => (box.value.startsWith("--") ? a : a.toLowerCase()) === box.value);
+  const voc = program === "lexidril" && list.find(isFileArg);
   if (voc && voc !== vocName) showVocabulary(voc, linked && linked.name === voc ? "(from " + linked.url + ")" : "(on this site)");
 }
 
@@ -891,7 +1016,8 @@ async function launch(program, args) {
       const got = await Promise.race([files, cancelled]);
       placeFiles(M, got.files);
       notes = got.notes;
-      const voc = splitArgs(args).find((a) => !a.startsWith("/") && a !== "?");
+      const voc = splitArgs(args).find(isFileArg);
+      me.files = got.files;
       me.vocab = got.files.find((f) => f.name === voc || f.name === voc + ".voc");
       if (me.vocab) me.exam = new ExamWatch();
     }
@@ -937,7 +1063,9 @@ async function launch(program, args) {
   $("touchkeys").hidden = true;
   if (program === "lexidril" && code === 0 && !me.stop) {
     try {
-      offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
+      const list = splitArgs(args);
+      offerMissed(me.vocab, me.exam, list.filter((a) => a.startsWith("/")), list.includes("--learn"));
+      if (me.progress) tellProgress(me.progress);
     } catch (e) {
       $("missed").hidden = true;  // the offer is an extra: the run's end is still told
     }

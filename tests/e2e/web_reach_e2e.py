@@ -21,7 +21,12 @@ may read (CORS). Cases (run one with its name after the two folders):
 - touch: the on-screen keys, input-method compositions ended by Enter, full screen;
 - reader: announcements, and none for the letters being typed;
 - missed: the offer of the missed pairs, the last screen dimmed and the offer in view at 1366x768,
-  none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end).
+  none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end);
+- learn: the option boxes --learn and --again; --learn's progress in the browser's storage across
+  reloads (only what is due is asked, then nothing is due, then, with the answers made older,
+  the longest overdue first), the progress picture at the end; storage the browser refuses or that
+  never answers, a database of a later layout: a message, and the exam goes on; --again asks a
+  missed pair again.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
@@ -838,6 +843,207 @@ def missed_case(port, work):
         p.quit()
 
 
+# Reads the progress of --learn the page keeps in the browser's storage ([vocabulary, first, second,
+# box] for each pair), or with `older` first makes every answer that many days older.
+STORED = """
+const older = arguments[0];
+return new Promise((resolve, reject) => {
+  const r = indexedDB.open("lexidril");
+  r.onerror = () => resolve([]);
+  r.onupgradeneeded = () => r.transaction.abort();  // no such database: none is made
+  r.onsuccess = () => {
+    const db = r.result, got = [];
+    if (!db.objectStoreNames.contains("progress")) { db.close(); resolve(got); return; }
+    const tx = db.transaction("progress", older ? "readwrite" : "readonly");
+    tx.objectStore("progress").openCursor().onsuccess = (e) => {
+      const c = e.target.result;
+      if (!c) return;
+      const v = c.value;
+      if (older) { v.answered -= older; c.update(v); }
+      got.push([v.vocabulary, v.first, v.second, v.box]);
+      c.continue();
+    };
+    tx.oncomplete = () => { db.close(); resolve(got.sort((a, b) => a[1] < b[1] ? -1 : 1)); };
+  };
+});"""
+
+
+def learn_case(port):
+    with open(os.path.join(Faults.extra, "learn.voc"), "w", encoding="utf-8") as f:
+        f.write("English\nFrench\nschool\nécole\nteacher\nprofesseur\npupil\nélève\nbook\nlivre\n")
+    p = Page(port)
+
+    def asked():
+        return p.js("return run && run.exam ? run.exam.current : null")
+
+    def give(answer, cond=lambda: True):
+        p.keys(answer, Keys.ENTER)
+        return p.settled(cond)
+
+    def tick(**boxes):
+        for value, on in boxes.items():
+            box = p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='--%s']" % value)
+            if box.is_selected() != on:
+                box.click()
+
+    def command_line():
+        return p.d.find_element(By.ID, "commandline").text
+
+    def finished():
+        """Ctrl-C, the finishing prompt's screen text; Tab then ends the run."""
+        p.ctrl("c")
+        p.settled(lambda: "Finished" in p.screen_text())
+        text = p.screen_text()
+        p.keys(Keys.TAB)
+        p.ended()
+        return text
+
+    try:
+        url = p.origin + "/extra/learn.voc"
+        # The option boxes make the command line; the first run: all four pairs are new.
+        p.open("?run=lexidril&args=extra/learn.voc")
+        p.running()
+        p.click("stop")
+        p.ended()
+        tick(learn=True, again=False)
+        p.click("start-lexidril")
+        p.running()
+        check(command_line() == "Command line: lexidril extra/learn.voc --learn",
+              "the --learn box: the option on the command line", command_line())
+        p.settled(lambda: "Translate:" in p.screen_text())
+        first = asked()
+        give("école")
+        give("x", lambda: "Wrong, try once more" in p.screen_text())
+        second = asked()
+        give("x")
+        third = asked()
+        text = finished()
+        check((first, second, third) == ("school", "teacher", "pupil"),
+              "--learn, first run: the new pairs in the file's order", (first, second, third))
+        check(all(re.search(r"\b%s\b" % part, text) for part in ["Words in each box", "new  2", "box 1  1", "box 2  1",
+                                                                  "box 5  0", "today  2"]),
+              "the progress picture on the last screen: the pairs in each box and those due today", text)
+        stored = p.js(STORED, 0)
+        check(stored == [[url, "school", "école", 2], [url, "teacher", "professeur", 1]],
+              "each first answer is in the browser's storage, under the vocabulary's address", stored)
+        kept = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+        check(kept and "kept in this browser" in kept and url in kept and "not reached" not in kept
+              and "1 pair answered wrong: teacher." in kept,
+              "after the run the page says where the progress is; pairs not due are not offered as missed", kept)
+
+        # A reload starts the same run: only the pairs still due are asked.
+        p.d.refresh()
+        p.running()
+        check(command_line() == "Command line: lexidril extra/learn.voc --learn" and
+              p.d.find_element(By.CSS_SELECTOR, "#lexidril input[value='--learn']").is_selected(),
+              "a reload of a --learn run: the option again, its box ticked", command_line())
+        p.settled(lambda: "Translate:" in p.screen_text())
+        seen = [asked()]
+        give("élève")
+        seen.append(asked())
+        give("livre", lambda: "Finished" in p.screen_text())
+        words = p.js("return run && run.exam ? Array.from(run.exam.asked.keys()) : null")
+        p.keys(Keys.TAB)
+        p.ended()
+        check(seen == ["pupil", "book"] and "school" not in words and "teacher" not in words,
+              "after a reload only what is due is asked (the pairs answered wait for their day)", (seen, words))
+
+        # Then nothing is due until tomorrow.
+        tomorrow = p.js("const t = new Date(), d = new Date(t.getFullYear(), t.getMonth(), t.getDate() + 1);"
+                        "return [d.getFullYear(), d.getMonth() + 1, d.getDate()]")
+        p.d.refresh()
+        p.running()
+        p.settled(lambda: "Finished" in p.screen_text())
+        text = p.screen_text()
+        p.keys(Keys.TAB)
+        check(p.ended() == "exit code 0 (normal end)" and
+              "Nothing due; the next word is due on %04d-%02d-%02d" % tuple(tomorrow) in text,
+              "the next reload: nothing is due, and the day the next pair is", text)
+
+        # A visit days later (the answers made three days older): all four are due, the longest
+        # overdue first (box 1 since three days, then box 2), one stored answer a pair.
+        p.js(STORED, 3)
+        p.d.refresh()
+        p.running()
+        p.settled(lambda: "Translate:" in p.screen_text())
+        seen = [asked()]
+        give("professeur")
+        seen.append(asked())
+        finished()
+        stored = p.js(STORED, 0)
+        check(seen == ["teacher", "school"] and [r[3] for r in stored] == [2, 2, 2, 2] and len(stored) == 4,
+              "days later: the longest overdue first; the answer moves its pair (box 1 -> 2)", (seen, stored))
+
+        # Storage the browser refuses (blocked, or a private window) or that never answers, a
+        # database of a later layout (left as it is): a message in the exam's window, and the exam
+        # goes on, asking every pair.
+        refuse = """IDBFactory.prototype.open = function () {
+                      throw new DOMException("The user denied permission to access the database.", "SecurityError"); };"""
+        silent = "IDBFactory.prototype.open = function () { return {}; }; progress.WAIT_MS = 300;"
+        later = """return new Promise((resolve) => {
+                     const r = indexedDB.open("lexidril", 2);
+                     r.onsuccess = () => { r.result.close(); resolve(true); };
+                     r.onerror = () => resolve(false); });"""
+        for what, setup, said in [
+                ("storage refused", refuse, ["Progress not kept: the browser keeps no storage here", "SecurityError"]),
+                ("storage that never answers", silent, ["Progress not kept: the browser keeps no storage here",
+                                                         "TimeoutError"]),
+                ("a later layout of the database", later,
+                 ["Progress not kept: its store is of a newer version", "left as it is in this browser"])]:
+            p.open("?run=lexidril&args=extra/learn.voc")
+            p.running()
+            p.click("stop")
+            p.ended()
+            p.js(setup)
+            tick(learn=True, again=False)
+            p.click("start-lexidril")
+            p.running()
+            p.settled(lambda: "Translate:" in p.screen_text())
+            text, first = p.screen_text(), asked()
+            finished()
+            told = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+            check(all(s in text for s in said) and first == "school" and told and "not kept" in told,
+                  what + ": the message in the exam's window, the exam goes on from the first pair, the page says so",
+                  (text, first, told))
+        check(len(p.js(STORED, 0)) == 4, "the database of a later layout is left as it is")
+    finally:
+        p.quit()
+
+    # --again: a pair missed at both tries is asked again after the last one.
+    p = Page(port)
+    try:
+        p.open("?run=lexidril&args=extra/learn.voc%20/e")
+        p.running()
+        p.click("stop")
+        p.ended()
+        tick(learn=False, again=True)
+        p.click("start-lexidril")
+        p.running()
+        check(command_line() == "Command line: lexidril extra/learn.voc /e --again",
+              "the --again box: the option on the command line", command_line())
+        p.settled(lambda: "Translate:" in p.screen_text())
+        for answer in ["école", "x", "x", "élève", "livre"]:
+            give(answer)
+        p.settled(lambda: "Missed words again: 1" in p.screen_text())
+        again = asked()
+        give("professeur", lambda: "Finished" in p.screen_text())
+        p.keys(Keys.TAB)
+        check(again == "teacher" and p.ended() == "exit code 0 (normal end)",
+              "--again: the pair missed is asked again, and answered right the exam ends", (again, p.state()))
+
+        # A link with an option before the file: the option is no file name for the page either.
+        p.open("?run=lexidril&args=--learn%20extra/learn.voc")
+        p.running()
+        p.settled(lambda: "Translate:" in p.screen_text())
+        first = asked()
+        finished()
+        kept = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
+        check(first == "school" and kept and p.origin + "/extra/learn.voc" in kept and not p.note(),
+              "a link naming --learn before the file: the file is the vocabulary, its progress kept", (first, kept, p.note()))
+    finally:
+        p.quit()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="lgreach-")
     Faults.extra = os.path.join(work, "extra")
@@ -849,7 +1055,7 @@ def main():
         for name, run in [("failures", lambda: failures_case(port)), ("files", lambda: files_case(port, work)),
                           ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port)),
                           ("touch", lambda: touch_case(port)), ("offline", lambda: offline_case(port)),
-                          ("missed", lambda: missed_case(port, work))]:
+                          ("missed", lambda: missed_case(port, work)), ("learn", lambda: learn_case(port))]:
             if not only or name in only:
                 run()
     finally:
