@@ -3,7 +3,8 @@
 // runs it with a command line built from the form or taken from the address (?run=&args=).
 "use strict";
 
-const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron" };
+// The programs' modules, and LEXIDRIL's readers of other programs' files (loaded when one is opened).
+const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron", "lexidril-readers": "createLexidrilReaders" };
 const $ = (id) => document.getElementById(id);
 // What each exit status of the programs means (the sysexits convention; see the manual pages).
 const EXIT_MEANINGS = {
@@ -446,6 +447,28 @@ const pageSide = {
     });
   },
   stopRequested() { return !!(run && run.stop); },
+  // LEXIDRIL's reading of another program's file (hosts/web/web_read.cpp): a fresh instance of
+  // the readers' module reads it, and its memory goes with it. { block }: the Words as the module
+  // hands them over; { loaded } alone: the module could not be loaded, or failed.
+  async readForeign(format, bytes, name) {
+    let R;
+    try {
+      R = await instantiate("lexidril-readers");
+    } catch (e) {
+      return { loaded: false };
+    }
+    try {
+      const p = R._malloc(Math.max(bytes.length, 1));  // the module frees it
+      if (!p) return { loaded: true };
+      R.HEAPU8.set(bytes, p);
+      const block = withUtf8(R, name, (n) => R._lgReadForeign(format, p, bytes.length, n));
+      if (!block) return { loaded: true };
+      const size = R.HEAPU32[block >> 2];
+      return { loaded: true, block: R.HEAPU8.slice(block, block + size) };
+    } catch (e) {
+      return { loaded: true };
+    }
+  },
   endRun(code) { throw new RunEnded(code); },
 };
 
