@@ -25,7 +25,8 @@ may read (CORS). Cases (run one with its name after the two folders):
 - foreign: other programs' files: the pairs of tests/fixtures/reader_pairs.json as the native
   readers give them (the readers' module the page loads); a picked card package and a KVTML file
   drilled, the first word answered right; a cut package ends as the native program ends; offline
-  after one visit, a KVTML file still opens (the service worker keeps the readers).
+  after one visit, a KVTML file still opens (the service worker keeps the readers); readers that
+  cannot be loaded: a message, and the next try loads them.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
@@ -938,6 +939,29 @@ def foreign_case(port, work):
             check(ready, "after one visit a service worker keeps the page")
     finally:
         Faults.offline = False
+        p.quit()
+    # Readers that cannot be loaded: the data-error status and a message that says so; picked
+    # again once they can be, the file opens.
+    Faults.missing.add("lexidril-readers.wasm")
+    Faults.no_worker = True
+    p = Page(port)
+    try:
+        path = os.path.join(work, "npm-deck.apkg")
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "npm-deck.apkg")
+        p.click("start-lexidril")
+        state = p.ended(30)
+        check(state and state.startswith("exit code 65 ") and "npm-deck.apkg is a card package, and the page could "
+              "not load its readers" in p.panel(), "readers that cannot be loaded: a message that says so",
+              (state, p.panel()))
+        Faults.missing.discard("lexidril-readers.wasm")
+        again = os.path.join(work, "again.apkg")
+        shutil.copy(path, again)
+        drill(p, again, ("Front", "Back"), "dog", "chien", "the readers loaded at the next try")
+    finally:
+        Faults.missing.discard("lexidril-readers.wasm")
+        Faults.no_worker = False
         p.quit()
 
 
