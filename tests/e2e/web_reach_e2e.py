@@ -24,7 +24,8 @@ may read (CORS). Cases (run one with its name after the two folders):
   none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end);
 - foreign: other programs' files: the pairs of tests/fixtures/reader_pairs.json as the native
   readers give them (the readers' module the page loads); a picked card package and a KVTML file
-  drilled, the first word answered right; a cut package ends as the native program ends; offline
+  drilled, the first word answered right; a cut package and a zip bomb end as the native program
+  ends; offline
   after one visit, a KVTML file still opens (the service worker keeps the readers); readers that
   cannot be loaded: a message, and the next try loads them.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
@@ -44,6 +45,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zipfile
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -915,17 +917,22 @@ def foreign_case(port, work):
             p.open("?")
             drill(p, os.path.join(work, "example.kvtml"), ("English", "German"), "one", "ein", "a picked KVTML file")
 
-        # A package cut short: the native program's message, naming the file, and its exit status.
-        cut = os.path.join(work, "cut.apkg")
-        shutil.copy(os.path.join(ROOT, "tests", "fixtures", "readers", "cut.apkg"), cut)
-        want, want_code = terminal_output("lexidril", ["cut.apkg"], work)
-        p.open("?")
-        p.d.find_element(By.ID, "vocfile").send_keys(cut)
-        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "cut.apkg")
-        p.click("start-lexidril")
-        state = p.ended(30)
-        check(want_code == 65 and state and state.startswith("exit code 65 ") and p.panel() == want,
-              "a package cut short: the native program's message and exit status", (state, p.panel(), want))
+        # Bad packages: the native program's message, naming the file, and its exit status.
+        shutil.copy(os.path.join(ROOT, "tests", "fixtures", "readers", "cut.apkg"), work)
+        with zipfile.ZipFile(os.path.join(work, "bomb.apkg"), "w", zipfile.ZIP_DEFLATED) as z:
+            with z.open("collection.anki2", "w", force_zip64=True) as entry:
+                zeros = bytes(1 << 20)
+                for _ in range(64):
+                    entry.write(zeros)
+        for name, what in [("cut.apkg", "a package cut short"), ("bomb.apkg", "a zip bomb (64 MiB of zeros)")]:
+            want, want_code = terminal_output("lexidril", [name], work)
+            p.open("?")
+            p.d.find_element(By.ID, "vocfile").send_keys(os.path.join(work, name))
+            p.wait(lambda: p.d.find_element(By.ID, "vocname").text == name)
+            p.click("start-lexidril")
+            state = p.ended(30)
+            check(want_code == 65 and state and state.startswith("exit code 65 ") and p.panel() == want,
+                  what + ": the native program's message and exit status", (state, p.panel(), want))
 
         # Offline after one visit: the service worker has kept the readers' module too.
         ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
