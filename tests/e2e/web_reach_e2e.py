@@ -25,9 +25,8 @@ may read (CORS). Cases (run one with its name after the two folders):
 - foreign: other programs' files: the pairs of tests/fixtures/reader_pairs.json as the native
   readers give them (the readers' module the page loads); a picked card package and a KVTML file
   drilled, the first word answered right; a cut package and a zip bomb end as the native program
-  ends; offline
-  after one visit, a KVTML file still opens (the service worker keeps the readers); readers that
-  cannot be loaded: a message, and the next try loads them.
+  ends; offline after one visit, a KVTML file still opens (the service worker keeps the readers);
+  readers that cannot be loaded: a message, and the next try loads them.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
