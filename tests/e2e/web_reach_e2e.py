@@ -852,6 +852,7 @@ def missed_case(port, work):
 READ_FOREIGN = """
 const [format, b64, name, done] = arguments;
 const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+if (typeof pageSide.readForeign !== "function") return done({ failed: "the page has no readers" });
 pageSide.readForeign(format, bytes, name).then((got) => {
   if (!got.block) return done({ failed: got.loaded ? "reading" : "loading" });
   const w = new Uint32Array(got.block.buffer, 0, got.block.length / 4);
