@@ -309,11 +309,31 @@ function offerMissed(vocab, exam, switchArgs) {
 function tellPairs(me) {
   const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
   idle(() => {
-    if (run !== me) return;
+    if (run !== me || me.foreign) return;  // another program's file: told once it is read
     if (morePairs(me.vocab.bytes))
       note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
             " and drills those. " + $("note").textContent).trim());
   }, { timeout: 1000 });
+}
+
+// Another program's file, as its reader gave it (a block of 32-bit words, hosts/web/foreign_words.h):
+// its lines written as a vocabulary file (UTF-8, CR LF), for the note on its number of pairs and
+// the offer of its missed pairs.
+function foreignRead(me, block) {
+  const w = new Uint32Array(block.buffer, 0, block.length >> 2);
+  let at = 3 + ((w[2] + 3) >> 2), n = w[at++];
+  const lines = [];
+  while (n-- > 0) {
+    const len = w[at++];
+    let line = "";
+    for (let i = at; i < at + len; i++) line += String.fromCodePoint(w[i] <= 0x10ffff ? w[i] : 0xfffd);
+    lines.push(line);
+    at += len;
+  }
+  me.foreign = new TextEncoder().encode(lines.map((l) => l + "\r\n").join(""));
+  if (run === me && morePairs(me.foreign))
+    note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
+          " and drills those. " + $("note").textContent).trim());
 }
 
 // Back while a program runs (once a key has been typed) does not leave the page at once: the run
@@ -451,6 +471,8 @@ const pageSide = {
   // the readers' module reads it, and its memory goes with it. { block }: the Words as the module
   // hands them over; { loaded } alone: the module could not be loaded, or failed.
   async readForeign(format, bytes, name) {
+    const me = run;
+    if (me) me.foreign = true;  // the file's pairs are not its lines (see tellPairs, offerMissed)
     let R;
     try {
       R = await instantiate("lexidril-readers");
@@ -464,7 +486,13 @@ const pageSide = {
       const block = withUtf8(R, name, (n) => R._lgReadForeign(format, p, bytes.length, n));
       if (!block) return { loaded: true };
       const size = R.HEAPU32[block >> 2];
-      return { loaded: true, block: R.HEAPU8.slice(block, block + size) };
+      const got = R.HEAPU8.slice(block, block + size);
+      try {
+        if (me) foreignRead(me, got);
+      } catch (e) {
+        me.foreign = true;  // the note and the offer are extras: the reading stands
+      }
+      return { loaded: true, block: got };
     } catch (e) {
       return { loaded: true };
     }
@@ -960,7 +988,8 @@ async function launch(program, args) {
   $("touchkeys").hidden = true;
   if (program === "lexidril" && code === 0 && !me.stop) {
     try {
-      offerMissed(me.vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
+      const vocab = me.foreign ? { name: me.vocab && me.vocab.name, bytes: me.foreign instanceof Uint8Array && me.foreign } : me.vocab;
+      offerMissed(vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
     } catch (e) {
       $("missed").hidden = true;  // the offer is an extra: the run's end is still told
     }

@@ -24,9 +24,10 @@ may read (CORS). Cases (run one with its name after the two folders):
   none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end);
 - foreign: other programs' files: the pairs of tests/fixtures/reader_pairs.json as the native
   readers give them (the readers' module the page loads); a picked card package and a KVTML file
-  drilled, the first word answered right; a cut package and a zip bomb end as the native program
-  ends; offline after one visit, a KVTML file still opens (the service worker keeps the readers);
-  readers that cannot be loaded: a message, and the next try loads them.
+  drilled, the first word answered right, the rest offered as missed; a cut package and a zip
+  bomb end as the native program ends; offline after one visit, a KVTML file still opens (the
+  service worker keeps the readers); readers that cannot be loaded: a message, and the next try
+  loads them.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
@@ -870,8 +871,9 @@ FORMATS = {"delimited": 1, "kvtml": 2, "package": 3}  # exam::readers::Format
 KWORDQUIZ = "/usr/share/kwordquiz/examples/example.kvtml"
 
 
-def drill(p, path, titles, word, answer, what):
-    """Picks the file, starts LEXIDRIL on it and answers its first word right."""
+def drill(p, path, titles, word, answer, what, missed=None):
+    """Picks the file, starts LEXIDRIL on it and answers its first word right; Ctrl-C then leaves
+    the pairs after it unreached, which the page offers (missed: the words it names)."""
     p.d.find_element(By.ID, "vocfile").send_keys(path)
     p.wait(lambda: p.d.find_element(By.ID, "vocname").text == os.path.basename(path))
     p.click("start-lexidril")
@@ -889,6 +891,10 @@ def drill(p, path, titles, word, answer, what):
     check(word + "  " + answer in rows and "Wrong:  0.0 %" in rows and not p.red_message(),
           what + ": the first word answered right", rows)
     check(p.end_exam() == "exit code 0 (normal end)", what + ": the exam ends as usual", (p.state(), p.panel()))
+    if missed:
+        offer = p.js("return document.getElementById('missed').hidden ? '' : document.getElementById('missed').textContent")
+        check(("not reached or not answered (the exam was broken off): %s." % missed) in offer,
+              what + ": the offer names the pairs not reached", offer)
 
 
 def foreign_case(port, work):
@@ -911,11 +917,13 @@ def foreign_case(port, work):
         # Picked and drilled: a card package made by a package writer, and KWordQuiz's example.
         shutil.copy(os.path.join(ROOT, "tests", "fixtures", "npm-deck.apkg"), work)
         p.open("?")
-        drill(p, os.path.join(work, "npm-deck.apkg"), ("Front", "Back"), "dog", "chien", "a picked card package")
+        drill(p, os.path.join(work, "npm-deck.apkg"), ("Front", "Back"), "dog", "chien", "a picked card package",
+              "house, pupil, to be")
         if os.path.exists(KWORDQUIZ):
             shutil.copy(KWORDQUIZ, work)
             p.open("?")
-            drill(p, os.path.join(work, "example.kvtml"), ("English", "German"), "one", "ein", "a picked KVTML file")
+            drill(p, os.path.join(work, "example.kvtml"), ("English", "German"), "one", "ein", "a picked KVTML file",
+                  "two, three, four, five, six, seven, eight, nine")
 
         # Bad packages: the native program's message, naming the file, and its exit status.
         shutil.copy(os.path.join(ROOT, "tests", "fixtures", "readers", "cut.apkg"), work)
