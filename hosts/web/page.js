@@ -4,7 +4,8 @@
 "use strict";
 
 // The programs' modules, and LEXIDRIL's readers of other programs' files (loaded when one is opened).
-const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron", "lexidril-readers": "createLexidrilReaders" };
+const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron",
+                    "lexidril-readers": "createLexidrilReaders" };
 const $ = (id) => document.getElementById(id);
 // What each exit status of the programs means (the sysexits convention; see the manual pages).
 const EXIT_MEANINGS = {
@@ -310,10 +311,12 @@ function tellPairs(me) {
   const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
   idle(() => {
     if (run !== me || me.foreign) return;  // another program's file: told once it is read
-    if (morePairs(me.vocab.bytes))
-      note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
-            " and drills those. " + $("note").textContent).trim());
+    if (morePairs(me.vocab.bytes)) noteMorePairs();
   }, { timeout: 1000 });
+}
+function noteMorePairs() {
+  note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
+        " and drills those. " + $("note").textContent).trim());
 }
 
 // Another program's file, as its reader gave it (a block of 32-bit words, hosts/web/foreign_words.h):
@@ -331,9 +334,7 @@ function foreignRead(me, block) {
     at += len;
   }
   me.foreign = new TextEncoder().encode(lines.map((l) => l + "\r\n").join(""));
-  if (run === me && morePairs(me.foreign))
-    note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
-          " and drills those. " + $("note").textContent).trim());
+  if (run === me && morePairs(me.foreign)) noteMorePairs();
 }
 
 // Back while a program runs (once a key has been typed) does not leave the page at once: the run
@@ -988,7 +989,9 @@ async function launch(program, args) {
   $("touchkeys").hidden = true;
   if (program === "lexidril" && code === 0 && !me.stop) {
     try {
-      const vocab = me.foreign ? { name: me.vocab && me.vocab.name, bytes: me.foreign instanceof Uint8Array && me.foreign } : me.vocab;
+      // Another program's file: the pairs its reader gave, as a vocabulary file's lines.
+      const vocab = !me.foreign ? me.vocab
+        : { name: me.vocab && me.vocab.name, bytes: me.foreign instanceof Uint8Array && me.foreign };
       offerMissed(vocab, me.exam, splitArgs(args).filter((a) => a.startsWith("/")));
     } catch (e) {
       $("missed").hidden = true;  // the offer is an extra: the run's end is still told
