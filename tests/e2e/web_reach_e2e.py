@@ -24,10 +24,10 @@ may read (CORS). Cases (run one with its name after the two folders):
   none after a listing, a vocabulary of 200 000 pairs (a note, no long task at the end);
 - foreign: other programs' files: the pairs of tests/fixtures/reader_pairs.json as the native
   readers give them (the readers' module the page loads); a picked card package and a KVTML file
-  drilled, the first word answered right, the rest offered as missed; a cut package and a zip
-  bomb end as the native program ends; offline after one visit, a KVTML file still opens (the
-  service worker keeps the readers); readers that cannot be loaded: a message, and the next try
-  loads them.
+  drilled, the first word answered right, the rest offered as missed, and a link's KVTML file
+  (?file=); a cut package and a zip bomb end as the native program ends; offline after one
+  visit, a KVTML file still opens (the service worker keeps the readers); readers that cannot be
+  loaded: a message, and the next try loads them.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
@@ -924,6 +924,16 @@ def foreign_case(port, work):
             p.open("?")
             drill(p, os.path.join(work, "example.kvtml"), ("English", "German"), "one", "ein", "a picked KVTML file",
                   "two, three, four, five, six, seven, eight, nine")
+
+        # A link's file (?file=) from the site: read as a picked one is.
+        if os.path.exists(KWORDQUIZ):
+            shutil.copy(KWORDQUIZ, Faults.extra)
+            p.open("?run=lexidril&file=extra/example.kvtml")
+            asked = p.running() and p.settled(lambda: "Translate:" in p.screen_text(), 30)
+            rows = p.screen_text().split("\n")
+            check(asked and "English  German" in rows and rows[rows.index("English  German") + 1] == "one",
+                  "a link's KVTML file (?file=) is drilled", (p.state(), rows))
+            p.end_exam()
 
         # Bad packages: the native program's message, naming the file, and its exit status.
         shutil.copy(os.path.join(ROOT, "tests", "fixtures", "readers", "cut.apkg"), work)
