@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 
 #include "exam/exam.h"
@@ -553,6 +554,40 @@ TEST(RealFiles, KvtmlOfDebiansPackages) {
   if (fs::exists("/usr/share/apps/kvtml/sv/animals.kvtml")) {
     EXPECT_EQ(readFile("/usr/share/apps/kvtml/sv/animals.kvtml").error, "holds only one language");
   }
+}
+
+// The files whose pairs the page must give as well (tests/fixtures/reader_pairs.json, which the
+// page's test reads too: web_reach_e2e.py, case foreign): each file's format and its lines, or
+// what is wrong with it. Files of Debian's packages are left out where they are not installed.
+TEST(RealFiles, PairsThePageGivesToo) {
+  std::ifstream in(std::string(LG_SOURCE_DIR) + "/tests/fixtures/reader_pairs.json");
+  const auto table = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(table.is_array() && !table.empty());
+  const std::map<std::string, readers::Format> formats{
+      {"delimited", readers::Format::kDelimited}, {"kvtml", readers::Format::kKvtml}, {"package", readers::Format::kPackage}};
+  int checked = 0;
+  for (const auto& c : table) {
+    const std::string file = c.at("file").get<std::string>();
+    const fs::path path = file.starts_with("/") ? fs::path(file) : fs::path(LG_SOURCE_DIR) / file;
+    if (!fs::exists(path)) {
+      ASSERT_TRUE(file.starts_with("/usr/share/")) << file;  // the repository's own must be there
+      continue;
+    }
+    std::ifstream f(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto span = asBytes(bytes);
+    const std::string name = path.filename().string();
+    const readers::Format format = formats.at(c.at("format").get<std::string>());
+    ASSERT_EQ(readers::detect(span.first(std::min(span.size(), readers::kDetectBytes)), name), format) << file;
+    const readers::Words w = readers::read(format, span, name);
+    std::vector<std::string> lines;
+    for (const auto& l : w.lines) lines.push_back(utf8(l));
+    EXPECT_EQ(lines, c.value("lines", std::vector<std::string>{})) << file;
+    EXPECT_EQ(w.error, c.value("error", std::string())) << file;
+    EXPECT_EQ(w.clozeSkipped, c.value("cloze", 0)) << file;
+    ++checked;
+  }
+  RecordProperty("checked", checked);
 }
 
 // A package made by a package writer of the npm registry (tests/fixtures/npm-deck/README.md).

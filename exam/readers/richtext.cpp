@@ -224,14 +224,4 @@ bool hasWord(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return c > U' ' && c != 0xA0; });
 }
 
-Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view name, std::size_t pairsWanted) {
-  switch (format) {
-    case Format::kDelimited: return readDelimited(bytes, name, pairsWanted);
-    case Format::kKvtml: return readKvtml(bytes);
-    case Format::kPackage: return readPackage(bytes, pairsWanted);
-    case Format::kVocabulary: break;
-  }
-  return {};
-}
-
 }  // namespace exam::readers

@@ -3,7 +3,9 @@
 // runs it with a command line built from the form or taken from the address (?run=&args=).
 "use strict";
 
-const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron" };
+// The programs' modules, and LEXIDRIL's readers of other programs' files (loaded when one is opened).
+const FACTORIES = { lexidril: "createLexidril", glyphron: "createGlyphron",
+                    "lexidril-readers": "createLexidrilReaders" };
 const $ = (id) => document.getElementById(id);
 // What each exit status of the programs means (the sysexits convention; see the manual pages).
 const EXIT_MEANINGS = {
@@ -309,11 +311,31 @@ function offerMissed(vocab, exam, switchArgs, learning) {
 function tellPairs(me) {
   const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
   idle(() => {
-    if (run !== me) return;
-    if (morePairs(me.vocab.bytes))
-      note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
-            " and drills those. " + $("note").textContent).trim());
+    if (run !== me || me.foreign) return;  // another program's file: told once it is read
+    if (morePairs(me.vocab.bytes)) noteMorePairs();
   }, { timeout: 1000 });
+}
+function noteMorePairs() {
+  note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
+        " and drills those. " + $("note").textContent).trim());
+}
+
+// Another program's file, as its reader gave it (a block of 32-bit words, hosts/web/foreign_words.h):
+// its lines written as a vocabulary file (UTF-8, CR LF), for the note on its number of pairs and
+// the offer of its missed pairs.
+function foreignRead(me, block) {
+  const w = new Uint32Array(block.buffer, 0, block.length >> 2);
+  let at = 3 + ((w[2] + 3) >> 2), n = w[at++];
+  const lines = [];
+  while (n-- > 0) {
+    const len = w[at++];
+    let line = "";
+    for (let i = at; i < at + len; i++) line += String.fromCodePoint(w[i] <= 0x10ffff ? w[i] : 0xfffd);
+    lines.push(line);
+    at += len;
+  }
+  me.foreign = new TextEncoder().encode(lines.map((l) => l + "\r\n").join(""));
+  if (run === me && morePairs(me.foreign)) noteMorePairs();
 }
 
 // Back while a program runs (once a key has been typed) does not leave the page at once: the run
@@ -562,6 +584,37 @@ const pageSide = {
     });
   },
   stopRequested() { return !!(run && run.stop); },
+  // LEXIDRIL's reading of another program's file (hosts/web/web_read.cpp): a fresh instance of
+  // the readers' module reads it, and its memory goes with it. { block }: the Words as the module
+  // hands them over; { loaded } alone: the module could not be loaded, or failed. `wanted`: the
+  // pairs the program takes (a reader may stop there), passed on as it comes.
+  async readForeign(format, bytes, name, wanted) {
+    const me = run;
+    if (me) me.foreign = true;  // the file's pairs are not its lines (see tellPairs, offerMissed)
+    let R;
+    try {
+      R = await instantiate("lexidril-readers");
+    } catch (e) {
+      return { loaded: false };
+    }
+    try {
+      const p = R._malloc(Math.max(bytes.length, 1));  // the module frees it
+      if (!p) return { loaded: true };
+      R.HEAPU8.set(bytes, p);
+      const block = withUtf8(R, name, (n) => R._lgReadForeign(format, p, bytes.length, n, wanted));
+      if (!block) return { loaded: true };
+      const size = R.HEAPU32[block >> 2];
+      const got = R.HEAPU8.slice(block, block + size);
+      try {
+        if (me) foreignRead(me, got);
+      } catch (e) {
+        me.foreign = true;  // the note and the offer are extras: the reading stands
+      }
+      return { loaded: true, block: got };
+    } catch (e) {
+      return { loaded: true };
+    }
+  },
   endRun(code) { throw new RunEnded(code); },
   // The progress of --learn (hosts/web/progress_web.cpp): each answers { ok, bytes }.
   progressOpen() { return progress.open(); },
@@ -1064,7 +1117,10 @@ async function launch(program, args) {
   if (program === "lexidril" && code === 0 && !me.stop) {
     try {
       const list = splitArgs(args);
-      offerMissed(me.vocab, me.exam, list.filter((a) => a.startsWith("/")), list.includes("--learn"));
+      // Another program's file: the pairs its reader gave, as a vocabulary file's lines.
+      const vocab = !me.foreign ? me.vocab
+        : { name: me.vocab && me.vocab.name, bytes: me.foreign instanceof Uint8Array && me.foreign };
+      offerMissed(vocab, me.exam, list.filter((a) => a.startsWith("/")), list.includes("--learn"));
       if (me.progress) tellProgress(me.progress);
     } catch (e) {
       $("missed").hidden = true;  // the offer is an extra: the run's end is still told

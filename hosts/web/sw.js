@@ -1,12 +1,13 @@
-// The page's service worker: keeps the page, both programs and the sample vocabularies, so that
-// after one visit the page works without a network. The cache's name is the build's: a new build
-// is a new worker, whose cache replaces the old one once it is complete.
+// The page's service worker: keeps the page, both programs, LEXIDRIL's readers of other programs'
+// files and the sample vocabularies, so that after one visit the page works without a network.
+// The cache's name is the build's: a new build is a new worker, whose cache replaces the old one
+// once it is complete.
 "use strict";
 
 const CACHE = "lg-@LG_CACHE_VERSION@";
 const FILES = ["./", "index.html", "page.js", "manifest.webmanifest", "lexidril.js", "lexidril.wasm",
-               "glyphron.js", "glyphron.wasm", "sample.voc", "sample-utf8.voc", "lexidril-256.png",
-               "glyphron-256.png", "lexidril-128.png", "glyphron-128.png"];
+               "glyphron.js", "glyphron.wasm", "lexidril-readers.js", "lexidril-readers.wasm", "sample.voc",
+               "sample-utf8.voc", "lexidril-256.png", "glyphron-256.png", "lexidril-128.png", "glyphron-128.png"];
 
 self.addEventListener("install", (e) => {
   // Where the browser routes requests itself, the kept files other than the page come from the

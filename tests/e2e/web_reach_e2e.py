@@ -27,12 +27,20 @@ may read (CORS). Cases (run one with its name after the two folders):
   the longest overdue first), the progress picture at the end; storage the browser refuses or that
   never answers, a database of a later layout: a message, and the exam goes on; --again asks a
   missed pair again.
+- foreign: other programs' files: the pairs of tests/fixtures/reader_pairs.json as the native
+  readers give them (the readers' module the page loads); a picked card package and a KVTML file
+  drilled, the first word answered right, the rest offered as missed, and a link's KVTML file
+  (?file=); a cut package and a zip bomb end as the native program ends; offline after one
+  visit, a KVTML file still opens (the service worker keeps the readers); readers that cannot be
+  loaded: a message, and the next try loads them.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
 Usage: web_reach_e2e.py [--engine chromium|webkit] SITE_DIR RELEASE_BUILD_DIR [CASE...]
 """
+import base64
 import http.server
+import json
 import os
 import re
 import shutil
@@ -42,6 +50,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zipfile
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -49,6 +58,7 @@ from selenium.webdriver.common.keys import Keys
 
 import web_engine
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ENGINE = web_engine.take_option()
 SITE, RELEASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 failures, passes = [], []
@@ -1044,6 +1054,148 @@ def learn_case(port):
         p.quit()
 
 
+# The page's reading of a file with the readers' module (pageSide.readForeign, as LEXIDRIL's
+# module asks for it), the Words' block (hosts/web/foreign_words.h) decoded.
+READ_FOREIGN = """
+const [format, b64, name, done] = arguments;
+const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+if (typeof pageSide.readForeign !== "function") return done({ failed: "the page has no readers" });
+pageSide.readForeign(format, bytes, name, 1001).then((got) => {
+  if (!got.block) return done({ failed: got.loaded ? "reading" : "loading" });
+  const w = new Uint32Array(got.block.buffer, 0, got.block.length / 4);
+  const error = new TextDecoder().decode(got.block.subarray(12, 12 + w[2]));
+  let at = 3 + Math.ceil(w[2] / 4), n = w[at++];
+  const lines = [];
+  while (n--) {
+    const len = w[at++];
+    lines.push(String.fromCodePoint(...w.subarray(at, at + len)));
+    at += len;
+  }
+  done({ lines, error, cloze: w[1] });
+});"""
+FORMATS = {"delimited": 1, "kvtml": 2, "package": 3}  # exam::readers::Format
+KWORDQUIZ = "/usr/share/kwordquiz/examples/example.kvtml"
+
+
+def drill(p, path, titles, word, answer, what, missed=None):
+    """Picks the file, starts LEXIDRIL on it and answers its first word right; Ctrl-C then leaves
+    the pairs after it unreached, which the page offers (missed: the words it names)."""
+    p.d.find_element(By.ID, "vocfile").send_keys(path)
+    p.wait(lambda: p.d.find_element(By.ID, "vocname").text == os.path.basename(path))
+    p.click("start-lexidril")
+    # The screen's text: the titles' row, then the word asked (and its translation once answered).
+    asked = p.running() and p.settled(lambda: "Translate:" in p.screen_text(), 30)
+    rows = p.screen_text().split("\n")
+    heads = "  ".join(titles)
+    check(asked and heads in rows and rows[rows.index(heads) + 1] == word,
+          what + ": its titles, its first word asked", (p.state(), rows))
+    if not asked:
+        return
+    p.keys(answer, Keys.ENTER)
+    p.settled(lambda: word + "  " + answer in p.screen_text().split("\n"))
+    rows = p.screen_text().split("\n")
+    check(word + "  " + answer in rows and "Wrong:  0.0 %" in rows and not p.red_message(),
+          what + ": the first word answered right", rows)
+    check(p.end_exam() == "exit code 0 (normal end)", what + ": the exam ends as usual", (p.state(), p.panel()))
+    if missed:
+        offer = p.js("return document.getElementById('missed').hidden ? '' : document.getElementById('missed').textContent")
+        check(("not reached or not answered (the exam was broken off): %s." % missed) in offer,
+              what + ": the offer names the pairs not reached", offer)
+
+
+def foreign_case(port, work):
+    table = json.load(open(os.path.join(ROOT, "tests", "fixtures", "reader_pairs.json"), encoding="utf-8"))
+    p = Page(port)
+    try:
+        p.open("?")
+        p.wait(lambda: p.js("return typeof pageSide === 'object'"))
+        p.d.set_script_timeout(60)
+        for c in table:
+            path = c["file"] if c["file"].startswith("/") else os.path.join(ROOT, c["file"])
+            if not os.path.exists(path):
+                print("skip %s (not installed)" % c["file"])
+                continue
+            data = base64.b64encode(open(path, "rb").read()).decode()
+            got = p.d.execute_async_script(READ_FOREIGN, FORMATS[c["format"]], data, os.path.basename(path))
+            want = {"lines": c.get("lines", []), "error": c.get("error", ""), "cloze": c.get("cloze", 0)}
+            check(got == want, "the page reads %s as the terminal does" % c["file"], (got, want))
+
+        # Picked and drilled: a card package made by a package writer, and KWordQuiz's example.
+        shutil.copy(os.path.join(ROOT, "tests", "fixtures", "npm-deck.apkg"), work)
+        p.open("?")
+        drill(p, os.path.join(work, "npm-deck.apkg"), ("Front", "Back"), "dog", "chien", "a picked card package",
+              "house, pupil, to be")
+        if os.path.exists(KWORDQUIZ):
+            shutil.copy(KWORDQUIZ, work)
+            p.open("?")
+            drill(p, os.path.join(work, "example.kvtml"), ("English", "German"), "one", "ein", "a picked KVTML file",
+                  "two, three, four, five, six, seven, eight, nine")
+
+        # A link's file (?file=) from the site: read as a picked one is.
+        if os.path.exists(KWORDQUIZ):
+            shutil.copy(KWORDQUIZ, Faults.extra)
+            p.open("?run=lexidril&file=extra/example.kvtml")
+            asked = p.running() and p.settled(lambda: "Translate:" in p.screen_text(), 30)
+            rows = p.screen_text().split("\n")
+            check(asked and "English  German" in rows and rows[rows.index("English  German") + 1] == "one",
+                  "a link's KVTML file (?file=) is drilled", (p.state(), rows))
+            p.end_exam()
+
+        # Bad packages: the native program's message, naming the file, and its exit status.
+        shutil.copy(os.path.join(ROOT, "tests", "fixtures", "readers", "cut.apkg"), work)
+        with zipfile.ZipFile(os.path.join(work, "bomb.apkg"), "w", zipfile.ZIP_DEFLATED) as z:
+            with z.open("collection.anki2", "w", force_zip64=True) as entry:
+                zeros = bytes(1 << 20)
+                for _ in range(64):
+                    entry.write(zeros)
+        for name, what in [("cut.apkg", "a package cut short"), ("bomb.apkg", "a zip bomb (64 MiB of zeros)")]:
+            want, want_code = terminal_output("lexidril", [name], work)
+            p.open("?")
+            p.d.find_element(By.ID, "vocfile").send_keys(os.path.join(work, name))
+            p.wait(lambda: p.d.find_element(By.ID, "vocname").text == name)
+            p.click("start-lexidril")
+            state = p.ended(30)
+            check(want_code == 65 and state and state.startswith("exit code 65 ") and p.panel() == want,
+                  what + ": the native program's message and exit status", (state, p.panel(), want))
+
+        # Offline after one visit: the service worker has kept the readers' module too.
+        ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
+        if ready and os.path.exists(KWORDQUIZ):
+            go_offline(p)
+            p.d.refresh()
+            p.wait(lambda: p.js("return document.readyState === 'complete' && !!document.getElementById('vocfile')"))
+            drill(p, os.path.join(work, "example.kvtml"), ("English", "German"), "one", "ein",
+                  "offline after one visit, a picked KVTML file")
+        else:
+            check(ready, "after one visit a service worker keeps the page")
+    finally:
+        Faults.offline = False
+        p.quit()
+    # Readers that cannot be loaded: the data-error status and a message that says so; picked
+    # again once they can be, the file opens.
+    Faults.missing.add("lexidril-readers.wasm")
+    Faults.no_worker = True
+    p = Page(port)
+    try:
+        path = os.path.join(work, "npm-deck.apkg")
+        p.open("?")
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "npm-deck.apkg")
+        p.click("start-lexidril")
+        state = p.ended(30)
+        check(state and state.startswith("exit code 65 ") and "npm-deck.apkg is a card package, and the page could "
+              "not load its readers" in p.panel(), "readers that cannot be loaded: a message that says so",
+              (state, p.panel()))
+        Faults.missing.discard("lexidril-readers.wasm")
+        again = os.path.join(work, "again.apkg")
+        shutil.copy(path, again)
+        drill(p, again, ("Front", "Back"), "dog", "chien", "the readers loaded at the next try")
+    finally:
+        Faults.missing.discard("lexidril-readers.wasm")
+        Faults.no_worker = False
+        p.quit()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="lgreach-")
     Faults.extra = os.path.join(work, "extra")
@@ -1055,7 +1207,8 @@ def main():
         for name, run in [("failures", lambda: failures_case(port)), ("files", lambda: files_case(port, work)),
                           ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port)),
                           ("touch", lambda: touch_case(port)), ("offline", lambda: offline_case(port)),
-                          ("missed", lambda: missed_case(port, work)), ("learn", lambda: learn_case(port))]:
+                          ("missed", lambda: missed_case(port, work)), ("learn", lambda: learn_case(port)),
+                          ("foreign", lambda: foreign_case(port, work))]:
             if not only or name in only:
                 run()
     finally:
