@@ -339,7 +339,7 @@ function loadModule(program) {
     const script = new Promise((resolve, reject) => {
       if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // run by a link
       const s = document.createElement("script");
-      s.src = program + ".js";
+      s.src = buildFile(program + ".js");
       s.onload = () => window[FACTORIES[program]] ? resolve(window[FACTORIES[program]])
         : reject(new Error(program + ".js holds no program"));
       s.onerror = () => { s.remove(); reject(new Error("cannot load " + program + ".js")); };
@@ -349,7 +349,7 @@ function loadModule(program) {
     if (compiled) {
       window.lgLinkModule = null;  // a link's module, compiled while the page loaded
     } else {
-      const wasm = fetch(program + ".wasm", { credentials: "same-origin" });
+      const wasm = fetch(buildFile(program + ".wasm"), { credentials: "same-origin" });
       // A server that does not name the file application/wasm: compiled from its bytes.
       compiled = WebAssembly.compileStreaming(wasm).catch(
         () => wasm.then((r) => r.ok ? r.arrayBuffer() : Promise.reject(new Error(program + ".wasm: the site answered " + r.status)))
@@ -831,6 +831,7 @@ async function stopRun() {
 let starts = Promise.resolve();
 function start(program, args) {
   sound.gesture();
+  if (builds.takeAtStart(program, args)) return;
   starts = starts.then(stopRun).then(() => { launch(program, args); });
 }
 
@@ -969,6 +970,62 @@ $("help-lexidril").addEventListener("click", () => start("lexidril", "?"));
 $("help-glyphron").addEventListener("click", () => start("glyphron", "?"));
 $("stop").addEventListener("click", () => stopRun());
 
+// ---- builds ----
+// The page and the code it loads later (the programs' modules) are of one build: the page carries
+// its build's id (index.html) and asks for its code under it (NAME?b=ID), which the service worker
+// answers from that build's cache. A newer build's worker, once it has kept its files, tells the
+// open pages: the page says that a new version is ready and takes it at its next start (a start
+// reloads the page at the run's address, whose page starts the run), never during a run.
+const BUILD = window.lgBuild || "";
+function buildFile(name) { return /^[0-9a-f]{12}$/.test(BUILD) ? name + "?b=" + BUILD : name; }
+const builds = {
+  newer: null,   // the id of the newer build the site has, once its worker has taken over
+  reg: null,
+  checked: 0,
+  saw(id) {
+    if (!BUILD || !id || id === BUILD || id === this.newer) return;
+    this.newer = id;
+    $("newbuild").hidden = false;
+  },
+  // A start at a newer build reloads the page at the run's address; a run of a file from this
+  // computer (picked, or the missed pairs), which no address carries, stays with this build.
+  takeAtStart(program, args) {
+    if (!this.newer) return false;
+    if (program === "lexidril" && chosen && splitArgs(args).includes(chosen.name)) return false;
+    writeAddress(program, args);
+    location.reload();
+    return true;
+  },
+  watch(reg) {
+    this.reg = reg;
+    this.checked = Date.now();
+    this.hello();
+    navigator.serviceWorker.addEventListener("controllerchange", () => this.hello());
+  },
+  hello() {
+    const worker = navigator.serviceWorker.controller;
+    if (worker) worker.postMessage("lg-hello");
+  },
+  // A page left open asks the site for a newer build when it is shown again (at most every ten
+  // minutes).
+  check() {
+    if (!this.reg || this.newer || Date.now() - this.checked < 600000) return;
+    this.checked = Date.now();
+    this.reg.update().catch(() => {});
+  },
+};
+if ("serviceWorker" in navigator) {
+  // The worker asks which build the page is (it keeps that build's files while the page is open),
+  // and says which build it is.
+  navigator.serviceWorker.addEventListener("message", (e) => {
+    const m = e.data || {};
+    if (m.lgAsk === "build" && e.ports[0]) e.ports[0].postMessage(BUILD);
+    if (m.lgBuild) builds.saw(m.lgBuild);
+  });
+  document.addEventListener("visibilitychange", () => { if (document.visibilityState === "visible") builds.check(); });
+}
+$("newbuild-reload").addEventListener("click", () => location.reload());
+
 // A link that names a program starts it at once: ?run=glyphron&args=/o%20/s; a vocabulary may
 // come by its address: ?run=lexidril&file=URL&args=/a.
 (function startFromAddress() {
@@ -1011,7 +1068,7 @@ function afterFirstScreen() {
       document.head.appendChild(link);
     }
     if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
-      navigator.serviceWorker.register("sw.js").catch(() => {});
+      navigator.serviceWorker.register("sw.js").then((reg) => builds.watch(reg), () => {});
   }, { timeout: 1000 });
 }
 addEventListener("load", afterFirstScreen);

@@ -1,11 +1,28 @@
-# Writes the service worker (SW_IN -> SW_OUT) with the cache named after the build: a hash of
-# the files it keeps (FILES, separated by commas).
-string(REPLACE "," ";" FILES "${FILES}")
-set(all "")
-foreach(f ${FILES})
-  file(MD5 ${f} h)
-  string(APPEND all ${h})
+# Writes one build's page (HTML_IN -> SITE/index.html) and service worker (SW_IN -> SITE/sw.js)
+# with the build's id: a hash of the page's source and of the files in SITE that the build
+# keeps (CODE: fetched under the id; KEPT: under their own names; both separated by commas).
+# The worker also gets the list of those files, with each code file's SHA-256, so that it keeps
+# only this build's bytes.
+string(REPLACE "," ";" CODE "${CODE}")
+string(REPLACE "," ";" KEPT "${KEPT}")
+file(MD5 ${HTML_IN} all)
+foreach(f ${CODE} ${KEPT})
+  if(NOT f STREQUAL "./" AND NOT f STREQUAL "index.html")
+    file(MD5 ${SITE}/${f} h)
+    string(APPEND all ${h})
+  endif()
 endforeach()
 string(MD5 version "${all}")
-string(SUBSTRING ${version} 0 12 LG_CACHE_VERSION)
-configure_file(${SW_IN} ${SW_OUT} @ONLY)
+string(SUBSTRING ${version} 0 12 LG_BUILD)
+configure_file(${HTML_IN} ${SITE}/index.html @ONLY)
+set(entries "")
+foreach(f ${CODE})
+  file(SHA256 ${SITE}/${f} h)
+  list(APPEND entries "{ name: \"${f}\", code: true, sha256: \"${h}\" }")
+endforeach()
+foreach(f ${KEPT})
+  list(APPEND entries "{ name: \"${f}\", code: false }")
+endforeach()
+list(JOIN entries ",\n  " LG_BUILD_FILES)
+set(LG_BUILD_FILES "[\n  ${LG_BUILD_FILES},\n]")
+configure_file(${SW_IN} ${SITE}/sw.js @ONLY)
