@@ -1045,6 +1045,7 @@ $("newbuild-reload").addEventListener("click", () => location.reload());
     showCommandLine(program, args);
     $("state").textContent = "This run examined " + picked + " from your computer: pick it again to start it.";
     $("vochint").textContent = "(from your computer: pick it again)";
+    afterFirstScreen.linkEnded = true;  // the link's run does not start: the worker is not held back
     return;
   }
   screenBox.hidden = false;  // laid out while the module loads
