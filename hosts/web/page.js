@@ -340,6 +340,7 @@ function loadModule(program) {
       if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // run by a link
       const s = document.createElement("script");
       s.src = buildFile(program + ".js");
+      s.integrity = builds.integrity(program + ".js");
       s.onload = () => window[FACTORIES[program]] ? resolve(window[FACTORIES[program]])
         : reject(new Error(program + ".js holds no program"));
       s.onerror = () => { s.remove(); reject(new Error("cannot load " + program + ".js")); };
@@ -349,14 +350,17 @@ function loadModule(program) {
     if (compiled) {
       window.lgLinkModule = null;  // a link's module, compiled while the page loaded
     } else {
-      const wasm = fetch(buildFile(program + ".wasm"), { credentials: "same-origin" });
+      const wasm = fetch(buildFile(program + ".wasm"), { credentials: "same-origin", integrity: builds.integrity(program + ".wasm") });
       // A server that does not name the file application/wasm: compiled from its bytes.
       compiled = WebAssembly.compileStreaming(wasm).catch(
         () => wasm.then((r) => r.ok ? r.arrayBuffer() : Promise.reject(new Error(program + ".wasm: the site answered " + r.status)))
           .then((b) => WebAssembly.compile(b)));
     }
     const loading = Promise.all([script, compiled]).then(([factory, module]) => ({ factory, module }));
-    loading.catch(() => { if (modules[program] === loading) delete modules[program]; });
+    loading.catch(() => {
+      if (modules[program] === loading) delete modules[program];
+      builds.loadFailed(program);
+    });
     modules[program] = loading;
   }
   return modules[program];
@@ -975,7 +979,10 @@ $("stop").addEventListener("click", () => stopRun());
 // its build's id (index.html) and asks for its code under it (NAME?b=ID), which the service worker
 // answers from that build's cache. A newer build's worker, once it has kept its files, tells the
 // open pages: the page says that a new version is ready and takes it at its next start (a start
-// reloads the page at the run's address, whose page starts the run), never during a run.
+// reloads the page at the run's address, whose page starts the run), never during a run. Code
+// that no worker answers (the page is not kept yet, or the browser has no workers) comes from the
+// server: the browser checks it against the build's hashes (index.html), and code that fails the
+// check is of a newer build.
 const BUILD = window.lgBuild || "";
 function buildFile(name) { return /^[0-9a-f]{12}$/.test(BUILD) ? name + "?b=" + BUILD : name; }
 const builds = {
@@ -1005,6 +1012,29 @@ const builds = {
   hello() {
     const worker = navigator.serviceWorker.controller;
     if (worker) worker.postMessage("lg-hello");
+  },
+  // The integrity of a code file that comes from the server (none when the worker answers).
+  integrity(name) {
+    if (navigator.serviceWorker && navigator.serviceWorker.controller) return "";
+    return (window.lgBuildIntegrity || {})[name] || "";
+  },
+  // A program's code failed to load: if it was checked and the server has other bytes, the site
+  // holds a newer build.
+  async loadFailed(program) {
+    const name = program + ".wasm", want = this.integrity(name);
+    if (!want) return;
+    try {
+      const r = await fetch(buildFile(name), { credentials: "same-origin", cache: "no-store" });
+      if (!r.ok) return;
+      const bytes = await r.arrayBuffer();
+      const sum = crypto.subtle ? await crypto.subtle.digest("SHA-256", bytes) : null;
+      if (sum && "sha256-" + btoa(String.fromCharCode(...new Uint8Array(sum))) === want) return;
+      this.saw("site");
+      if (!run) $("state").textContent = program.toUpperCase() + " could not be loaded: the site has a new version. " +
+        "Start it again: the page reloads with the new version.";
+    } catch (e) {
+      // no network: nothing to tell
+    }
   },
   // A page left open asks the site for a newer build when it is shown again (at most every ten
   // minutes).

@@ -25,12 +25,14 @@ may read (CORS). Cases (run one with its name after the two folders):
 - build: a new build on the site while two tabs have the page: a note that a new version is ready,
   each tab's programs of its page's build (a run goes on, a picked file's run in a tab of the old
   build still gets the old build's module), the next start and a reload take the new build, and
-  the old build's files go once no page of it is open.
+  the old build's files go once no page of it is open; without a worker, a start after the new
+  build does not run its module under the old page.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
 Usage: web_reach_e2e.py [--engine chromium|webkit] SITE_DIR RELEASE_BUILD_DIR [CASE...]
 """
+import base64
 import hashlib
 import http.server
 import os
@@ -729,8 +731,8 @@ def offline_case(port):
 class Build:
     """A copy of the page's folder as another build: its id changed, and marks of its own (MARK) in
     page.js (window.lgTestPage), in each program's script (window.lgTestModules gets "MARK NAME")
-    and in each module (a custom section "lgtest"), with the hashes that the service worker checks
-    made to match."""
+    and in each module (a custom section "lgtest"), with the hashes that the service worker and
+    the page check made to match."""
 
     def __init__(self, work, mark):
         self.dir = os.path.join(work, "build-" + mark)
@@ -747,12 +749,15 @@ class Build:
             name, payload = b"lgtest", mark.encode()
             body = bytes([len(name)]) + name + payload
             changed[prog + ".wasm"] = b"\0" + bytes([len(body)]) + body  # a custom section, at the end
-        worker = self.read("sw.js")
+        worker, page = self.read("sw.js"), self.read("index.html")
         for name, extra in changed.items():
-            before = hashlib.sha256(self.read(name)).hexdigest().encode()
+            before = hashlib.sha256(self.read(name)).digest()
             self.write(name, self.read(name) + extra)
-            worker = worker.replace(before, hashlib.sha256(self.read(name)).hexdigest().encode())
+            after = hashlib.sha256(self.read(name)).digest()
+            worker = worker.replace(before.hex().encode(), after.hex().encode())
+            page = page.replace(base64.b64encode(before), base64.b64encode(after))
         self.write("sw.js", worker)
+        self.write("index.html", page)
 
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
@@ -838,6 +843,26 @@ def build_case(port, work):
               "a reload takes build B, and build A's files go", (p.js("return window.lgTestPage"), caches()))
     finally:
         Faults.site = SITE
+        p.quit()
+    # A page that no worker keeps (the site serves none): its code comes from the server, which
+    # has build B by the time a program first starts.
+    Faults.site, Faults.no_worker = a.dir, True
+    p = Page(port)
+    try:
+        p.open("?")
+        check(p.js("return window.lgTestPage") == "A", "no worker: build A's page")
+        Faults.site = b.dir
+        p.click("start-lexidril")
+        check(p.wait(lambda: "the site has a new version" in p.state(), 10) and new_version_said(p) and
+              "B" not in builds_seen(p, "lexidril")[1],
+              "no worker: build A's page does not run build B's module; it says that a new version is ready",
+              (p.state(), new_version_said(p), builds_seen(p, "lexidril")))
+        p.click("start-lexidril")
+        check(p.wait(lambda: p.js("return window.lgTestPage") == "B" and "running" in p.state(), 20) and
+              builds_seen(p, "lexidril") == ["B", ["B"], "B"],
+              "no worker: the next start takes build B", builds_seen(p, "lexidril"))
+    finally:
+        Faults.site, Faults.no_worker = SITE, False
         p.quit()
 
 
