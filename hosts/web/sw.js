@@ -26,10 +26,16 @@ async function fetchChecked(f) {
   const r = await fetch(new Request(keyOf(f), { cache: "no-cache" }));
   if (!r.ok) throw new Error(f.name + ": the site answered " + r.status);
   const bytes = await r.arrayBuffer();
+  // (A server may answer the folder with something else than the page, such as its listing.)
+  const page = PAGES.includes(f.name) && new TextDecoder().decode(bytes);
   if (f.code ? hex(await crypto.subtle.digest("SHA-256", bytes)) !== f.sha256
-    : PAGES.includes(f.name) && !new TextDecoder().decode(bytes).includes(BUILD))
+    : page && (f.name === "index.html" || page.includes("window.lgBuild")) && !page.includes('"' + BUILD + '"'))
     throw new Error(f.name + " is not of build " + BUILD);
-  return new Response(bytes, { status: r.status, statusText: r.statusText, headers: r.headers });
+  // Kept as read: decoded, so without the server's encoding and length.
+  const headers = new Headers(r.headers);
+  headers.delete("Content-Encoding");
+  headers.delete("Content-Length");
+  return new Response(bytes, { status: r.status, statusText: r.statusText, headers });
 }
 
 self.addEventListener("install", (e) => {
@@ -37,7 +43,7 @@ self.addEventListener("install", (e) => {
   // build's cache without this worker (starting it and passing each file through it costs more
   // than the file); other builds' code and files not in the cache come through the worker or the
   // network.
-  if (e.addRoutes) {
+  if (e.addRoutes && self.URLPattern) {
     const routes = FILES.filter((f) => !PAGES.includes(f.name)).map((f) => ({
       condition: { urlPattern: new URLPattern({ pathname: new URL(f.name, self.registration.scope).pathname,
                                                 search: f.code ? "b=" + BUILD : "" }),
