@@ -977,21 +977,21 @@ $("stop").addEventListener("click", () => stopRun());
 // ---- builds ----
 // The page and the code it loads later (the programs' modules) are of one build: the page carries
 // its build's id (index.html) and asks for its code under it (NAME?b=ID), which the service worker
-// answers from that build's cache. A newer build's worker, once it has kept its files, tells the
-// open pages: the page says that a new version is ready and takes it at its next start (a start
-// reloads the page at the run's address, whose page starts the run), never during a run. Code
-// that no worker answers (the page is not kept yet, or the browser has no workers) comes from the
-// server: the browser checks it against the build's hashes (index.html), and code that fails the
-// check is of a newer build.
+// answers from that build's cache. A newer build's worker takes over the open pages once it has
+// kept its files, and tells them: the page says that a new version is ready and takes it at its next start (a
+// start reloads the page at the run's address, whose page starts the run), never during a run.
+// Code that no worker answers (the page is not kept yet, or the browser has no workers) comes
+// from the server: the browser checks it against the build's hashes (index.html), and code that
+// fails the check is of a newer build.
 const BUILD = window.lgBuild || "";
 function buildFile(name) { return /^[0-9a-f]{12}$/.test(BUILD) ? name + "?b=" + BUILD : name; }
 const builds = {
-  newer: null,   // the id of the newer build the site has, once its worker has taken over
+  newer: false,  // whether the site has a newer build than the page's
   reg: null,
   checked: 0,
   saw(id) {
-    if (!BUILD || !id || id === BUILD || id === this.newer) return;
-    this.newer = id;
+    if (this.newer || id === BUILD) return;
+    this.newer = true;
     $("newbuild").hidden = false;
   },
   // A start at a newer build reloads the page at the run's address; a run of a file from this
@@ -1006,29 +1006,24 @@ const builds = {
   watch(reg) {
     this.reg = reg;
     this.checked = Date.now();
-    this.hello();
-    navigator.serviceWorker.addEventListener("controllerchange", () => this.hello());
-  },
-  hello() {
-    const worker = navigator.serviceWorker.controller;
-    if (worker) worker.postMessage("lg-hello");
   },
   // The integrity of a code file that comes from the server (none when the worker answers).
   integrity(name) {
     if (navigator.serviceWorker && navigator.serviceWorker.controller) return "";
     return (window.lgBuildIntegrity || {})[name] || "";
   },
-  // A program's code failed to load: if it was checked and the server has other bytes, the site
-  // holds a newer build.
+  // A program's code failed to load: the site holds a newer build if the worker has none of this
+  // build's code (410), or if the code was checked and the server has other bytes.
   async loadFailed(program) {
     const name = program + ".wasm", want = this.integrity(name);
-    if (!want) return;
     try {
       const r = await fetch(buildFile(name), { credentials: "same-origin", cache: "no-store" });
-      if (!r.ok) return;
-      const bytes = await r.arrayBuffer();
-      const sum = crypto.subtle ? await crypto.subtle.digest("SHA-256", bytes) : null;
-      if (sum && "sha256-" + btoa(String.fromCharCode(...new Uint8Array(sum))) === want) return;
+      if (r.status !== 410) {
+        if (!want || !r.ok) return;
+        const bytes = await r.arrayBuffer();
+        const sum = crypto.subtle ? await crypto.subtle.digest("SHA-256", bytes) : null;
+        if (sum && "sha256-" + btoa(String.fromCharCode(...new Uint8Array(sum))) === want) return;
+      }
       this.saw("site");
       if (!run) $("state").textContent = program.toUpperCase() + " could not be loaded: the site has a new version. " +
         "Start it again: the page reloads with the new version.";
@@ -1045,13 +1040,8 @@ const builds = {
   },
 };
 if ("serviceWorker" in navigator) {
-  // The worker asks which build the page is (it keeps that build's files while the page is open),
-  // and says which build it is.
-  navigator.serviceWorker.addEventListener("message", (e) => {
-    const m = e.data || {};
-    if (m.lgAsk === "build" && e.ports[0]) e.ports[0].postMessage(BUILD);
-    if (m.lgBuild) builds.saw(m.lgBuild);
-  });
+  // A newer build's worker, taking over, says its build.
+  navigator.serviceWorker.addEventListener("message", (e) => { if (e.data && e.data.lgBuild) builds.saw(e.data.lgBuild); });
   document.addEventListener("visibilitychange", () => { if (document.visibilityState === "visible") builds.check(); });
 }
 $("newbuild-reload").addEventListener("click", () => location.reload());

@@ -3,8 +3,8 @@
 // own build. Each build has a cache of its own, named after the build's id, which its page
 // carries too: the page asks for its code under that id (page.js?b=ID), and gets it from that
 // build's cache, also when a newer build's worker has taken over; a build's cache stays as long
-// as a page of it is open. A new build's worker takes over as soon as it has kept its files and
-// tells the open pages so; they take the new build at their next start.
+// as a page of it is open. A new build's worker takes over as soon as it has kept its files; the
+// open pages notice, and take the new build at their next start.
 "use strict";
 
 const BUILD = "@LG_BUILD@";
@@ -57,40 +57,31 @@ self.addEventListener("install", (e) => {
     .then(() => self.skipWaiting()));
 });
 
-// The build of an open page (the page answers with its id; null: no answer).
-function buildOf(client) {
-  return new Promise((resolve) => {
-    const ch = new MessageChannel();
-    const late = setTimeout(() => resolve(null), 5000);
-    ch.port1.onmessage = (m) => { clearTimeout(late); resolve(String(m.data)); };
-    client.postMessage({ lgAsk: "build" }, [ch.port2]);
-  });
-}
+// The pages open when this build took over are of older builds (or not kept yet): the other
+// builds' caches stay while one of them is open. Pages opened since are this build's. (The list
+// is kept in the cache, as the worker itself does not live on.)
+const OLDER_PAGES = "older-pages";
 
-// Deletes the caches of other builds that no open page is of. While a page does not answer (it
-// is still loading, or the browser has frozen it), every cache stays.
 async function tidy() {
-  const pages = await self.clients.matchAll({ type: "window", includeUncontrolled: true });
-  const open = await Promise.all(pages.map(buildOf));
-  if (open.includes(null)) return;
+  const c = await caches.open(CACHE), listed = await c.match(OLDER_PAGES);
+  const older = listed ? await listed.json() : [];
+  const open = (await self.clients.matchAll({ type: "window", includeUncontrolled: true })).map((p) => p.id);
+  if (older.some((id) => open.includes(id))) return;
   const keys = await caches.keys();
-  await Promise.all(keys.filter((k) => k.startsWith("lg-") && k !== CACHE && !open.includes(k.slice(3)))
-    .map((k) => caches.delete(k)));
+  await Promise.all(keys.filter((k) => k.startsWith("lg-") && k !== CACHE).map((k) => caches.delete(k)));
 }
 
-// The open pages hear of this build (those of another say that a new version is ready).
+// The open pages come to this worker. When it takes over from another build, it tells them its
+// build: a page of another build says that a new version is ready, and takes it at its next start.
+// (A first worker tells none: a page is not disturbed by its coming.)
 self.addEventListener("activate", (e) => {
   e.waitUntil(self.clients.claim()
-    .then(() => self.clients.matchAll({ type: "window" }))
-    .then((pages) => { for (const p of pages) p.postMessage({ lgBuild: BUILD }); })
+    .then(() => Promise.all([self.clients.matchAll({ type: "window", includeUncontrolled: true }), caches.keys()]))
+    .then(([pages, keys]) => {
+      if (keys.some((k) => k.startsWith("lg-") && k !== CACHE)) for (const p of pages) p.postMessage({ lgBuild: BUILD });
+      return caches.open(CACHE).then((c) => c.put(OLDER_PAGES, new Response(JSON.stringify(pages.map((p) => p.id)))));
+    })
     .then(tidy));
-});
-
-// A page that has loaded says hello: it hears this worker's build, and caches no page needs go.
-self.addEventListener("message", (e) => {
-  if (e.data !== "lg-hello") return;
-  if (e.source) e.source.postMessage({ lgBuild: BUILD });
-  e.waitUntil(tidy());
 });
 
 // A build's code (NAME?b=ID) comes from that build's cache only: a page never gets another
@@ -107,4 +98,6 @@ self.addEventListener("fetch", (e) => {
   }
   e.respondWith(caches.match(req, { cacheName: CACHE, ignoreSearch: req.mode === "navigate" })
     .then((hit) => hit || fetch(req)));
+  // A page that a new one replaces is gone a moment later: its build's cache may go.
+  if (req.mode === "navigate") e.waitUntil(new Promise((resolve) => setTimeout(resolve, 3000)).then(tidy));
 });
