@@ -978,8 +978,9 @@ $("stop").addEventListener("click", () => stopRun());
 // The page and the code it loads later (the programs' modules) are of one build: the page carries
 // its build's id (index.html) and asks for its code under it (NAME?b=ID), which the service worker
 // answers from that build's cache. A newer build's worker takes over the open pages once it has
-// kept its files, and tells them: the page says that a new version is ready and takes it at its next start (a
-// start reloads the page at the run's address, whose page starts the run), never during a run.
+// kept its files, and tells them: the page says that a new version is ready and takes it at its
+// next start (a start reloads the page at the run's address, whose page starts the run), never
+// during a run.
 // Code that no worker answers (the page is not kept yet, or the browser has no workers) comes
 // from the server: the browser checks it against the build's hashes (index.html), and code that
 // fails the check is of a newer build.
