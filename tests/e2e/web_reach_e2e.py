@@ -836,11 +836,11 @@ def build_case(port, work):
         p.ended()
         caches = lambda: sorted(p.d.execute_async_script("caches.keys().then(arguments[0])"))
         check(caches() == sorted(["lg-" + a.id, "lg-" + b.id]), "build A's files stay while a page of it is open", caches())
-        # A reload takes build B; build A's files go once no page of it is open.
-        p.d.refresh()
+        # The note's Reload now takes build B; build A's files go once no page of it is open.
+        p.click("newbuild-reload")
         check(p.wait(lambda: p.js("return window.lgTestPage") == "B" and not new_version_said(p), 10) and
               p.wait(lambda: caches() == ["lg-" + b.id], 20),
-              "a reload takes build B, and build A's files go", (p.js("return window.lgTestPage"), caches()))
+              "Reload now takes build B, and build A's files go", (p.js("return window.lgTestPage"), caches()))
     finally:
         Faults.site = SITE
         p.quit()
@@ -857,10 +857,11 @@ def build_case(port, work):
               "B" not in builds_seen(p, "lexidril")[1],
               "no worker: build A's page does not run build B's module; it says that a new version is ready",
               (p.state(), new_version_said(p), builds_seen(p, "lexidril")))
+        # The browser's reload takes build B: its page, and its module at the next start.
+        p.d.refresh()
         p.click("start-lexidril")
-        check(p.wait(lambda: p.js("return window.lgTestPage") == "B" and "running" in p.state(), 20) and
-              builds_seen(p, "lexidril") == ["B", ["B"], "B"],
-              "no worker: the next start takes build B", builds_seen(p, "lexidril"))
+        check(p.running() and builds_seen(p, "lexidril") == ["B", ["B"], "B"] and not new_version_said(p),
+              "no worker: a reload takes build B", builds_seen(p, "lexidril"))
     finally:
         Faults.site, Faults.no_worker = SITE, False
         p.quit()
