@@ -477,7 +477,8 @@ function loadModule(program) {
     const script = new Promise((resolve, reject) => {
       if (window[FACTORIES[program]]) return resolve(window[FACTORIES[program]]);  // run by a link
       const s = document.createElement("script");
-      s.src = program + ".js";
+      s.src = buildFile(program + ".js");
+      s.integrity = builds.integrity(program + ".js");
       s.onload = () => window[FACTORIES[program]] ? resolve(window[FACTORIES[program]])
         : reject(new Error(program + ".js holds no program"));
       s.onerror = () => { s.remove(); reject(new Error("cannot load " + program + ".js")); };
@@ -487,14 +488,17 @@ function loadModule(program) {
     if (compiled) {
       window.lgLinkModule = null;  // a link's module, compiled while the page loaded
     } else {
-      const wasm = fetch(program + ".wasm", { credentials: "same-origin" });
+      const wasm = fetch(buildFile(program + ".wasm"), { credentials: "same-origin", integrity: builds.integrity(program + ".wasm") });
       // A server that does not name the file application/wasm: compiled from its bytes.
       compiled = WebAssembly.compileStreaming(wasm).catch(
         () => wasm.then((r) => r.ok ? r.arrayBuffer() : Promise.reject(new Error(program + ".wasm: the site answered " + r.status)))
           .then((b) => WebAssembly.compile(b)));
     }
     const loading = Promise.all([script, compiled]).then(([factory, module]) => ({ factory, module }));
-    loading.catch(() => { if (modules[program] === loading) delete modules[program]; });
+    loading.catch(() => {
+      if (modules[program] === loading) delete modules[program];
+      builds.loadFailed(program);
+    });
     modules[program] = loading;
   }
   return modules[program];
@@ -1009,6 +1013,7 @@ async function stopRun() {
 let starts = Promise.resolve();
 function start(program, args) {
   sound.gesture();
+  if (builds.takeAtStart(program, args)) return;
   starts = starts.then(stopRun).then(() => { launch(program, args); });
 }
 
@@ -1153,6 +1158,79 @@ $("help-lexidril").addEventListener("click", () => start("lexidril", "?"));
 $("help-glyphron").addEventListener("click", () => start("glyphron", "?"));
 $("stop").addEventListener("click", () => stopRun());
 
+// ---- builds ----
+// The page and the code it loads later (the programs' modules) are of one build: the page carries
+// its build's id (index.html) and asks for its code under it (NAME?b=ID), which the service worker
+// answers from that build's cache. A newer build's worker takes over the open pages once it has
+// kept its files, and tells them: the page says that a new version is ready and takes it at its
+// next start (a start reloads the page at the run's address, whose page starts the run), never
+// during a run.
+// Code that no worker answers (the page is not kept yet, or the browser has no workers) comes
+// from the server: the browser checks it against the build's hashes (index.html), and code that
+// fails the check is of a newer build.
+const BUILD = window.lgBuild || "";
+function buildFile(name) { return /^[0-9a-f]{12}$/.test(BUILD) ? name + "?b=" + BUILD : name; }
+const builds = {
+  newer: false,  // whether the site has a newer build than the page's
+  reg: null,
+  checked: 0,
+  saw(id) {
+    if (this.newer || id === BUILD) return;
+    this.newer = true;
+    $("newbuild").hidden = false;
+  },
+  // A start at a newer build reloads the page at the run's address; a run of a file from this
+  // computer (picked, or the missed pairs), which no address carries, stays with this build.
+  takeAtStart(program, args) {
+    if (!this.newer) return false;
+    if (program === "lexidril" && chosen && splitArgs(args).includes(chosen.name)) return false;
+    writeAddress(program, args);
+    location.reload();
+    return true;
+  },
+  watch(reg) {
+    this.reg = reg;
+    this.checked = Date.now();
+  },
+  // The integrity of a code file that comes from the server (none when the worker answers).
+  integrity(name) {
+    if (navigator.serviceWorker && navigator.serviceWorker.controller) return "";
+    return (window.lgBuildIntegrity || {})[name] || "";
+  },
+  // A program's code failed to load: the site holds a newer build if the worker has none of this
+  // build's code (410), or if the code was checked and the server has other bytes.
+  async loadFailed(program) {
+    const name = program + ".wasm", want = this.integrity(name);
+    try {
+      const r = await fetch(buildFile(name), { credentials: "same-origin", cache: "no-store" });
+      if (r.status !== 410) {
+        if (!want || !r.ok) return;
+        const bytes = await r.arrayBuffer();
+        const sum = crypto.subtle ? await crypto.subtle.digest("SHA-256", bytes) : null;
+        if (sum && "sha256-" + btoa(String.fromCharCode(...new Uint8Array(sum))) === want) return;
+      }
+      this.saw("site");
+      if (!run) $("state").textContent = program.toUpperCase() + " could not be loaded: the site has a new version. " +
+        "Start it again: the page reloads with the new version.";
+    } catch (e) {
+      // no network: nothing to tell
+    }
+  },
+  // A page left open asks the site for a newer build when it is shown again (at most every ten
+  // minutes).
+  check() {
+    if (!this.reg || this.newer || Date.now() - this.checked < 600000) return;
+    this.checked = Date.now();
+    this.reg.update().catch(() => {});
+  },
+};
+if ("serviceWorker" in navigator) {
+  // A newer build's worker, taking over, says its build.
+  navigator.serviceWorker.addEventListener("message", (e) => { if (e.data && e.data.lgBuild) builds.saw(e.data.lgBuild); });
+  document.addEventListener("visibilitychange", () => { if (document.visibilityState === "visible") builds.check(); });
+}
+$("newbuild-reload").addEventListener("click", () => location.reload());
+
 // A link that names a program starts it at once: ?run=glyphron&args=/o%20/s; a vocabulary may
 // come by its address: ?run=lexidril&file=URL&args=/a.
 (function startFromAddress() {
@@ -1172,6 +1250,7 @@ $("stop").addEventListener("click", () => stopRun());
     showCommandLine(program, args);
     $("state").textContent = "This run examined " + picked + " from your computer: pick it again to start it.";
     $("vochint").textContent = "(from your computer: pick it again)";
+    afterFirstScreen.linkEnded = true;  // the link's run does not start: the worker is not held back
     return;
   }
   screenBox.hidden = false;  // laid out while the module loads
@@ -1195,7 +1274,7 @@ function afterFirstScreen() {
       document.head.appendChild(link);
     }
     if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
-      navigator.serviceWorker.register("sw.js").catch(() => {});
+      navigator.serviceWorker.register("sw.js").then((reg) => builds.watch(reg), () => {});
   }, { timeout: 1000 });
 }
 addEventListener("load", afterFirstScreen);

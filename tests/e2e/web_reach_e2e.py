@@ -33,12 +33,18 @@ may read (CORS). Cases (run one with its name after the two folders):
   (?file=); a cut package and a zip bomb end as the native program ends; offline after one
   visit, a KVTML file still opens (the service worker keeps the readers); readers that cannot be
   loaded: a message, and the next try loads them.
+- build: a new build on the site while two tabs have the page: a note that a new version is ready,
+  each tab's programs of its page's build (a run goes on, a picked file's run in a tab of the old
+  build still gets the old build's module), the next start and a reload take the new build, and
+  the old build's files go once no page of it is open; without a worker, a start after the new
+  build does not run its module under the old page.
 The accessibility tree (reader) and a phone's touch screen (touch) are seen through chromium's
 DevTools protocol: another engine skips those checks, saying so. Offline is chromium's network
 emulation, elsewhere a server that closes every connection.
 Usage: web_reach_e2e.py [--engine chromium|webkit] SITE_DIR RELEASE_BUILD_DIR [CASE...]
 """
 import base64
+import hashlib
 import http.server
 import json
 import os
@@ -77,6 +83,7 @@ class Faults:
     extra = None             # a folder served under /extra/ (a listing for its directories)
     no_worker = False        # the page's service worker (sw.js) answered with 404
     offline = False          # every request answered by a closed connection (as with no network)
+    site = SITE              # the folder served (a build's)
 
 
 Faults.held.set()
@@ -115,7 +122,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def serve():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             lambda *a: Handler(*a, directory=SITE))
+                                             lambda *a: Handler(*a, directory=Faults.site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -735,6 +742,145 @@ def offline_case(port):
         p.quit()
 
 
+class Build:
+    """A copy of the page's folder as another build: its id changed, and marks of its own (MARK) in
+    page.js (window.lgTestPage), in each program's script (window.lgTestModules gets "MARK NAME")
+    and in each module (a custom section "lgtest"), with the hashes that the service worker and
+    the page check made to match."""
+
+    def __init__(self, work, mark):
+        self.dir = os.path.join(work, "build-" + mark)
+        shutil.copytree(SITE, self.dir)
+        worker = self.read("sw.js").decode()
+        old = re.search(r'const BUILD = "([0-9a-f]{12})"', worker) or re.search(r'"lg-([0-9a-f]{12})"', worker)
+        self.id = hashlib.sha256((old.group(1) + mark).encode()).hexdigest()[:12]
+        for name in ("index.html", "sw.js"):
+            self.write(name, self.read(name).replace(old.group(1).encode(), self.id.encode()))
+        changed = {"page.js": b"\nwindow.lgTestPage = '%s';\n" % mark.encode()}
+        for prog in ("lexidril", "glyphron"):
+            changed[prog + ".js"] = b"\n(window.lgTestModules = window.lgTestModules || []).push('%s %s');\n" % (
+                mark.encode(), prog.encode())
+            name, payload = b"lgtest", mark.encode()
+            body = bytes([len(name)]) + name + payload
+            changed[prog + ".wasm"] = b"\0" + bytes([len(body)]) + body  # a custom section, at the end
+        worker, page = self.read("sw.js"), self.read("index.html")
+        for name, extra in changed.items():
+            before = hashlib.sha256(self.read(name)).digest()
+            self.write(name, self.read(name) + extra)
+            after = hashlib.sha256(self.read(name)).digest()
+            worker = worker.replace(before.hex().encode(), after.hex().encode())
+            page = page.replace(base64.b64encode(before), base64.b64encode(after))
+        self.write("sw.js", worker)
+        self.write("index.html", page)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+
+def builds_seen(p, program):
+    """The build marks of the page and of the program's script and module that the page has loaded."""
+    return p.d.execute_async_script("""
+      const done = arguments[arguments.length - 1], program = arguments[0];
+      const page = window.lgTestPage || null;
+      const script = (window.lgTestModules || []).filter((m) => m.endsWith(" " + program)).map((m) => m.split(" ")[0]);
+      if (typeof modules === "undefined" || !modules[program]) return done([page, script, null]);
+      modules[program].then((m) => done([page, script, WebAssembly.Module.customSections(m.module, "lgtest")
+                                           .map((b) => new TextDecoder().decode(b)).join()]), () => done([page, script, "none"]));
+    """, program)
+
+
+def new_version_said(p):
+    return p.js("const n = document.getElementById('newbuild'); return !!n && !n.hidden && n.textContent")
+
+
+def build_case(port, work):
+    a, b = Build(work, "A"), Build(work, "B")
+    Faults.site = a.dir
+    p = Page(port)
+    try:
+        p.open("?")
+        ready = p.wait(lambda: p.js("return !!navigator.serviceWorker.controller"), 20)
+        check(ready and p.js("return window.lgTestPage") == "A", "build A: a service worker keeps its page")
+        p.click("start-glyphron")
+        check(p.running() and builds_seen(p, "glyphron") == ["A", ["A"], "A"], "build A: GLYPHRON runs build A's module",
+              builds_seen(p, "glyphron"))
+        first = p.d.current_window_handle
+
+        # The site gets build B; a second tab's first load shows build A's page, and says that a new
+        # version is ready.
+        Faults.site = b.dir
+        p.d.switch_to.new_window("tab")
+        p.open("?")
+        said = p.wait(lambda: new_version_said(p), 30)
+        check(said and "new version" in said and p.js("return window.lgTestPage") == "A",
+              "the first load after a new build: build A's page, which says that a new version is ready",
+              (said, p.js("return window.lgTestPage")))
+        second = p.d.current_window_handle
+
+        # The first tab's run goes on under build A, and the tab says so too.
+        p.d.switch_to.window(first)
+        check(p.running(1) and p.wait(lambda: new_version_said(p), 10) and
+              builds_seen(p, "glyphron") == ["A", ["A"], "A"],
+              "a run when a new build comes goes on with its build; its page says that a new version is ready",
+              (p.state(), new_version_said(p), builds_seen(p, "glyphron")))
+        # Its next start takes build B: page and module.
+        p.click("stop")
+        p.ended()
+        p.click("start-lexidril")
+        check(p.wait(lambda: p.js("return window.lgTestPage") == "B" and "running" in p.state(), 20) and
+              builds_seen(p, "lexidril") == ["B", ["B"], "B"] and not new_version_said(p),
+              "the next start after a new build: build B's page runs build B's module", builds_seen(p, "lexidril"))
+
+        # The second tab, still build A's page, starts LEXIDRIL with a picked file (which no reload
+        # carries): build A's module, as the server has only build B's.
+        p.d.switch_to.window(second)
+        path = os.path.join(work, "picked.voc")
+        shutil.copy(os.path.join(SITE, "sample.voc"), path)
+        p.d.find_element(By.ID, "vocfile").send_keys(path)
+        p.wait(lambda: p.d.find_element(By.ID, "vocname").text == "picked.voc")
+        p.click("start-lexidril")
+        check(p.running() and builds_seen(p, "lexidril") == ["A", ["A"], "A"],
+              "a tab of build A left open runs build A's module with build A's page", (p.state(), builds_seen(p, "lexidril")))
+        p.click("stop")
+        p.ended()
+        caches = lambda: sorted(p.d.execute_async_script("caches.keys().then(arguments[0])"))
+        check(caches() == sorted(["lg-" + a.id, "lg-" + b.id]), "build A's files stay while a page of it is open", caches())
+        # The note's Reload now takes build B; build A's files go once no page of it is open.
+        p.click("newbuild-reload")
+        check(p.wait(lambda: p.js("return window.lgTestPage") == "B" and not new_version_said(p), 10) and
+              p.wait(lambda: caches() == ["lg-" + b.id], 20),
+              "Reload now takes build B, and build A's files go", (p.js("return window.lgTestPage"), caches()))
+    finally:
+        Faults.site = SITE
+        p.quit()
+    # A page that no worker keeps (the site serves none): its code comes from the server, which
+    # has build B by the time a program first starts.
+    Faults.site, Faults.no_worker = a.dir, True
+    p = Page(port)
+    try:
+        p.open("?")
+        check(p.js("return window.lgTestPage") == "A", "no worker: build A's page")
+        Faults.site = b.dir
+        p.click("start-lexidril")
+        check(p.wait(lambda: "the site has a new version" in p.state(), 10) and new_version_said(p) and
+              "B" not in builds_seen(p, "lexidril")[1],
+              "no worker: build A's page does not run build B's module; it says that a new version is ready",
+              (p.state(), new_version_said(p), builds_seen(p, "lexidril")))
+        # The browser's reload takes build B: its page, and its module at the next start.
+        p.d.refresh()
+        p.click("start-lexidril")
+        check(p.running() and builds_seen(p, "lexidril") == ["B", ["B"], "B"] and not new_version_said(p),
+              "no worker: a reload takes build B", builds_seen(p, "lexidril"))
+    finally:
+        Faults.site, Faults.no_worker = SITE, False
+        p.quit()
+
+
 def missed_case(port, work):
     p = Page(port)
     try:
@@ -1208,7 +1354,7 @@ def main():
                           ("faults", lambda: faults_case(port)), ("reader", lambda: reader_case(port)),
                           ("touch", lambda: touch_case(port)), ("offline", lambda: offline_case(port)),
                           ("missed", lambda: missed_case(port, work)), ("learn", lambda: learn_case(port)),
-                          ("foreign", lambda: foreign_case(port, work))]:
+                          ("foreign", lambda: foreign_case(port, work)), ("build", lambda: build_case(port, work))]:
             if not only or name in only:
                 run()
     finally:
