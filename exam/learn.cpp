@@ -162,7 +162,7 @@ void Learning::drawPicture() {
   for (const Entry& e : entries_) {
     ++perBox[e.progress.box];
     const leitner::Day due = std::max(leitner::dueDay(e.progress), today_);
-    if (due - today_ < kDaysShown) ++perDay[due - today_];
+    if (due - today_ < kDaysShown) ++perDay[static_cast<std::size_t>(due - today_)];
   }
   auto draw = [this](int n, const std::vector<std::string>& lines) {
     SELECTWIN(r_, r_.win, n);

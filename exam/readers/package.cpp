@@ -135,8 +135,8 @@ Message message(std::string_view b) {
         break;
       case 2:
         if (!varint(b, at, v) || v > b.size() - at) return m;
-        m.bytes[field] = b.substr(at, v);
-        at += v;
+        m.bytes[field] = b.substr(at, static_cast<std::size_t>(v));
+        at += static_cast<std::size_t>(v);
         break;
       case 5:
         if (b.size() - at < 4) return m;
