@@ -841,6 +841,20 @@ function choose(file) {
   }).catch(() => {});
 }
 $("vocfile").addEventListener("change", (e) => { if (e.target.files.length) choose(e.target.files[0]); });
+// The sample vocabulary's text, shown under "Which files it reads" (fetched when first asked for).
+$("showsample").addEventListener("click", async () => {
+  const pre = $("sampletext");
+  if (!pre.textContent) {
+    try {
+      const r = await fetch("sample-utf8.voc", { credentials: "same-origin" });
+      pre.textContent = r.ok ? await r.text() : "The sample could not be loaded (the site answered " + r.status + ").";
+    } catch (e) {
+      pre.textContent = "The sample could not be loaded (no network).";
+    }
+  }
+  pre.hidden = !pre.hidden;
+  $("showsample").textContent = pre.hidden ? "Show the sample" : "Hide the sample";
+});
 document.addEventListener("dragover", (e) => { e.preventDefault(); $("lexidril").classList.add("drop"); });
 document.addEventListener("dragleave", (e) => { if (!e.relatedTarget) $("lexidril").classList.remove("drop"); });
 document.addEventListener("drop", (e) => {

@@ -276,6 +276,19 @@ def failures_case(port):
 def files_case(port, work):
     p = Page(port)
     try:
+        # The page says which files it reads, with the sample's text one click away, and its file
+        # picker offers those files.
+        p.open("?")
+        p.d.find_element(By.CSS_SELECTOR, "#formats summary").click()
+        p.click("showsample")
+        sample = p.wait(lambda: p.visible("sampletext") and p.d.find_element(By.ID, "sampletext").text)
+        said = p.d.find_element(By.ID, "formats").text
+        accept = p.d.find_element(By.ID, "vocfile").get_attribute("accept").split(",")
+        check(sample and "\nEnglish\nFrench\n" in sample and "école, collège" in sample, "the sample's text shown", sample)
+        check(all(w in said for w in (".apkg", ".kvtml", "CSV", "word = translation")), "the files it reads are named", said)
+        check(all(e in accept for e in (".voc", ".csv", ".tsv", ".apkg", ".colpkg", ".kvtml")),
+              "the picker offers them", accept)
+
         # Picked files whose names a shell would quote, or that look like paths.
         for name in ["a..b.voc", "back\\slash.voc", 'say "hi".voc', "it's \"a\".voc"]:
             path = os.path.join(work, name)
