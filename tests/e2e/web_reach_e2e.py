@@ -1058,6 +1058,20 @@ def learn_case(port):
     def command_line():
         return p.d.find_element(By.ID, "commandline").text
 
+    def start_ticked(args, learn, again):
+        """A run of args with the option boxes ticked so; the command line they made, once the
+        exam asks its first word."""
+        p.open("?run=lexidril&args=" + args)
+        p.running()
+        p.click("stop")
+        p.ended()
+        tick(learn=learn, again=again)
+        p.click("start-lexidril")
+        p.running()
+        line = command_line()
+        p.settled(lambda: "Translate:" in p.screen_text())
+        return line
+
     def finished():
         """Ctrl-C, the finishing prompt's screen text; Tab then ends the run."""
         p.ctrl("c")
@@ -1070,16 +1084,9 @@ def learn_case(port):
     try:
         url = p.origin + "/extra/learn.voc"
         # The option boxes make the command line; the first run: all four pairs are new.
-        p.open("?run=lexidril&args=extra/learn.voc")
-        p.running()
-        p.click("stop")
-        p.ended()
-        tick(learn=True, again=False)
-        p.click("start-lexidril")
-        p.running()
-        check(command_line() == "Command line: lexidril extra/learn.voc --learn",
-              "the --learn box: the option on the command line", command_line())
-        p.settled(lambda: "Translate:" in p.screen_text())
+        line = start_ticked("extra/learn.voc", learn=True, again=False)
+        check(line == "Command line: lexidril extra/learn.voc --learn",
+              "the --learn box: the option on the command line", line)
         first = asked()
         give("école")
         give("x", lambda: "Wrong, try once more" in p.screen_text())
@@ -1181,16 +1188,9 @@ def learn_case(port):
     # --again: a pair missed at both tries is asked again after the last one.
     p = Page(port)
     try:
-        p.open("?run=lexidril&args=extra/learn.voc%20/e")
-        p.running()
-        p.click("stop")
-        p.ended()
-        tick(learn=False, again=True)
-        p.click("start-lexidril")
-        p.running()
-        check(command_line() == "Command line: lexidril extra/learn.voc /e --again",
-              "the --again box: the option on the command line", command_line())
-        p.settled(lambda: "Translate:" in p.screen_text())
+        line = start_ticked("extra/learn.voc%20/e", learn=False, again=True)
+        check(line == "Command line: lexidril extra/learn.voc /e --again",
+              "the --again box: the option on the command line", line)
         for answer in ["école", "x", "x", "élève", "livre"]:
             give(answer)
         p.settled(lambda: "Missed words again: 1" in p.screen_text())
