@@ -312,12 +312,16 @@ function tellPairs(me) {
   const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
   idle(() => {
     if (run !== me || me.foreign) return;  // another program's file: told once it is read
-    if (morePairs(me.vocab.bytes)) noteMorePairs();
+    if (morePairs(me.vocab.bytes)) noteMorePairs(me);
   }, { timeout: 1000 });
 }
-function noteMorePairs() {
-  note(("This vocabulary has more than " + MAX_PAIRS + " pairs: LEXIDRIL reads the first " + MAX_PAIRS +
-        " and drills those. " + $("note").textContent).trim());
+// With --learn (not a listing) the program keeps every pair's progress and asks the due ones.
+function noteMorePairs(me) {
+  const list = splitArgs(me.args).map((a) => a.toLowerCase());
+  const what = list.includes("--learn") && !list.includes("/d")
+    ? "with --learn LEXIDRIL keeps every pair's progress and asks up to " + MAX_PAIRS + " of the pairs due in a run."
+    : "LEXIDRIL reads the first " + MAX_PAIRS + " and drills those.";
+  note(("This vocabulary has more than " + MAX_PAIRS + " pairs: " + what + " " + $("note").textContent).trim());
 }
 
 // Another program's file, as its reader gave it (a block of 32-bit words, hosts/web/foreign_words.h):
@@ -335,7 +339,7 @@ function foreignRead(me, block) {
     at += len;
   }
   me.foreign = new TextEncoder().encode(lines.map((l) => l + "\r\n").join(""));
-  if (run === me && morePairs(me.foreign)) noteMorePairs();
+  if (run === me && morePairs(me.foreign)) noteMorePairs(me);
 }
 
 // Back while a program runs (once a key has been typed) does not leave the page at once: the run

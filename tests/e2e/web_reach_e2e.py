@@ -1209,6 +1209,21 @@ def learn_case(port):
         kept = p.wait(lambda: p.visible("missed") and p.d.find_element(By.ID, "missed").text)
         check(first == "school" and kept and p.origin + "/extra/learn.voc" in kept and not p.note(),
               "a link naming --learn before the file: the file is the vocabulary, its progress kept", (first, kept, p.note()))
+
+        # More than 1000 pairs: --learn keeps them all, and the page's note says so; a listing
+        # (/d) shows the first 1000.
+        with open(os.path.join(Faults.extra, "many.voc"), "w", encoding="utf-8") as f:
+            f.write("English\nFrench\n" + "".join("word%d\nmot%d\n" % (i, i) for i in range(1005)))
+        told = {}
+        for args in ("extra/many.voc%20--learn", "extra/many.voc%20--learn%20/d"):
+            p.open("?run=lexidril&args=" + args)
+            p.running()
+            told[args] = p.wait(lambda: "more than 1000 pairs" in p.note() and p.note())
+        check("keeps every pair's progress" in (told["extra/many.voc%20--learn"] or "")
+              and "reads the first 1000" not in (told["extra/many.voc%20--learn"] or "")
+              and "reads the first 1000" in (told["extra/many.voc%20--learn%20/d"] or ""),
+              "more than 1000 pairs with --learn: the note says every pair's progress is kept (the listing: the first 1000)",
+              told)
     finally:
         p.quit()
 
