@@ -1,6 +1,5 @@
 // The exam loop (ask, second try, translation beside the word, percentages), the rounds of
 // missed pairs, and the listing.
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +15,7 @@ Str formatPercent(int part, int whole) {
   // In tenths of a percent, from the integers themselves: a binary fraction such as 28.75 may
   // fall just short of its half and round down.
   const long long tenths = (2000LL * part + whole) / (2LL * whole);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%7lld.%lld", tenths / 10, tenths % 10);
-  return buf;
+  return common::LPADFN(7, std::to_string(tenths / 10)) + "." + std::to_string(tenths % 10);
 }
 
 void WRONGSOUND(ExamRun& r) {

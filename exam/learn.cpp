@@ -2,7 +2,6 @@
 #include "exam/learn.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/textutil.h"
 #include "platform/text/codepage.h"
@@ -27,9 +26,11 @@ leitner::Answer answerOf(Outcome o) {
 
 std::string isoDate(leitner::Day d) {
   const leitner::Date t = leitner::dateOf(d);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
-  return buf;
+  const auto digits = [](int v, std::size_t width) {
+    std::string s = std::to_string(v);
+    return std::string(s.size() < width ? width - s.size() : 0, '0') + s;
+  };
+  return digits(t.year, 4) + "-" + digits(t.month, 2) + "-" + digits(t.day, 2);
 }
 
 // A label, a bar of blocks scaled to `most`, and the count right-aligned.
