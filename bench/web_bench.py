@@ -4,7 +4,9 @@ draws a 320x200 canvas (bench/baselines/web_baseline.c), in headless chromium on
 
 - transfer size: each program's JavaScript + WebAssembly gzipped, and the whole page;
 - navigation -> first full screen (medians of interleaved loads, the browser's cache off): a first
-  visit (the page's service worker bypassed) and a later one (the page served by its worker);
+  visit (the page's service worker bypassed) and a later one (the page served by its worker), in
+  one browser that keeps the modules it compiled from load to load; and a first visit in a fresh
+  browser for each load, which compiles the module's functions as they are first called;
 - tasks on the page's main thread while a program waits at a prompt for 3 s (from a trace);
 - the show time of the game's first row and the exam's wrong-answer tones, as the page times them;
 - the time LEXIDRIL --learn takes to store an answer in the browser's storage (IndexedDB).
@@ -216,6 +218,22 @@ def main():
                              "<= 1.5"))
             finally:
                 d.quit()
+        # A first visit in a browser that has compiled nothing yet: a browser of its own for each
+        # load (the loads above share one, which keeps the modules it compiled for the next load).
+        times = {"base": [], "gly": [], "lex": []}
+        for _ in range(args.runs):
+            for k in ("base", "gly", "lex"):
+                d = browser()
+                try:
+                    d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+                    d.get(base + "web/nothing-here")  # the site's renderer started
+                    times[k].append(first_frame(d, urls[k]))
+                finally:
+                    d.quit()
+        med = {k: statistics.median(v) for k, v in times.items()}
+        for k, name in (("gly", "GLYPHRON"), ("lex", "LEXIDRIL (sample.voc)")):
+            rows.append(("navigation -> first full screen, first visit, fresh browser: %s" % name, "%.0f ms" % med[k],
+                         "%.0f ms" % med["base"], "%.2f" % (med[k] / med["base"]), ""))
         # GLYPHRON: the first row's show time, then 3 s at the prompt.
         d = browser()
         try:
