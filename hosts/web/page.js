@@ -76,8 +76,10 @@ function editedFrom(was, now) {
 const screenReader = {
   rows: [],
   clean(row) {
-    // Frames and pictures of keys are not read; words written letter by letter (T R Y) are.
-    return row.replace(/[\u2500-\u259f\u25d9\u00ab\u00bb]/g, " ").replace(/\s{2,}/g, "  ").trim()
+    // Frames and pictures of keys are not read; words written letter by letter (T R Y) are. A
+    // frame parts what stands on either side of it (windows side by side).
+    return row.replace(/[\u2500-\u257f]/g, "  ").replace(/[\u2580-\u259f\u25d9\u00ab\u00bb]/g, " ")
+      .replace(/\s{2,}/g, "  ").trim()
       .split("  ").map((part) => (/^(\S )+\S$/.test(part) ? part.replace(/ /g, "") : part)).join("  ");
   },
   pending: null,

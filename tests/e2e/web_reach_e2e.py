@@ -1099,6 +1099,12 @@ def learn_case(port):
         check(all(re.search(r"\b%s\b" % part, text) for part in ["Words in each box", "new  2", "box 1  1", "box 2  1",
                                                                   "box 5  0", "today  2"]),
               "the progress picture on the last screen: the pairs in each box and those due today", text)
+        # Windows side by side are parts of their own: a count of one window does not run into
+        # the next one's label.
+        said = p.js("return document.getElementById('said').textContent")
+        check(not re.search(r"\d+ (today|box|new)", text + "\n" + said) and re.search(r"\btoday  2\b", said),
+              "the progress picture for screen readers: each window's count apart from the next window's label",
+              [line for line in (text + "\n" + said).splitlines() if "today" in line])
         stored = p.js(STORED, 0)
         check(stored == [[url, "school", "école", 2], [url, "teacher", "professeur", 1]],
               "each first answer is in the browser's storage, under the vocabulary's address", stored)
