@@ -348,9 +348,11 @@ def write_array(out, ctype, name, values, fmt, per_line):
     out.write("};\n\n")
 
 
-def write_font(out, name, glyphs, height):
-    out.write("const std::array<std::array<std::uint8_t, %d>, 256> %s = {{\n" % (height, name))
-    for code, rows in enumerate(glyphs):
+def write_font(out, name, glyphs, height, first=0):
+    """Glyphs first..255 of a font (the codes below first are code page 437's)."""
+    out.write("const std::array<std::array<std::uint8_t, %d>, %d> %s = {{\n" % (height, 256 - first, name))
+    for code in range(first, 256):
+        rows = glyphs[code]
         out.write("    {{" + ", ".join("0x%02X" % b for b in rows) + "}},  // %d\n" % code)
     out.write("}};\n\n")
 
@@ -391,8 +393,11 @@ def main():
     with open(os.path.join(root, "codepages_fonts.cpp"), "w") as out:
         out.write(HEADER % ("Debian's VGA console fonts (console-setup-linux) and code page 437's "
                             "fonts,\n// through the fonts' Unicode tables"))
+        # Codes 0..127 of every page are 437's, glyphs too: a page's own font holds 128..255.
         for n in PAGES[1:]:
-            write_font(out, "kCp%dFont8x16" % n, page_font(n, unis[n], cp437, fonts437[16], 16), 16)
+            glyphs = page_font(n, unis[n], cp437, fonts437[16], 16)
+            assert glyphs[:128] == fonts437[16][:128]
+            write_font(out, "kCp%dFont8x16High" % n, glyphs, 16, first=128)
         out.write("}  // namespace pc\n")
     print("%d plain equivalents, %d compositions" % (len(eq), len(comp)))
 

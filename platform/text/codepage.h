@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,7 +42,9 @@ class CodePage {
   // The page's glyphs: the 8x8 font of the graphics screen and the 8x16 font of the text screen
   // drawn as pixels. The graphics screen shows code page 437 only: every page's 8x8 font is 437's.
   const Glyph8x8& glyph8x8(std::uint8_t code) const { return (*font8x8_)[code]; }
-  const Glyph8x16& glyph8x16(std::uint8_t code) const { return (*font8x16_)[code]; }
+  const Glyph8x16& glyph8x16(std::uint8_t code) const {
+    return code < 128 ? font8x16Low_[code] : font8x16High_[code - 128];
+  }
 
   // Codes as UTF-8. Control codes stay control codes (the terminal acts on them) unless `glyphs`
   // is set, in which case every code becomes its picture (as on the PC's screen); code 0 is a blank.
@@ -88,8 +91,10 @@ class CodePage {
   // when the page can write none of these.
   std::string codesOf(char32_t c) const;
 
+  // The 8x16 glyphs of codes 0..127 (every page's are code page 437's) and of codes 128..255.
+  using Glyphs8x16 = std::span<const Glyph8x16, 128>;
   CodePage(int number, const std::array<char32_t, 256>& unicode,
-           const std::array<Glyph8x8, 256>& font8x8, const std::array<Glyph8x16, 256>& font8x16,
+           const std::array<Glyph8x8, 256>& font8x8, Glyphs8x16 font8x16Low, Glyphs8x16 font8x16High,
            const std::array<std::uint8_t, 256>& fold,
            const std::array<std::uint8_t, 256>& sortKey);
 
@@ -97,7 +102,7 @@ class CodePage {
   int number_;
   const std::array<char32_t, 256>* unicode_;
   const std::array<Glyph8x8, 256>* font8x8_;
-  const std::array<Glyph8x16, 256>* font8x16_;
+  Glyphs8x16 font8x16Low_, font8x16High_;
   const std::array<std::uint8_t, 256>* fold_;
   const std::array<std::uint8_t, 256>* sortKey_;
   std::array<std::uint8_t, 256> foldAlt_{};

@@ -17,11 +17,13 @@ namespace pc {
 // U+FFFD.
 extern const std::array<char32_t, 256> kCp437ToUnicode, kCp850ToUnicode, kCp852ToUnicode,
     kCp857ToUnicode, kCp775ToUnicode, kCp866ToUnicode, kCp737ToUnicode;
-// The graphics screen's 8x8 font (every page's is 437's) and each page's 8x16 text-screen font:
-// one byte per pixel row, top first, bit 7 leftmost (pc::Glyph8x8, pc::Glyph8x16).
+// The graphics screen's 8x8 font (every page's is 437's) and the 8x16 text-screen fonts: one
+// byte per pixel row, top first, bit 7 leftmost (pc::Glyph8x8, pc::Glyph8x16). Codes 0..127 of
+// every page are 437's (kFont8x16); the other pages' own fonts hold codes 128..255.
 extern const std::array<std::array<std::uint8_t, 8>, 256> kFont8x8;
-extern const std::array<std::array<std::uint8_t, 16>, 256> kFont8x16, kCp850Font8x16, kCp852Font8x16, kCp857Font8x16,
-    kCp775Font8x16, kCp866Font8x16, kCp737Font8x16;
+extern const std::array<std::array<std::uint8_t, 16>, 256> kFont8x16;
+extern const std::array<std::array<std::uint8_t, 16>, 128> kCp850Font8x16High, kCp852Font8x16High,
+    kCp857Font8x16High, kCp775Font8x16High, kCp866Font8x16High, kCp737Font8x16High;
 extern const std::array<std::uint8_t, 256> kCp437Fold, kCp850Fold, kCp852Fold, kCp857Fold,
     kCp775Fold, kCp866Fold, kCp737Fold;
 extern const std::array<std::uint8_t, 256> kCp437SortKey, kCp850SortKey, kCp852SortKey,
