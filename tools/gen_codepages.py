@@ -396,7 +396,8 @@ def main():
         # Codes 0..127 of every page are 437's, glyphs too: a page's own font holds 128..255.
         for n in PAGES[1:]:
             glyphs = page_font(n, unis[n], cp437, fonts437[16], 16)
-            assert glyphs[:128] == fonts437[16][:128]
+            if glyphs[:128] != fonts437[16][:128]:
+                sys.exit("cp%d: codes 0..127 are not drawn as in code page 437" % n)
             write_font(out, "kCp%dFont8x16High" % n, glyphs, 16, first=128)
         out.write("}  // namespace pc\n")
     print("%d plain equivalents, %d compositions" % (len(eq), len(comp)))
