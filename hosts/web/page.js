@@ -319,8 +319,8 @@ function tellPairs(me) {
 }
 // With --learn (not a listing) the program keeps every pair's progress and asks the due ones.
 function noteMorePairs(me) {
-  const list = splitArgs(me.args).map((a) => a.toLowerCase());
-  const what = list.includes("--learn") && !list.includes("/d")
+  const list = splitArgs(me.args);  // options as given, switches in either case
+  const what = list.includes("--learn") && !list.some((a) => a.toLowerCase() === "/d")
     ? "with --learn LEXIDRIL keeps every pair's progress and asks up to " + MAX_PAIRS + " of the pairs due in a run."
     : "LEXIDRIL reads the first " + MAX_PAIRS + " and drills those.";
   note(("This vocabulary has more than " + MAX_PAIRS + " pairs: " + what + " " + $("note").textContent).trim());

@@ -11,12 +11,12 @@
 
 namespace pc {
 
-CodePage::CodePage(int number, const std::array<char32_t, 256>& unicode,
-                   const std::array<Glyph8x8, 256>& font8x8, Glyphs8x16 font8x16Low,
-                   Glyphs8x16 font8x16High, const std::array<std::uint8_t, 256>& fold,
+CodePage::CodePage(int number, const std::array<char32_t, 256>& unicode, Glyphs8x16 font8x16High,
+                   const std::array<std::uint8_t, 256>& fold,
                    const std::array<std::uint8_t, 256>& sortKey)
-    : number_(number), unicode_(&unicode), font8x8_(&font8x8), font8x16Low_(font8x16Low),
-      font8x16High_(font8x16High), fold_(&fold), sortKey_(&sortKey) {
+    : number_(number), unicode_(&unicode), font8x8_(&kFont8x8),
+      font8x16Low_(std::span(kFont8x16).first<128>()), font8x16High_(font8x16High), fold_(&fold),
+      sortKey_(&sortKey) {
   const auto upper = unicode.begin() + 128;
   for (int code = 1; code < 256; ++code) {
     if (code >= 32 && code < 127) continue;
@@ -35,13 +35,9 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& unicode,
   }
 }
 
-namespace {
-CodePage::Glyphs8x16 low437() { return std::span(kFont8x16).first<128>(); }
-}  // namespace
-
 const CodePage& CodePage::cp437() {
-  static const CodePage page(437, kCp437ToUnicode, kFont8x8, low437(), std::span(kFont8x16).last<128>(),
-                             kCp437Fold, kCp437SortKey);
+  static const CodePage page(437, kCp437ToUnicode, std::span(kFont8x16).last<128>(), kCp437Fold,
+                             kCp437SortKey);
   return page;
 }
 
@@ -122,18 +118,18 @@ std::string CodePage::fromSystem(std::string_view text) const {
 
 
 const std::array<const CodePage*, 7>& CodePage::pages() {
-  static const CodePage cp850(850, kCp850ToUnicode, kFont8x8, low437(), kCp850Font8x16High,
-                              kCp850Fold, kCp850SortKey);
-  static const CodePage cp852(852, kCp852ToUnicode, kFont8x8, low437(), kCp852Font8x16High,
-                              kCp852Fold, kCp852SortKey);
-  static const CodePage cp857(857, kCp857ToUnicode, kFont8x8, low437(), kCp857Font8x16High,
-                              kCp857Fold, kCp857SortKey);
-  static const CodePage cp775(775, kCp775ToUnicode, kFont8x8, low437(), kCp775Font8x16High,
-                              kCp775Fold, kCp775SortKey);
-  static const CodePage cp866(866, kCp866ToUnicode, kFont8x8, low437(), kCp866Font8x16High,
-                              kCp866Fold, kCp866SortKey);
-  static const CodePage cp737(737, kCp737ToUnicode, kFont8x8, low437(), kCp737Font8x16High,
-                              kCp737Fold, kCp737SortKey);
+  static const CodePage cp850(850, kCp850ToUnicode, kCp850Font8x16High, kCp850Fold,
+                              kCp850SortKey);
+  static const CodePage cp852(852, kCp852ToUnicode, kCp852Font8x16High, kCp852Fold,
+                              kCp852SortKey);
+  static const CodePage cp857(857, kCp857ToUnicode, kCp857Font8x16High, kCp857Fold,
+                              kCp857SortKey);
+  static const CodePage cp775(775, kCp775ToUnicode, kCp775Font8x16High, kCp775Fold,
+                              kCp775SortKey);
+  static const CodePage cp866(866, kCp866ToUnicode, kCp866Font8x16High, kCp866Fold,
+                              kCp866SortKey);
+  static const CodePage cp737(737, kCp737ToUnicode, kCp737Font8x16High, kCp737Fold,
+                              kCp737SortKey);
   static const std::array<const CodePage*, 7> all = {&cp437(), &cp850, &cp852, &cp857,
                                                      &cp775, &cp866, &cp737};
   return all;

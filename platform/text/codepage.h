@@ -91,10 +91,10 @@ class CodePage {
   // when the page can write none of these.
   std::string codesOf(char32_t c) const;
 
-  // The 8x16 glyphs of codes 0..127 (every page's are code page 437's) and of codes 128..255.
+  // The page's own 8x16 glyphs are those of codes 128..255: codes 0..127 are drawn with code
+  // page 437's glyphs, as is the graphics screen's every code.
   using Glyphs8x16 = std::span<const Glyph8x16, 128>;
-  CodePage(int number, const std::array<char32_t, 256>& unicode,
-           const std::array<Glyph8x8, 256>& font8x8, Glyphs8x16 font8x16Low, Glyphs8x16 font8x16High,
+  CodePage(int number, const std::array<char32_t, 256>& unicode, Glyphs8x16 font8x16High,
            const std::array<std::uint8_t, 256>& fold,
            const std::array<std::uint8_t, 256>& sortKey);
 
