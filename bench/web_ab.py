@@ -17,12 +17,9 @@ run to the next while the paired differences stay put, so a change is read from 
 import argparse
 import os
 import random
-import socket
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 import web_bench
 
@@ -40,14 +37,7 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         for name, site in list(builds.items()) + [("base", args.baseline)]:
             os.symlink(os.path.abspath(site), os.path.join(root, name))
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            port = s.getsockname()[1]
-        server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
-                                   "--directory", root], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            time.sleep(0.5)
-            base = "http://127.0.0.1:%d/" % port
+        with web_bench.serve(root) as base:
             urls = {"base": base + "base/index.html"}
             urls.update((name, base + name + "/index.html" + args.query) for name in builds)
             d = web_bench.browser()
@@ -63,9 +53,6 @@ def main():
                         times[k].append(web_bench.first_frame(d, urls[k]))
             finally:
                 d.quit()
-        finally:
-            server.terminate()
-            server.wait()
     first = next(iter(builds))
     base_median = statistics.median(times["base"])
     print("| page | median | ratio | difference from %s: median (quartiles) |" % first)

@@ -21,6 +21,7 @@ the module's arrival, the end of its compilation and instantiation, the program'
 first frame. It wraps the page's WebAssembly calls, so its loads are not the ones timed above.
 """
 import argparse
+import contextlib
 import gzip
 import json
 import os
@@ -92,6 +93,30 @@ def breakdown(d, url, runs):
         for k, v in got.items():
             steps.setdefault(k, []).append(v)
     return sorted(((statistics.median(v), k) for k, v in steps.items()))
+
+
+@contextlib.contextmanager
+def serve(directory):
+    """Python's web server on `directory`, at a free port of 127.0.0.1: yields its address."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
+                               "--directory", directory], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        end = time.time() + 10
+        while True:  # until it answers
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                break
+            except OSError:
+                if time.time() > end or server.poll() is not None:
+                    raise RuntimeError("the web server did not start")
+                time.sleep(0.05)
+        yield "http://127.0.0.1:%d/" % port
+    finally:
+        server.terminate()
+        server.wait()
 
 
 def browser():
@@ -173,16 +198,8 @@ def main():
     ap.add_argument("--breakdown", action="store_true", help="where each program's start time goes")
     ap.add_argument("--build", default=BUILD, help="the folder that holds web/ and web-baseline/")
     args = ap.parse_args()
-    port = None
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
-    server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
-                               "--directory", args.build], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    base = "http://127.0.0.1:%d/" % port
     rows = []
-    try:
+    with serve(args.build) as base:
         site = os.path.join(args.build, "web")
         page = gz("index.html", "page.js", site=site)
         lex, gly = gz("lexidril.js", "lexidril.wasm", site=site), gz("glyphron.js", "glyphron.wasm", site=site)
@@ -296,9 +313,6 @@ def main():
                         "%s %.0f" % (k, t) for t, k in breakdown(d, url, args.runs))))
                 finally:
                     d.quit()
-    finally:
-        server.terminate()
-        server.wait()
     print("| figure | ours | baseline | ratio | target |")
     print("|---|---|---|---|---|")
     for r in rows:
