@@ -24,7 +24,7 @@ import time
 import e2e_common
 from e2e_common import check, wait
 from xwin import (close_by_manager, close_window, find_window, letterbox, on_display, read_ppm, screen_shows,
-                  screenshot, why_no_window, without_display, xdotool)
+                  screenshot, start_window_manager, why_no_window, without_display, xdotool)
 
 BIN, PICTURE = e2e_common.args(2, "GLYPHRON LG_PICTURE")
 
@@ -219,7 +219,7 @@ def random_moments(env, work, manager=None):
     rng = random.Random(int(os.environ.get("LG_E2E_SEED", "0")) or None)
     seed_note = "seed %d" % rng.randrange(1 << 30)
     rng.seed(seed_note)
-    wm = subprocess.Popen([manager], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) if manager else None
+    wm = start_window_manager(env, manager) if manager else None
     results, lock = [], threading.Lock()
 
     def run(k):

@@ -19,7 +19,7 @@ import tempfile
 
 import e2e_common
 from e2e_common import check, wait
-from xwin import read_ppm
+from xwin import read_ppm, start_window_manager
 
 BIN, PICTURE, DESKTOP = (os.path.abspath(a) for a in e2e_common.args(3, "GLYPHRON LG_PICTURE DESKTOP_ENTRY"))
 
@@ -124,14 +124,6 @@ def start_display(w, h):
     return xvfb, ":" + number
 
 
-def start_wm(env):
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    wait(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                                               capture_output=True, text=True).stdout, 10, "openbox running")
-    return wm
-
-
 # The first window: the largest whole multiple of 320x240 that fits the screen with a frame.
 SCREENS = [((800, 600), (640, 480)), ((1280, 720), (640, 480)), ((1920, 1080), (1280, 960))]
 
@@ -141,7 +133,7 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
     label = "%dx%d %s" % (sw, sh, "with openbox" if with_wm else "without a window manager")
     xvfb, display = start_display(sw, sh)
     env = dict(base_env, DISPLAY=display)
-    wm = start_wm(env) if with_wm else None
+    wm = start_window_manager(env) if with_wm else None
     game = None
     try:
         game = subprocess.Popen([BIN], cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -169,7 +161,7 @@ def one_screen(base_env, work, pic, screen, first, with_wm, wm_class):
                                               and r[4] > 0.999)
             check(g[2:] == want_size and inside and cols == 320 and ratio > 0.999,
                   "%s: %s: %dx%d at %d,%d (frame %d %d %d %d) wholly on the screen, %d of 320 columns "
-                  "(%.4f of pixels) shown" % ((label, what) + g + f + (cols, ratio)))
+                  "(%.4f of pixels) shown" % ((label, what) + g[2:] + g[:2] + f + (cols, ratio)))
             return g
 
         start = on_screen("the first window", first)

@@ -159,6 +159,50 @@ def close_by_manager(display, win):
         return "; ".join(_X.errors)
 
 
+# How long a window manager may take to manage its first window. On a machine that has never built
+# its font cache (a fresh machine, a new CI runner) openbox builds it before it manages any window:
+# tens of seconds of reading every font, longer on a loaded machine.
+MANAGER_READY_S = 150
+
+
+def start_window_manager(env, manager="openbox"):
+    """Starts the window manager and returns it (a Popen) once it manages windows: a probe window
+    of the test's own has been given WM_STATE, which a manager sets on each window it takes on. A
+    manager that has only announced itself (_NET_SUPPORTING_WM_CHECK) may still be loading its
+    theme and fonts, and would leave a program's window unframed and unplaced meanwhile."""
+    args = [manager, "--sm-disable"] if manager == "openbox" else [manager]
+    wm = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with _X.lock:
+        x = _X.get()
+        dpy = _open_display(x, env["DISPLAY"])
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x.XMapWindow.argtypes = x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        probe = x.XCreateSimpleWindow(dpy, x.XDefaultRootWindow(dpy), 0, 0, 16, 16, 0, 0, 0)
+        x.XMapWindow(dpy, probe)
+        x.XSync(dpy, 0)
+    try:
+        ready = wait(lambda: wm.poll() is not None or "WM_STATE(WM_STATE)" in subprocess.run(
+            ["xprop", "-id", str(probe), "WM_STATE"], env=env, capture_output=True, text=True).stdout,
+             MANAGER_READY_S, interval=0.1)
+        if not check(ready and wm.poll() is None, "%s started and manages windows within %d s (exit status %r)"
+                     % (manager, MANAGER_READY_S, wm.poll())):
+            raise AssertionError("no window manager")
+    except BaseException:
+        wm.kill()
+        wm.wait()
+        raise
+    finally:
+        with _X.lock:
+            x.XDestroyWindow(dpy, probe)
+            x.XSync(dpy, 0)
+            x.XCloseDisplay(dpy)
+    return wm
+
+
 def find_window(env, game, title="GLYPHRON", timeout_s=30):
     """The window of the program (a Popen) titled `title`, or None once the game has ended or
     timeout_s has passed. xdotool's own --sync gives up with no result when a window of another
