@@ -54,7 +54,7 @@ int inWindow(pc::sdl::WindowHost& window, std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   if (!haveTerminal() && displayNamed()) {
-    pc::sdl::WindowHost window(std::getenv("LG_TONE_LOG"), {"LEXIDRIL", "org.lexiglyph.lexidril", true});
+    pc::sdl::WindowHost window(pc::sdl::TestLogs::fromEnvironment(), {"LEXIDRIL", "org.lexiglyph.lexidril", true});
     if (window.detectAdapter() != pc::kNoGraphics) return inWindow(window, {argv + 1, argv + argc});
   }
   pc::term::TerminalHost host;

@@ -6,7 +6,7 @@
 #include "hosts/sdl/window_host.h"
 
 int main(int argc, char** argv) {
-  pc::sdl::WindowHost host(std::getenv("LG_TONE_LOG"));  // a test hook: see the window host
+  pc::sdl::WindowHost host(pc::sdl::TestLogs::fromEnvironment());  // test hooks: see the window host
   pc::Machine machine(host);
   machine.setCommandLine({argv + 1, argv + argc});
   machine.setHeapFree(pc::systemFreeMemory());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -127,8 +128,11 @@ std::int64_t monotonic_us() {
 
 }  // namespace
 
-WindowHost::WindowHost(const char* toneLog, WindowSetup setup) : setup_(setup) {
-  if (toneLog) toneLog_ = std::fopen(toneLog, "w");
+TestLogs TestLogs::fromEnvironment() { return {std::getenv("LG_TONE_LOG"), std::getenv("LG_PICTURE_LOG")}; }
+
+WindowHost::WindowHost(TestLogs logs, WindowSetup setup) : setup_(setup) {
+  if (logs.tones) toneLog_ = std::fopen(logs.tones, "w");
+  if (logs.pictures) pictureLog_ = std::fopen(logs.pictures, "w");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface is drawn by the CPU (XShm on X11); an accelerated texture behind it
   // would load the GL stack for a 320x200 picture.
@@ -147,6 +151,7 @@ WindowHost::~WindowHost() {
   closeGraphics();
   if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (toneLog_) std::fclose(toneLog_);
+  if (pictureLog_) std::fclose(pictureLog_);
 }
 
 void WindowHost::tone(int freq_hz) {
@@ -327,6 +332,27 @@ void WindowHost::present(Machine& m) {
   if (drawn) draw();
   const std::int64_t now = monotonic_us();
   if (drawn || now - presentedAt_us_ >= audio::Speaker::kLead_ms * 1000) presentedAt_us_ = now;
+  if (drawn && pictureLog_) logPicture(m);
+}
+
+void WindowHost::logPicture(const Machine& m) {
+  std::string line = std::to_string(presentedAt_us_);
+  if (m.graphicsActive()) {
+    line += " G ";
+    for (const std::uint8_t v : m.pixels()) line += static_cast<char>('0' + (v & 3));
+  } else {
+    line += " T ";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int row = 1; row <= 25; ++row)
+      for (int col = 1; col <= 80; ++col)
+        for (const std::uint8_t b : {m.charAt(col, row), m.attrAt(col, row)}) {
+          line += kHex[b >> 4];
+          line += kHex[b & 15];
+        }
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), pictureLog_);
+  std::fflush(pictureLog_);
 }
 
 bool WindowHost::handle(Machine& m, const SDL_Event& e) {

@@ -36,11 +36,23 @@ struct WindowSetup {
   bool textScreen = false;
 };
 
+// Files a test asks the host to write what it did to (null: none), with times on the host's
+// monotonic clock in microseconds:
+// - tones: every change of the speaker's tone, a line "microseconds frequency";
+// - pictures: every picture the window is given to show, a line "microseconds G digits" with the
+//   320x200 pixel values 0..3 row by row (graphics), or "microseconds T hex" with the 80x25 text
+//   cells' character and attribute codes row by row (the text screen). A test sees from it what
+//   the program showed however briefly, where a screenshot may come too late.
+struct TestLogs {
+  const char* tones = nullptr;
+  const char* pictures = nullptr;
+  // The files named by LG_TONE_LOG and LG_PICTURE_LOG.
+  static TestLogs fromEnvironment();
+};
+
 class WindowHost : public Host {
  public:
-  // toneLog: a file to which every change of the speaker's tone is appended as a line
-  // "microseconds frequency" (time on the host's monotonic clock), for tests; null: none.
-  explicit WindowHost(const char* toneLog = nullptr, WindowSetup setup = {});
+  explicit WindowHost(TestLogs logs = {}, WindowSetup setup = {});
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -115,6 +127,9 @@ class WindowHost : public Host {
   // machine), so that a late wake-up does not stretch the delays and tones that follow.
   std::int64_t presentedAt_us_ = 0;
   std::FILE* toneLog_ = nullptr;
+  std::FILE* pictureLog_ = nullptr;
+  // Appends the machine's picture to pictureLog_ (see TestLogs).
+  void logPicture(const Machine& m);
   audio::Speaker speaker_;
   key::KeyQueue keys_;  // translated, not yet handed to the machine: an accent may follow
 };

@@ -23,7 +23,7 @@ import time
 import e2e_common
 import xwin
 from e2e_common import check, wait
-from xwin import close_window, letterbox, read_ppm, screenshot
+from xwin import PictureLog, close_window, letterbox, read_ppm, screenshot
 
 
 LEXIDRIL, PICTURE, SAMPLE = e2e_common.args(3, "LEXIDRIL LG_PICTURE SAMPLE_VOC")
@@ -59,15 +59,42 @@ def cell_box_has(shot, cols, rows_, colour):
 
 
 def on_display(part):
-    """The part run with an Xvfb of its own and a folder holding sample.voc."""
+    """The part run with an Xvfb of its own and a folder holding sample.voc; the program's tones and
+    pictures logged there (see xwin.PictureLog)."""
     def prepare(work, env):
         shutil.copy(SAMPLE, os.path.join(work, "sample.voc"))
         env["LG_TONE_LOG"] = os.path.join(work, "tones.log")
+        env["LG_PICTURE_LOG"] = os.path.join(work, "pictures.log")
     return xwin.on_display(part, prepare)
 
 
+def screen_text(picture):
+    """The 25 rows of a text screen in the picture log, as text (codes 32..126 as they are, others
+    as '.')."""
+    data = bytes.fromhex(picture[2])
+    chars = "".join(chr(c) if 32 <= c < 127 else "." for c in data[0::2])
+    return [chars[80 * r: 80 * r + 80] for r in range(25)]
+
+
+def drawn(env, seen, what, start=0, limit=30):
+    """Waits until the program has drawn a text screen, from picture `start` on, for which
+    seen(rows of text) holds; returns the picture log and that picture's index."""
+    log = PictureLog(env["LG_PICTURE_LOG"])
+    return log, log.wait_for(lambda p: p[1] == "T" and seen(screen_text(p)), limit, what, start)
+
+
+def waits_for_tab(env, start=0):
+    """Waits until the program has asked for Tab at its end (its keyboard emptied by then)."""
+    drawn(env, lambda rows: any("Press TAB" in r for r in rows), "the closing prompt for Tab", start)
+
+
+def pictures_so_far(env):
+    return len(PictureLog(env["LG_PICTURE_LOG"]).read())
+
+
 def start(env, work, args):
-    """LEXIDRIL as a menu starts it: no terminal, in a session of its own. (process, window)"""
+    """LEXIDRIL as a menu starts it: no terminal, in a session of its own; returns once it has
+    drawn its first screen in the window and waits. (process, window)"""
     p = subprocess.Popen([LEXIDRIL] + args, cwd=work, env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
     found = subprocess.run(["xdotool", "search", "--sync", "--name", "^LEXIDRIL$"], env=env,
@@ -78,7 +105,7 @@ def start(env, work, args):
         cls = subprocess.run(["xprop", "-id", win, "WM_CLASS"], env=env, capture_output=True, text=True).stdout
         check('"org.lexiglyph.lexidril", "org.lexiglyph.lexidril"' in cls,
               "its window class is its desktop entry's org.lexiglyph.lexidril (%s)" % cls.strip())
-    time.sleep(0.8)
+        drawn(env, lambda rows: True, "the first screen drawn")
     return p, win
 
 
@@ -101,7 +128,7 @@ def exam(env, work):
     """The exam from a file given as a whole path: the picture, a wrong answer, Ctrl-C, Tab."""
     p, win = start(env, work, [os.path.join(work, "sample.voc")])
     try:
-        wrong = same_pixels(screenshot(env, win), picture(work, "exam-first", "sample.voc"))
+        wrong = shows(env, win, picture(work, "exam-first", "sample.voc"))
         check(not wrong, "the window shows the emulated exam screen, every one of its 640x400 pixels "
                          "(%d differ, first %r)" % (len(wrong), wrong[:3]))
 
@@ -121,8 +148,9 @@ def exam(env, work):
             or tone_lines()
         check(any(line.split()[1:] not in ([], ["0"]) for line in tones),
               "the wrong-answer sound on the loudspeaker (%d tone changes)" % len([t for t in tones if t]))
+        before = pictures_so_far(env)
         keys("ctrl+c")
-        time.sleep(0.5)
+        waits_for_tab(env, before)
         subprocess.run(["xdotool", "key", "--window", win, "Tab"], env=env, stderr=subprocess.DEVNULL)  # see text_left
         rc = ended(p)
         err = p.stderr.read()
@@ -140,14 +168,16 @@ def greek_exam(env, work):
     shutil.copy(greek, os.path.join(work, "greek.voc"))
     p, win = start(env, work, [os.path.join(work, "greek.voc")])
     try:
+        want = picture(work, "exam-first", "greek.voc")
+        wrong = shows(env, win, want)
         shot = screenshot(env, win)
-        wrong = same_pixels(shot, picture(work, "exam-first", "greek.voc"))
         check(not wrong, "the window shows the Greek exam screen, every one of its 640x400 pixels "
                          "(%d differ, first %r)" % (len(wrong), wrong[:3]))
         check(same_pixels(shot, picture(work, "exam-first-437", "greek.voc")),
               "and not the same codes in code page 437's glyphs")
+        before = pictures_so_far(env)
         subprocess.run(["xdotool", "key", "--window", win, "--delay", "40", "ctrl+c"], env=env)
-        time.sleep(0.5)
+        waits_for_tab(env, before)
         subprocess.run(["xdotool", "key", "--window", win, "Tab"], env=env, stderr=subprocess.DEVNULL)
         check(ended(p) == 0, "Ctrl-C, then Tab: exit code 0")
     finally:
@@ -185,7 +215,7 @@ def text_left(args, status, what):
     def part(env, work):
         p, win = start(env, work, args)
         try:
-            wrong = same_pixels(screenshot(env, win), picture(work, "exam-text", *args))
+            wrong = shows(env, win, picture(work, "exam-text", *args))
             check(not wrong, "%s: the window shows the text as the emulated console leaves it "
                              "(%d of 640x400 pixels differ, first %r)" % (what, len(wrong), wrong[:3]))
             check(p.poll() is None, "%s: the window stays until a key" % what)
@@ -236,16 +266,19 @@ def box_shows(env, win, cols, rows_, colour, timeout=30):
     return wait(lambda: cell_box_has(screenshot(env, win), cols, rows_, colour), timeout, interval=0.05)
 
 
-def answer_and_leave(env, win, p):
+def answer_and_leave(env, win, p, start=0):
     """An answer typed into the exam is taken (it shows, then a wrong one gives the red message);
-    Ctrl-C and Tab end the program with exit code 0."""
-    time.sleep(0.3)  # past the flush of keys typed ahead of the prompt
+    Ctrl-C and Tab end the program with exit code 0. The exam is the one drawn from picture
+    `start` of the log on."""
+    # The prompt drawn: the keys typed ahead of it have been thrown away by then.
+    drawn(env, lambda rows: any("Translate: " in r for r in rows), "the Translate prompt", start)
     subprocess.run(["xdotool", "type", "--window", win, "--delay", "40", "lycee"], env=env)
     check(box_shows(env, win, (14, 20), (22, 22), (0xFF, 0xFF, 0x55)), "the typed answer shows on the Translate line")
     subprocess.run(["xdotool", "key", "--window", win, "Return"], env=env)
     check(box_shows(env, win, (2, 30), (23, 23), RED), "it is taken: a wrong answer, the red message")
+    before = pictures_so_far(env)
     subprocess.run(["xdotool", "key", "--window", win, "--delay", "40", "ctrl+c"], env=env)
-    time.sleep(0.5)
+    waits_for_tab(env, before)
     subprocess.run(["xdotool", "key", "--window", win, "Tab"], env=env, stderr=subprocess.DEVNULL)
     rc = ended(p)
     check(rc == 0, "Ctrl-C, then Tab: exit code 0 (%r)" % rc)
@@ -260,12 +293,13 @@ def drop_on_help(env, work):
     try:
         wrong = shows(env, win, picture(work, "exam-text"))
         check(not wrong, "the help shows in the window (%d pixels differ)" % len(wrong))
+        dropped = pictures_so_far(env)
         drop(env, win, voc)
         wrong = shows(env, win, picture(work, "exam-first", "sample.voc"))
         if not check(not wrong, "the dropped file's exam screen, every one of its 640x400 pixels "
                                 "(%d differ, first %r)" % (len(wrong), wrong[:3])):
             return
-        answer_and_leave(env, win, p)
+        answer_and_leave(env, win, p, dropped)
         err = p.stderr.read()
         check(err == b"", "nothing on standard error (%r)" % err[-120:])
     finally:
@@ -314,16 +348,20 @@ def drop_during_exam(env, work):
     p, win = start(env, work, [])
     try:
         check(not shows(env, win, picture(work, "exam-text")), "the help shows in the window")
+        dropped = pictures_so_far(env)
         drop(env, win, os.path.join(work, "sample.voc"))
         want = picture(work, "exam-first", "sample.voc")
         if not check(not shows(env, win, want), "the dropped sample.voc's exam screen"):
             return
+        log, exam_at = drawn(env, lambda rows: any("Translate: " in r for r in rows), "the exam's prompt", dropped)
         drop(env, win, os.path.join(work, "greek.voc"))
-        time.sleep(1.0)
-        wrong = same_pixels(screenshot(env, win), want)
-        check(not wrong, "greek.voc dropped during the exam: the exam screen stays as it was "
-                         "(%d pixels differ, first %r)" % (len(wrong), wrong[:3]))
-        answer_and_leave(env, win, p)
+        answer_and_leave(env, win, p, exam_at)
+        # Every screen the program drew from the exam's first to its end: the sample's exam, its
+        # window titles (the languages, row 4) unchanged.
+        titles = [screen_text(pic)[3] for pic in log.read()[exam_at:] if pic[1] == "T"]
+        check(titles and all(t == titles[0] for t in titles) and "English" in titles[0],
+              "greek.voc dropped during the exam: the exam went on to its end, its window titles unchanged "
+              "(%d screens, %d different, the first %r)" % (len(titles), len(set(titles)), titles[:1]))
     finally:
         if p.poll() is None:
             p.kill()

@@ -23,8 +23,8 @@ import time
 
 import e2e_common
 from e2e_common import check, wait
-from xwin import (close_by_manager, close_window, find_window, letterbox, on_display, read_ppm, screen_shows,
-                  screenshot, start_window_manager, why_no_window, without_display, xdotool)
+from xwin import (PictureLog, close_by_manager, close_window, find_window, letterbox, on_display, picture_has,
+                  read_ppm, screen_shows, screenshot, start_window_manager, why_no_window, without_display, xdotool)
 
 BIN, PICTURE = e2e_common.args(2, "GLYPHRON LG_PICTURE")
 
@@ -160,25 +160,25 @@ def leaving_runs(env, work):
     results, lock = [], threading.Lock()
 
     def run(name, seq):
-        game = subprocess.Popen([BIN], env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        pictures = PictureLog(os.path.join(work, "pictures-%d.log" % threading.get_ident()))
+        game = subprocess.Popen([BIN], env=dict(env, LG_PICTURE_LOG=pictures.path), cwd=work,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         win = find_window(env, game)
         if not win:
             with lock:
                 results.append((name, why_no_window(env, game), None, ""))
             return
-        # The first row is shown for 2 seconds. Several games at once beside busy loops: waiting on
-        # screenshots of them all here would storm the display, so this one wait is a fixed one.
-        time.sleep(2.4)
-        last = time.monotonic()
+        last, seen = time.monotonic(), 0
         for step in seq:
             if isinstance(step, float):
                 time.sleep(step)
                 continue
             if step in ("ANSWER", "PROMPT"):
+                # The prompt as the program drew it (it has emptied the keyboard's buffer by then),
+                # after the first row's show and any key before.
                 box = ANSWER_PROMPT if step == "ANSWER" else END_PROMPT
-                end = time.monotonic() + 10
-                while time.monotonic() < end and not region_has(screenshot(env, win), box, WHITE):
-                    time.sleep(0.05)
+                found = pictures.wait_for(lambda p: picture_has(p, box, 3), 30, None, seen)
+                seen = found if found is not None else len(pictures.read())
                 continue
             last = time.monotonic()
             if step == "CLOSE":
@@ -313,11 +313,13 @@ def no_display():
 
 
 def start_game(env, work, seen=lambda shot: region_has(shot, ANSWER_PROMPT, WHITE)):
-    """GLYPHRON at its first prompt (once seen(screenshot) holds), its tones logged and recorded:
+    """GLYPHRON at its first prompt (once seen(screenshot) holds), its tones logged and recorded,
+    its pictures logged (work/pictures.log, see PictureLog):
     (process, window, raw, tone log, the last screenshot or None)."""
     raw, log = os.path.join(work, "tones.raw"), os.path.join(work, "tones.log")
     game = subprocess.Popen([BIN], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log))
+                            env=dict(env, SDL_DISKAUDIOFILE=raw, LG_TONE_LOG=log,
+                                     LG_PICTURE_LOG=os.path.join(work, "pictures.log")))
     win = find_window(env, game)
     if not check(win, "a window titled GLYPHRON"):
         raise AssertionError(why_no_window(env, game))
@@ -367,13 +369,20 @@ def play(env, work):
     keys("BackSpace")
     after = screen_shows(env, win, lambda shot: shot[2] == before[2], 5)
     check(after, "Alt+A, Alt+1, Shift+F3 and typed \u2665 \u266a change nothing at the answer prompt")
+    pictures = PictureLog(os.path.join(work, "pictures.log"))
+    shown = len(pictures.read())
     keys("Return")
-    magenta = (0xFF, 0x55, 0xFF)
-    check(screen_shows(env, win, lambda shot: region_has(shot, (15, 90, 304, 107), magenta), 10),
-          "TRY AGAIN after a wrong answer")
-    # The answer prompt goes while the row is shown again for 2 seconds, then comes back.
-    screen_shows(env, win, lambda shot: not region_has(shot, ANSWER_PROMPT, WHITE), 10, "the second look at the row")
-    screen_shows(env, win, lambda shot: region_has(shot, ANSWER_PROMPT, WHITE), 10, "the answer prompt again")
+    # TRY AGAIN, then the answer prompt goes while the row is shown again, then comes back: seen
+    # in the pictures the program gave the window, each however briefly it was shown. The second
+    # look at the first row (one character) lasts 1500 + 500 - 50 ms.
+    try_again = pictures.wait_for(lambda p: picture_has(p, (15, 90, 304, 107), 2), 30, "TRY AGAIN", shown)
+    look = pictures.wait_for(lambda p: not picture_has(p, ANSWER_PROMPT, 3), 30, "the second look at the row",
+                             try_again)
+    again = pictures.wait_for(lambda p: picture_has(p, ANSWER_PROMPT, 3), 30, "the answer prompt again", look)
+    shown_ms = (pictures.pictures[again][0] - pictures.pictures[look][0]) / 1000
+    check(shown_ms >= 1950 - 1, "TRY AGAIN and a second look at the row for 1.95 s (%.0f ms)" % shown_ms)
+    screen_shows(env, win, lambda shot: region_has(shot, ANSWER_PROMPT, WHITE), 30,
+                 "the answer prompt again in the window")
     typed("1")
     keys("Return")
     # WRONG and the lost-game sound, then the end-of-game prompt.

@@ -31,24 +31,54 @@ def read_ppm(path):
     return w, h, [tuple(pix[i:i + 3]) for i in range(0, len(pix), 3)]
 
 
+class _XwdRows:
+    """The rows of an xwd dump, read pixel by pixel only where looked at: rows[y][x] is (r, g, b).
+    Two dumps of the same size are equal when every pixel is. Decoding a whole large window in
+    Python takes seconds on a loaded machine; a test looks at a region or a sample."""
+
+    class _Row:
+        def __init__(self, data, off, little):
+            self.data, self.off, self.order = data, off, "little" if little else "big"
+
+        def __getitem__(self, x):
+            i = self.off + 4 * x
+            v = int.from_bytes(self.data[i:i + 4], self.order)
+            return (v >> 16) & 255, (v >> 8) & 255, v & 255
+
+    def __init__(self, data, off, w, h, bpl, little):
+        self.data, self.off, self.w, self.h, self.bpl, self.little = data, off, w, h, bpl, little
+
+    def __len__(self):
+        return self.h
+
+    def __getitem__(self, y):
+        if not 0 <= y < self.h:
+            raise IndexError(y)
+        return self._Row(self.data, self.off + y * self.bpl, self.little)
+
+    def _pixels(self):
+        # Each row's pixels without the padding at its end; the unused top byte of each pixel
+        # counts too (Xvfb writes it as 0).
+        return b"".join(self.data[self.off + y * self.bpl: self.off + y * self.bpl + 4 * self.w]
+                        for y in range(self.h))
+
+    def __eq__(self, other):
+        return isinstance(other, _XwdRows) and (self.w, self.h) == (other.w, other.h) and \
+            self._pixels() == other._pixels()
+
+    def __ne__(self, other):
+        return not self == other
+
+
 def read_xwd(data):
-    """Pixels of an xwd dump (ZPixmap, 32 bits per pixel, as Xvfb at depth 24 writes it)."""
+    """Pixels of an xwd dump (ZPixmap, 32 bits per pixel, as Xvfb at depth 24 writes it):
+    (width, height, rows), rows[y][x] an (r, g, b)."""
     import struct
     header = struct.unpack(">25I", data[:100])
     header_size, w, h = header[0], header[4], header[5]
     byte_order, bpp, bpl, ncolors = header[7], header[11], header[12], header[19]
     assert bpp == 32, "32 bits per pixel expected"
-    off = header_size + ncolors * 12
-    rows = []
-    for y in range(h):
-        row = data[off + y * bpl: off + y * bpl + w * 4]
-        px = []
-        for x in range(w):
-            b = row[4 * x: 4 * x + 4]
-            v = int.from_bytes(b, "little" if byte_order == 0 else "big")
-            px.append(((v >> 16) & 255, (v >> 8) & 255, v & 255))
-        rows.append(px)
-    return w, h, rows
+    return w, h, _XwdRows(data, header_size + ncolors * 12, w, h, bpl, byte_order == 0)
 
 
 def screenshot(env, win):
@@ -157,6 +187,48 @@ def close_by_manager(display, win):
         x.XSync(dpy, 0)
         x.XCloseDisplay(dpy)
         return "; ".join(_X.errors)
+
+
+class PictureLog:
+    """What the program gave its window to show, picture by picture, from the file the window host
+    writes for tests (LG_PICTURE_LOG): each entry (microseconds, kind, data), kind "G" with the
+    320x200 pixel values as digits, "T" with the text cells in hex. Read as it grows, so that a
+    picture shown for a moment is seen however late the test looks."""
+
+    def __init__(self, path):
+        self.path, self.pictures, self._pos, self._partial = path, [], 0, b""
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self._pos)
+                more = f.read()
+        except FileNotFoundError:
+            return self.pictures
+        self._pos += len(more)
+        lines = (self._partial + more).split(b"\n")
+        self._partial = lines.pop()
+        for line in lines:
+            us, kind, data = line.decode().split()
+            self.pictures.append((int(us), kind, data))
+        return self.pictures
+
+    def wait_for(self, seen, limit, what, start=0):
+        """The index of the first picture from `start` on for which seen(picture) holds, waited
+        for up to `limit` seconds (WaitTimeout naming `what` when it does not come)."""
+        def look():
+            pics = self.read()
+            return next((i for i in range(start, len(pics)) if seen(pics[i])), None)
+        found = wait(lambda: look() is not None, limit, what, interval=0.05)
+        return look() if found else None
+
+
+def picture_has(picture, box, value):
+    """Whether a graphics picture of the log has pixel value `value` in a box (x1, y1, x2, y2)."""
+    _, kind, data = picture
+    x1, y1, x2, y2 = box
+    v = str(value)
+    return kind == "G" and any(v in data[y * 320 + x1: y * 320 + x2 + 1] for y in range(y1, y2 + 1))
 
 
 # How long a window manager may take to manage its first window. On a machine that has never built
