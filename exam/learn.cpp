@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/textutil.h"
+#include "platform/exitstatus.h"
 #include "platform/text/codepage.h"
 
 namespace exam {
@@ -67,6 +68,11 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
     entries_.push_back({std::move(key), first, second, {}});
   }
   StoreOpening opened = openProgressStore(r.pc.dataHome);
+  if (opened.missing) {  // a broken installation: said, and the run ends rather than keep nothing
+    r.pc.writeLn();
+    r.pc.writeLn(r.pc.codePage().fromUtf8(opened.message));
+    r.pc.halt(pc::kExitSoftware);
+  }
   if (!opened.message.empty()) say(opened.message);
   store_ = std::move(opened.store);
   if (store_) {

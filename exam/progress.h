@@ -38,6 +38,7 @@ struct StoreOpening {
   std::unique_ptr<ProgressStore> store;
   std::string message;   // empty when the store is there
   std::string setAside;  // the name the unusable file was given, when one was set aside
+  bool missing = false;  // the store is a part of the program that is not installed (see message)
 };
 
 // Opens the store in dataHome (empty: there is none), creating the folder and the file on first

@@ -124,7 +124,8 @@ int LOADVOC(ExamRun& r, const Str& nameIn) {
     readers::Words read =
         readers::read(format, bytes, name, r.opts.learn ? readers::kAllPairs : readers::kPairsWanted);
     bytes = {};
-    if (!read.error.empty()) fileStop(r, pc::kExitDataError, "File " + name + " " + read.error);
+    if (!read.error.empty())
+      fileStop(r, read.missing ? pc::kExitSoftware : pc::kExitDataError, "File " + name + " " + read.error);
     r.clozeSkipped = read.clozeSkipped;
     // As many lines as the loop below would take of a vocabulary file: up to the first word of
     // pair 1001 (all of them with --learn).

@@ -6,6 +6,16 @@
 
 namespace exam::readers {
 
+const char* formatPhrase(Format format) {
+  switch (format) {
+    case Format::kDelimited: return "holds delimited text";
+    case Format::kKvtml: return "is a KVTML document";
+    case Format::kPackage: return "is a card package";
+    case Format::kVocabulary: break;
+  }
+  return "";
+}
+
 Format detect(std::span<const std::uint8_t> head, std::string_view name) {
   const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
   const std::string ext = extensionOf(name);

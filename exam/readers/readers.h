@@ -22,6 +22,8 @@ struct Words {
   int clozeSkipped = 0;  // cloze notes passed over (they have no word and translation)
   // Set when the file is refused: what is wrong with it, in plain ASCII ("is no zip archive").
   std::string error;
+  // The file could not be read because a part of the program is not installed (error says which).
+  bool missing = false;
 };
 
 enum class Format { kVocabulary, kDelimited, kKvtml, kPackage };
@@ -47,7 +49,13 @@ Words readDelimited(std::span<const std::uint8_t> bytes, std::string_view name,
 Words readKvtml(std::span<const std::uint8_t> bytes);
 Words readPackage(std::span<const std::uint8_t> bytes, std::size_t pairsWanted = kPairsWanted);
 
-// One of the above by format (not kVocabulary).
+// What a file of the format is, as a message says it after the file's name ("is a card
+// package"); empty for kVocabulary.
+const char* formatPhrase(Format format);
+
+// One of the above by format (not kVocabulary). The terminal and window program reads KVTML and
+// card packages through a shared object of its own (exam/module), loaded on first use; when that
+// is not installed, the Words say so (`missing`).
 Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view name,
            std::size_t pairsWanted = kPairsWanted);
 

@@ -326,7 +326,7 @@ function noteMorePairs(me) {
   note(("This vocabulary has more than " + MAX_PAIRS + " pairs: " + what + " " + $("note").textContent).trim());
 }
 
-// Another program's file, as its reader gave it (a block of 32-bit words, hosts/web/foreign_words.h):
+// Another program's file, as its reader gave it (a block of 32-bit words, exam/readers/words_block.h):
 // its lines written as a vocabulary file (UTF-8, CR LF), for the note on its number of pairs and
 // the offer of its missed pairs.
 function foreignRead(me, block) {

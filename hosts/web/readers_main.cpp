@@ -9,14 +9,14 @@
 #include <string_view>
 
 #include "exam/readers/readers.h"
-#include "hosts/web/foreign_words.h"
+#include "exam/readers/words_block.h"
 
 extern "C" {
 
 // Reads `size` bytes at `bytes` (which it frees) as the format `format` (exam::readers::Format),
-// the file named `name` (UTF-8, NUL-ended; the extension is a hint). Returns the Words as a block
-// (foreign_words.h); 0 when there is no memory for it. A reader may stop after `pairsWanted`
-// pairs. The page drops the module's instance after each reading, and its memory with it.
+// the file named `name` (UTF-8, NUL-ended; the extension is a hint). Returns the Words as a
+// block (exam/readers/words_block.h); 0 when there is no memory for it. A reader may stop after
+// `pairsWanted` pairs. The page drops the module's instance after each reading, and its memory with it.
 EMSCRIPTEN_KEEPALIVE std::uint32_t* lgReadForeign(int format, std::uint8_t* bytes, std::size_t size, const char* name,
                                                   std::size_t pairsWanted) {
   std::vector<std::uint32_t> block;
@@ -25,7 +25,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* lgReadForeign(int format, std::uint8_t* byte
         exam::readers::read(static_cast<exam::readers::Format>(format), std::span<const std::uint8_t>(bytes, size), name,
                             pairsWanted);
     std::free(bytes);
-    block = pc::web::packWords(w);
+    block = exam::readers::packWords(w);
   }
   auto* out = static_cast<std::uint32_t*>(std::malloc(block.size() * 4));
   if (out) std::memcpy(out, block.data(), block.size() * 4);

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "exam/readers/readers.h"
-#include "hosts/web/foreign_words.h"
+#include "exam/readers/words_block.h"
 
 namespace {
 
 // clang-format off
-// The page reads the file with the readers' module: 0 and the Words' block (foreign_words.h,
-// allocated here) at `block`; 1 when the module could not be loaded, 2 when it failed.
+// The page reads the file with the readers' module: 0 and the Words' block
+// (exam/readers/words_block.h, allocated here) at `block`; 1 when the module could not be loaded, 2 when it failed.
 EM_ASYNC_JS(int, lgReadForeign, (int format, const std::uint8_t* bytes, std::size_t size, const char* name,
                                  std::size_t wanted, std::uint32_t** block), {
   const got = await Module.lg.readForeign(format, HEAPU8.slice(bytes, bytes + size), UTF8ToString(name), wanted);
@@ -28,16 +28,6 @@ EM_ASYNC_JS(int, lgReadForeign, (int format, const std::uint8_t* bytes, std::siz
 });
 // clang-format on
 
-const char* formatName(exam::readers::Format format) {
-  switch (format) {
-    case exam::readers::Format::kDelimited: return "holds delimited text";
-    case exam::readers::Format::kKvtml: return "is a KVTML document";
-    case exam::readers::Format::kPackage: return "is a card package";
-    case exam::readers::Format::kVocabulary: break;
-  }
-  return "";
-}
-
 }  // namespace
 
 namespace exam::readers {
@@ -49,15 +39,15 @@ Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view 
   const int status = lgReadForeign(static_cast<int>(format), bytes.data(), bytes.size(), std::string(name).c_str(),
                                    pairsWanted, &block);
   if (status == 0) {
-    auto got = pc::web::unpackWords(block, block[0]);
+    auto got = exam::readers::unpackWords(block, block[0]);
     std::free(block);
     if (got) return std::move(*got);
   }
   if (status == 1) {
-    w.error = std::string(formatName(format)) +
+    w.error = std::string(formatPhrase(format)) +
               ", and the page could not load its readers (check that the network works, then open it again)";
   } else {
-    w.error = std::string(formatName(format)) + " that the page's readers could not read (too large?)";
+    w.error = std::string(formatPhrase(format)) + " that the page's readers could not read (too large?)";
   }
   return w;
 }

@@ -147,6 +147,23 @@ tmux_ send-keys -t menu Tab
 check "menu command ends with exit code 0" screen_has "menu-rc=0"
 tmux_ kill-server 2>/dev/null
 
+# The readers of KVTML and card packages and the progress store: a shared object of the program's
+# own, loaded only when a run needs it; the program itself links none of their libraries.
+module=$(grep -E '/lexidril/lexidril-readers\.so$' "$work/files" || true)
+check "the readers' shared object is in the package (${module:-none})" test -n "$module"
+check "/usr/bin/lexidril links none of the readers' and the store's libraries" \
+  bash -c '! ldd /usr/bin/lexidril | grep -E "libsqlite3|libzip|libzstd|libexpat|libcrypto"'
+cp tests/fixtures/npm-deck.apkg "$work/"
+tmux_ new-session -d -s menu -x 80 -y 25 -c "$work" \
+  "env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 HOME=$work lexidril npm-deck.apkg; echo menu-rc=\$?; sleep 60"
+check "the installed LEXIDRIL drills a card package" screen_has "Translate:"
+check "with the package's field names" screen_has "Front"
+tmux_ send-keys -t menu C-c
+screen_has "Finished" >/dev/null
+tmux_ send-keys -t menu Tab
+check "and ends with exit code 0" screen_has "menu-rc=0"
+tmux_ kill-server 2>/dev/null
+
 # LEXIDRIL's menu command as the desktop runs it: no terminal (a session of its own, standard
 # input from /dev/null), %f the file given or nothing. Its window comes up; without a file it
 # shows the help until a key (exit code 0); with the sample, Ctrl-C and Tab end the exam (0).

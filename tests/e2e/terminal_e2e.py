@@ -14,6 +14,10 @@ The fourth: a Russian vocabulary (code page 866) and a Polish one (852), written
 screen shows their words and titles in their own letters, and answers typed in those letters (as a
 UTF-8 keyboard sends them, in capitals too) are right; the program ends with exit code 0.
 The fifth: --learn twice with a fresh HOME: the second run finds the first one's progress.
+The sixth: what a run loads. On a vocabulary file, none of the libraries of the readers and the
+store (as the process's maps show at the exam screen); with a card package or --learn, the
+readers' shared object and its libraries. A LEXIDRIL installed without that object still drills
+vocabulary files, and stops with a message and exit code 70 on a card package or with --learn.
 Each is a case of its own, run in a folder of its own with a copy of the vocabulary.
 Usage: terminal_e2e.py [--list] [--case NAME]... LEXIDRIL SAMPLE.VOC
 """
@@ -41,9 +45,10 @@ BIN, VOC = e2e_common.args(2, "LEXIDRIL SAMPLE.VOC")
 
 class Pty:
     """The program in a pseudo-terminal read by pyte. env: variables to set (None: remove);
-    latin1: the terminal's character set is ISO-8859-1; child_setup runs in the child before exec."""
+    latin1: the terminal's character set is ISO-8859-1; child_setup runs in the child before exec;
+    binary: the program to run (LEXIDRIL as built, without it)."""
 
-    def __init__(self, args, cwd, env=None, latin1=False, child_setup=None):
+    def __init__(self, args, cwd, env=None, latin1=False, child_setup=None, binary=None):
         self.screen = pyte.Screen(80, 25)
         self.stream = pyte.ByteStream(self.screen)
         self.stream.use_utf8 = not latin1
@@ -61,7 +66,7 @@ class Pty:
                     full[k] = v
             if child_setup:
                 child_setup()
-            os.execve(BIN, [BIN] + args, full)
+            os.execve(binary or BIN, [binary or BIN] + args, full)
         self.total = 0
         self.status = None
 
@@ -672,6 +677,80 @@ def card_package(work):
         t.kill()
 
 
+# The libraries only the readers of other programs' files and the progress store need.
+READER_LIBRARIES = ("lexidril-readers.so", "libsqlite3", "libzip", "libzstd", "libexpat", "libcrypto", "libbz2",
+                    "libz.so")
+
+
+def loaded(pid):
+    """Which of READER_LIBRARIES the process has mapped."""
+    with open("/proc/%d/maps" % pid) as f:
+        maps = f.read()
+    return sorted({lib for lib in READER_LIBRARIES if re.search(r"/%s[^/]*$" % re.escape(lib), maps, re.M)})
+
+
+def at_exam(t):
+    return t.until(lambda: t.find("Translate:") >= 0 and "Total words:" in t.row(21))
+
+
+def leave(t, what):
+    t.send_until(b"\x03", lambda new: t.find("Finished") >= 0)
+    os.write(t.fd, b"\t")
+    check(t.wait_exit(10) == 0, "%s: exit code 0" % what)
+
+
+def lean_start(work):
+    """A run on a vocabulary file loads none of the readers' and the store's libraries; a card
+    package and --learn load the readers' shared object."""
+    fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "npm-deck.apkg")
+    shutil.copy(fixture, work)
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    for args, want, what in (([os.path.basename(VOC)], [], "a vocabulary file"),
+                             (["npm-deck.apkg"], ["lexidril-readers.so", "libzip"], "a card package"),
+                             ([os.path.basename(VOC), "--learn"], ["lexidril-readers.so", "libsqlite3"], "--learn")):
+        t = Pty(args, work, env={"HOME": home, "XDG_DATA_HOME": None})
+        try:
+            check(at_exam(t), "%s: the exam screen" % what, t.rows())
+            libs = loaded(t.pid)
+            check(all(lib in libs for lib in want) and (want or not libs),
+                  "%s: loads %s (loaded: %s)" % (what, ", ".join(want) or "none of the readers' libraries",
+                                                 ", ".join(libs) or "none"))
+            leave(t, what)
+        finally:
+            t.kill()
+
+
+def readers_not_installed(work):
+    """LEXIDRIL installed without its readers' shared object: a vocabulary file is drilled as ever;
+    a card package and --learn each stop with a message naming the missing file, exit code 70."""
+    fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "npm-deck.apkg")
+    shutil.copy(fixture, work)
+    bindir = os.path.join(work, "bin")
+    os.mkdir(bindir)
+    alone = os.path.join(bindir, "lexidril")
+    shutil.copy(BIN, alone)
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    t = Pty([os.path.basename(VOC)], work, binary=alone)
+    try:
+        check(at_exam(t), "without the readers: a vocabulary file's exam", t.rows())
+        leave(t, "without the readers, a vocabulary file")
+    finally:
+        t.kill()
+    for args, what in ((["npm-deck.apkg"], "a card package"), ([os.path.basename(VOC), "--learn"], "--learn")):
+        t = Pty(args, work, env={"HOME": home, "XDG_DATA_HOME": None}, binary=alone)
+        try:
+            rc = t.wait_exit(10)
+            text = " ".join(t.rows())
+            check(rc == 70 and "lexidril-readers.so is not installed" in text,
+                  "without the readers, %s: exit code 70 (%r) and the message naming the missing file" % (what, rc),
+                  t.rows())
+            check(not os.path.exists(os.path.join(home, ".local")), "without the readers, %s: nothing written" % what)
+        finally:
+            t.kill()
+
+
 def in_folder(part):
     """The part run in a fresh folder holding a copy of the vocabulary."""
     def run():
@@ -688,7 +767,8 @@ def in_folder(part):
 
 CASES = {part.__name__: in_folder(part) for part in (
     exam_screen, keys, quiet_keys, quiet_after_sound, small_terminal, latin1_locale, terminals, hangup, stalled,
-    tmux_restore, tmux_signals, tmux_suspend, russian, polish, card_package, learn_fresh_home)}
+    tmux_restore, tmux_signals, tmux_suspend, russian, polish, card_package, learn_fresh_home, lean_start,
+    readers_not_installed)}
 
 if __name__ == "__main__":
     e2e_common.main(CASES)

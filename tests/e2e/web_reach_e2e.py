@@ -1235,7 +1235,7 @@ def learn_case(port):
 
 
 # The page's reading of a file with the readers' module (pageSide.readForeign, as LEXIDRIL's
-# module asks for it), the Words' block (hosts/web/foreign_words.h) decoded.
+# module asks for it), the Words' block (exam/readers/words_block.h) decoded.
 READ_FOREIGN = """
 const [format, b64, name, done] = arguments;
 const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));

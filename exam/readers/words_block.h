@@ -1,8 +1,10 @@
-// How the page's readers module (readers_main.cpp) hands a reader's Words to LEXIDRIL's module
-// (web_read.cpp): one block of 32-bit words that the page copies from one module's memory to the
-// other's. The characters go as they are, so the lines are the readers' own, character for
-// character: the block's size in bytes, the cloze notes skipped, the error's length in bytes and
-// its bytes (padded to whole words), the number of lines, then each line's length and characters.
+// How a readers' module hands a reader's Words to LEXIDRIL: one block of 32-bit words. The page's
+// readers module (hosts/web/readers_main.cpp) gives it to LEXIDRIL's module (web_read.cpp), the
+// page copying it from one module's memory to the other's; natively the readers' shared object
+// (exam/module) gives it to the program that loaded it. The characters go as they are, so the
+// lines are the readers' own, character for character: the block's size in bytes, the cloze notes
+// skipped, the error's length in bytes and its bytes (padded to whole words), the number of lines,
+// then each line's length and characters.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,9 @@
 
 #include "exam/readers/readers.h"
 
-namespace pc::web {
+namespace exam::readers {
 
-inline std::vector<std::uint32_t> packWords(const exam::readers::Words& w) {
+inline std::vector<std::uint32_t> packWords(const Words& w) {
   std::vector<std::uint32_t> out{0, static_cast<std::uint32_t>(w.clozeSkipped), static_cast<std::uint32_t>(w.error.size())};
   const std::size_t at = out.size();
   out.resize(at + (w.error.size() + 3) / 4);
@@ -29,10 +31,10 @@ inline std::vector<std::uint32_t> packWords(const exam::readers::Words& w) {
 }
 
 // The Words of a block; nullopt when the block does not hold them whole.
-inline std::optional<exam::readers::Words> unpackWords(const std::uint32_t* block, std::size_t bytes) {
+inline std::optional<Words> unpackWords(const std::uint32_t* block, std::size_t bytes) {
   const std::size_t n = bytes / 4;
   if (n < 4 || block[0] != bytes) return std::nullopt;
-  exam::readers::Words w;
+  Words w;
   w.clozeSkipped = static_cast<int>(block[1]);
   const std::size_t errorBytes = block[2];
   std::size_t at = 3 + (errorBytes + 3) / 4;
@@ -51,4 +53,4 @@ inline std::optional<exam::readers::Words> unpackWords(const std::uint32_t* bloc
   return w;
 }
 
-}  // namespace pc::web
+}  // namespace exam::readers

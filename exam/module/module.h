@@ -1,0 +1,43 @@
+// The parts of LEXIDRIL that need large libraries, in a shared object of their own that the
+// program loads only when a run needs one of them: the readers of KVTML documents and card
+// packages (expat, libzip, zstd, SQLite) and the progress store of --learn (SQLite). A run on a
+// vocabulary file, the usual one, loads none of them.
+//
+// Between the program and the shared object only C calls and plain bytes go: each side has its
+// own C++ runtime (the program links its own in). What the object allocates, lg_module_free frees.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The object's file name, and the version of these calls (an object of another version is not
+// used).
+#define LG_MODULE_FILE "lexidril-readers.so"
+inline constexpr int kLgModuleVersion = 1;
+
+extern "C" {
+
+struct LgStore;
+
+// kLgModuleVersion of the object.
+int lg_module_version(void);
+void lg_module_free(void* p);
+
+// Reads `size` bytes as the format `format` (exam::readers::Format, not kVocabulary), the file
+// named `name` (the extension is a hint): the Words as a block (exam/readers/words_block.h), or
+// null when there is no memory for it. A reader may stop after `pairsWanted` pairs.
+std::uint32_t* lg_read_words(int format, const std::uint8_t* bytes, std::size_t size, const char* name,
+                             std::size_t pairsWanted);
+
+// exam::openProgressStore(dataHome): the store, or null; `message` and `setAside` (never null,
+// possibly empty) as StoreOpening's.
+LgStore* lg_store_open(const char* dataHome, char** message, char** setAside);
+// The store's rows of a vocabulary, each: the first text's length (4 bytes, host order) and
+// bytes, the second's, the box (4 bytes) and the day answered (8 bytes). 1 on success; 0 with
+// `why` set otherwise.
+int lg_store_load(LgStore* store, const char* vocabulary, char** rows, std::size_t* size, char** why);
+// Stores one pair's progress. 1 on success; 0 with `why` set otherwise.
+int lg_store_save(LgStore* store, const char* vocabulary, const char* first, std::size_t firstSize,
+                  const char* second, std::size_t secondSize, int box, std::int64_t answered, char** why);
+void lg_store_close(LgStore* store);
+}

@@ -1,0 +1,198 @@
+// The program's side of exam/module/module.h: KVTML, card packages and the progress store through
+// the shared object, loaded the first time a run needs one of them. Delimited text needs no
+// library and is read here. The object is looked for beside the program (a build tree), then
+// where an installation puts it relative to the program (LG_MODULE_RELDIR): never on a search
+// path, so no other folder's file can stand in for it.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "exam/module/module.h"
+#include "exam/progress.h"
+#include "exam/readers/readers.h"
+#include "exam/readers/words_block.h"
+
+#ifndef LG_MODULE_RELDIR
+#define LG_MODULE_RELDIR "../lib/lexidril"
+#endif
+
+namespace {
+
+struct Module {
+  void* handle = nullptr;
+  std::string problem;  // why it could not be loaded
+  decltype(&lg_module_free) free = nullptr;
+  decltype(&lg_read_words) readWords = nullptr;
+  decltype(&lg_store_open) storeOpen = nullptr;
+  decltype(&lg_store_load) storeLoad = nullptr;
+  decltype(&lg_store_save) storeSave = nullptr;
+  decltype(&lg_store_close) storeClose = nullptr;
+};
+
+std::string programFolder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+template <typename F>
+bool bind(void* handle, F& to, const char* name) {
+  to = reinterpret_cast<F>(dlsym(handle, name));
+  return to != nullptr;
+}
+
+Module load() {
+    Module m;
+    const std::string folder = programFolder();
+    std::string tried;
+    for (const std::string& dir : {folder, folder + "/" LG_MODULE_RELDIR}) {
+      const std::string file = dir + "/" LG_MODULE_FILE;
+      std::error_code ec;
+      if (folder.empty() || !std::filesystem::exists(file, ec)) {
+        tried = file;
+        continue;
+      }
+      m.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!m.handle) {
+        const char* why = dlerror();
+        m.problem = why ? why : file + ": cannot be loaded";
+        return m;
+      }
+      decltype(&lg_module_version) version = nullptr;
+      if (!bind(m.handle, version, "lg_module_version") || version() != kLgModuleVersion ||
+          !bind(m.handle, m.free, "lg_module_free") || !bind(m.handle, m.readWords, "lg_read_words") ||
+          !bind(m.handle, m.storeOpen, "lg_store_open") || !bind(m.handle, m.storeLoad, "lg_store_load") ||
+          !bind(m.handle, m.storeSave, "lg_store_save") || !bind(m.handle, m.storeClose, "lg_store_close")) {
+        m.problem = file + " is of another version of LEXIDRIL";
+        m.handle = nullptr;  // left loaded, never called
+      }
+      return m;
+    }
+    m.problem = (tried.empty() ? std::string(LG_MODULE_FILE) : std::filesystem::path(tried).lexically_normal().string()) +
+                " is not installed";
+    return m;
+}
+
+const Module& module() {
+  static const Module m = load();
+  return m;
+}
+
+// A string the object allocated, taken over and freed.
+std::string taken(char* p) {
+  std::string s = p ? p : "";
+  if (p) module().free(p);
+  return s;
+}
+
+template <typename T>
+bool get(const char*& at, const char* end, T& v) {
+  if (static_cast<std::size_t>(end - at) < sizeof v) return false;
+  std::memcpy(&v, at, sizeof v);
+  at += sizeof v;
+  return true;
+}
+
+class ModuleStore final : public exam::ProgressStore {
+ public:
+  explicit ModuleStore(LgStore* store) : store_(store) {}
+  ~ModuleStore() override { module().storeClose(store_); }
+  ModuleStore(const ModuleStore&) = delete;
+  ModuleStore& operator=(const ModuleStore&) = delete;
+
+  bool load(const std::string& vocabulary, std::map<exam::PairKey, exam::leitner::Progress>& into,
+            std::string& why) override {
+    char* rows = nullptr;
+    char* whyNot = nullptr;
+    std::size_t size = 0;
+    if (!module().storeLoad(store_, vocabulary.c_str(), &rows, &size, &whyNot)) {
+      why = taken(whyNot);
+      return false;
+    }
+    const char* at = rows;
+    const char* end = rows + size;
+    while (at < end) {
+      exam::PairKey key;
+      std::int32_t box = 0;
+      std::int64_t answered = 0;
+      bool whole = true;
+      for (std::string* text : {&key.first, &key.second}) {
+        std::uint32_t n = 0;
+        whole = whole && get(at, end, n) && n <= static_cast<std::size_t>(end - at);
+        if (!whole) break;
+        text->assign(at, n);
+        at += n;
+      }
+      if (!whole || !get(at, end, box) || !get(at, end, answered)) break;
+      into[std::move(key)] = {box, answered};
+    }
+    module().free(rows);
+    return true;
+  }
+
+  bool save(const std::string& vocabulary, const exam::PairKey& pair, const exam::leitner::Progress& p,
+            std::string& why) override {
+    char* whyNot = nullptr;
+    if (module().storeSave(store_, vocabulary.c_str(), pair.first.data(), pair.first.size(), pair.second.data(),
+                           pair.second.size(), p.box, p.answered, &whyNot))
+      return true;
+    why = taken(whyNot);
+    return false;
+  }
+
+ private:
+  LgStore* store_;
+};
+
+}  // namespace
+
+namespace exam::readers {
+
+Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view name, std::size_t pairsWanted) {
+  if (format == Format::kVocabulary) return {};
+  if (format == Format::kDelimited) return readDelimited(bytes, name, pairsWanted);
+  Words w;
+  const Module& m = module();
+  if (!m.handle) {
+    w.error = std::string(formatPhrase(format)) + ", and LEXIDRIL cannot read it: " + m.problem;
+    w.missing = true;
+    return w;
+  }
+  std::uint32_t* block = m.readWords(static_cast<int>(format), bytes.data(), bytes.size(), std::string(name).c_str(),
+                                     pairsWanted);
+  if (block) {
+    auto got = unpackWords(block, block[0]);
+    m.free(block);
+    if (got) return std::move(*got);
+  }
+  w.error = std::string(formatPhrase(format)) + " too large to read";
+  return w;
+}
+
+}  // namespace exam::readers
+
+namespace exam {
+
+StoreOpening openProgressStore(const std::string& dataHome) {
+  StoreOpening o;
+  const Module& m = module();
+  if (!m.handle) {
+    o.message = "--learn cannot keep progress:\n" + m.problem;
+    o.missing = true;
+    return o;
+  }
+  char* message = nullptr;
+  char* setAside = nullptr;
+  LgStore* store = m.storeOpen(dataHome.c_str(), &message, &setAside);
+  o.message = taken(message);
+  o.setAside = taken(setAside);
+  if (store) o.store = std::make_unique<ModuleStore>(store);
+  return o;
+}
+
+}  // namespace exam
