@@ -157,9 +157,12 @@ void WAITTAB(ExamRun& r) {
   while (r.pc.readKey() != pc::key::kTab) OPTBEEP(r);
 }
 
-int runLexidril(pc::Machine& m) {
-  return pc::runProgram(m, [](pc::Machine& pcm) {
+int runLexidril(pc::Machine& m) { return runLexidrilWith(m, openProgressStore); }
+
+int runLexidrilWith(pc::Machine& m, const StoreOpener& openStore) {
+  return pc::runProgram(m, [&openStore](pc::Machine& pcm) {
     ExamRun r(pcm);
+    r.openStore = openStore;
     r.SOUNDOFF = false;
     MEMGUARD(r);
     SAVESCRN(r, *r.SAVEDSCRN);
@@ -192,6 +195,7 @@ int runLexidril(pc::Machine& m) {
     else
       RUNEXAM(r, asked, r.opts.exactMatch);
     if (learning) {
+      learning->finish();
       if (asked == 0) learning->nothingDue();
       learning->drawPicture();
     }

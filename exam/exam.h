@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "exam/progress.h"
 #include "platform/text/codepage.h"
 #include "platform/dos/dosfile.h"
 #include "platform/machine.h"
@@ -60,10 +61,15 @@ struct ExamRun : common::Run {
   // Called with each pair's first answer in the exam (not in the rounds of missed pairs), the
   // moment it is given: the pair's index in the word store and how it ended (never kAbandoned).
   std::function<void(int k, Outcome)> firstAnswer;
+  // Opens the progress store of --learn in a data folder.
+  StoreOpener openStore = openProgressStore;
 };
 
 // The program: runs on the machine with its arguments (pc.args) and returns the exit code.
 int runLexidril(pc::Machine& m);
+// The same with the progress store of --learn opened by `openStore` (tests give stores that fail
+// on purpose).
+int runLexidrilWith(pc::Machine& m, const StoreOpener& openStore);
 
 // A switch parameter begins with "/"; one with a second "/" is a path such as /home/me/x.voc.
 bool isSwitch(std::string_view p);

@@ -57,7 +57,7 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
     PairKey key{page.toUtf8(s.firstWords[k]), page.toUtf8(s.secondWords[k])};
     if (index_.count(key)) continue;  // the same two texts are one pair
     index_.emplace(key, entries_.size());
-    entries_.push_back({std::move(key), s.firstWords[k], s.secondWords[k], {}});
+    entries_.push_back({std::move(key), s.firstWords[k], s.secondWords[k], {}, {}});
   }
   for (const auto& [first, second] : s.morePairs) {
     const auto fits = [](const Str& w) { return !w.empty() && static_cast<int>(w.size()) <= kWordMax; };
@@ -65,15 +65,16 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
     PairKey key{page.toUtf8(first), page.toUtf8(second)};
     if (index_.count(key)) continue;
     index_.emplace(key, entries_.size());
-    entries_.push_back({std::move(key), first, second, {}});
+    entries_.push_back({std::move(key), first, second, {}, {}});
   }
-  StoreOpening opened = openProgressStore(r.pc.dataHome);
+  StoreOpening opened = r.openStore(r.pc.dataHome);
   if (opened.missing) {  // a broken installation: said, and the run ends rather than keep nothing
     r.pc.writeLn();
     r.pc.writeLn(r.pc.codePage().fromUtf8(opened.message));
     r.pc.halt(pc::kExitSoftware);
   }
   if (!opened.message.empty()) say(opened.message);
+  if (!opened.setAside.empty()) setAsideNote_ = opened.message;
   store_ = std::move(opened.store);
   if (store_) {
     std::map<PairKey, leitner::Progress> known;
@@ -81,20 +82,25 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
     if (store_->load(r.vocPath, known, why)) {
       for (Entry& e : entries_) {
         const auto at = known.find(e.key);
-        if (at != known.end()) e.progress = at->second;
+        if (at == known.end()) continue;
+        e.progress = e.stored = at->second;
+        // An answer dated after today (a clock that was once ahead) counts as today's.
+        e.progress.answered = std::min(e.progress.answered, today_);
       }
     } else {
+      noticed();
       say("Progress not kept: " + why);
       store_.reset();
     }
   }
+  if (store_) noticed();
   std::vector<std::size_t> due;
   for (std::size_t i = 0; i < entries_.size(); ++i)
     if (leitner::isDue(entries_[i].progress, today_)) due.push_back(i);
-  // The longest overdue first; a new pair counts as due today.
+  // The longest overdue first, then those due today, then the new ones.
   auto since = [this](std::size_t i) {
     const leitner::Progress& p = entries_[i].progress;
-    return p.box == leitner::kNew ? today_ : leitner::dueDay(p);
+    return p.box == leitner::kNew ? today_ + 1 : leitner::dueDay(p);
   };
   std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) { return since(a) < since(b); });
   if (due.size() > static_cast<std::size_t>(kMaxPairs)) due.resize(kMaxPairs);
@@ -107,14 +113,37 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
   }
 }
 
-void Learning::say(const std::string& lines) {
+std::vector<std::string> Learning::wrapped(const std::string& text, int width) {
+  std::vector<std::string> out;
+  const std::size_t w = static_cast<std::size_t>(std::max(1, width));
   std::size_t from = 0;
   for (;;) {
-    const std::size_t end = lines.find('\n', from);
-    WRITEWIN(r_, r_.win, 5, true, r_.pc.codePage().fromUtf8(lines.substr(from, end - from)));
+    const std::size_t end = text.find('\n', from);
+    std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    // Broken at the last blank that fits, or, in a word longer than the line (a file's name),
+    // where the line ends.
+    while (line.size() > w) {
+      std::size_t cut = line.rfind(' ', w);
+      const bool atBlank = cut != std::string::npos && cut > 0;
+      if (!atBlank) cut = w;
+      out.push_back(line.substr(0, cut));
+      line.erase(0, atBlank ? cut + 1 : cut);
+    }
+    out.push_back(line);
     if (end == std::string::npos) break;
     from = end + 1;
   }
+  return out;
+}
+
+void Learning::say(const std::string& lines) {
+  for (const std::string& line : wrapped(lines, r_.win.width(5)))
+    WRITEWIN(r_, r_.win, 5, true, r_.pc.codePage().fromUtf8(line));
+}
+
+leitner::Day Learning::today() const {
+  const pc::CivilDate d = r_.pc.localDate();
+  return leitner::dayNumber({d.year, d.month, d.day});
 }
 
 PairKey Learning::keyOf(int k) const {
@@ -129,12 +158,42 @@ void Learning::answered(int k, Outcome o) {
   const auto at = index_.find(keyOf(k));
   if (at == index_.end()) return;
   Entry& e = entries_[at->second];
+  // Dated the day it is given: a run may go past midnight.
+  today_ = std::max(today_, today());
   e.progress = leitner::afterAnswer(e.progress, answerOf(o), today_);
+  if (std::find(pending_.begin(), pending_.end(), at->second) == pending_.end()) pending_.push_back(at->second);
+  if (store_ && !storePending()) say("Progress not stored yet: " + lastWhy_);
+}
+
+bool Learning::storePending() {
+  while (!pending_.empty()) {
+    Entry& e = entries_[pending_.front()];
+    std::string why;
+    const bool saved = store_->save(r_.vocPath, e.key, e.progress, why);
+    noticed();
+    if (!saved) {
+      lastWhy_ = why;
+      return false;  // the rest wait for the next answer, or the end
+    }
+    e.stored = e.progress;
+    pending_.erase(pending_.begin());
+  }
+  return true;
+}
+
+void Learning::noticed() {
+  std::string notice = store_->takeNotice();
+  if (notice.empty()) return;
+  say(notice);
+  setAsideNote_ = std::move(notice);
+}
+
+void Learning::finish() {
   if (!store_) return;
-  std::string why;
-  if (!store_->save(r_.vocPath, e.key, e.progress, why)) {
-    say("Progress not stored: " + why);
-    store_.reset();
+  if (!setAsideNote_.empty()) say(setAsideNote_);
+  if (!storePending()) {
+    const std::size_t n = pending_.size();
+    say("Progress of " + std::to_string(n) + (n == 1 ? " word" : " words") + " not stored: " + lastWhy_);
   }
 }
 
@@ -165,10 +224,13 @@ std::vector<std::string> Learning::dueLines(const std::vector<int>& perDay, leit
 }
 
 void Learning::drawPicture() {
+  // What the store holds, as the next run will find it; nothing when there is no store.
   std::vector<int> perBox(leitner::kBoxes + 1), perDay(kDaysShown);
   for (const Entry& e : entries_) {
-    ++perBox[e.progress.box];
-    const leitner::Day due = std::max(leitner::dueDay(e.progress), today_);
+    leitner::Progress p = e.stored;
+    p.answered = std::min(p.answered, today_);
+    ++perBox[p.box];
+    const leitner::Day due = std::max(leitner::dueDay(p), today_);
     if (due - today_ < kDaysShown) ++perDay[static_cast<std::size_t>(due - today_)];
   }
   auto draw = [this](int n, const std::vector<std::string>& lines) {
@@ -180,6 +242,11 @@ void Learning::drawPicture() {
       r_.pc.write(lines[i].substr(0, static_cast<std::size_t>(r_.win.width(n))));
     }
   };
+  if (!store_) {
+    draw(3, {"Words in each box", "", "Progress not kept"});
+    draw(4, {"Due in the next days", "", "Progress not kept"});
+    return;
+  }
   draw(3, boxLines(perBox, r_.win.width(3)));
   draw(4, dueLines(perDay, today_, r_.win.width(4)));
 }

@@ -3,6 +3,7 @@
 // resolved it) and its two texts as written in the file (UTF-8, after decoding).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ class ProgressStore {
   // writes). False when it could not; `why` then says why.
   virtual bool save(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p,
                     std::string& why) = 0;
+  // What the store did on its own since it was last asked, for the user (a damaged file set
+  // aside and a new one started); empty when nothing.
+  virtual std::string takeNotice() { return {}; }
 };
 
 // The layout version the code writes (PRAGMA user_version).
@@ -43,7 +47,11 @@ struct StoreOpening {
 
 // Opens the store in dataHome (empty: there is none), creating the folder and the file on first
 // use. A file it cannot read, or of a later layout than kProgressLayout, is renamed aside (never
-// deleted or written to); the run then goes on without a store.
+// deleted or written to), and a new store takes its place; so is a file found damaged later in
+// the run, when reading or storing meets the damage (takeNotice then says so).
 StoreOpening openProgressStore(const std::string& dataHome);
+
+// How a run opens its store: openProgressStore, or what a test gives instead.
+using StoreOpener = std::function<StoreOpening(const std::string& dataHome)>;
 
 }  // namespace exam

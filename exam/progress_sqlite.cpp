@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "exam/progress.h"
 
@@ -48,38 +50,77 @@ bool unreadable(int rc) {
 }
 
 std::string failure(sqlite3* db, int rc) {
+  if ((rc & 0xFF) == SQLITE_FULL) return "the disk is full";
   const char* m = db ? sqlite3_errmsg(db) : nullptr;
   return m && *m ? m : sqlite3_errstr(rc);
 }
 
+// An open store file: the connection and its two statements.
+struct Connection {
+  explicit Connection(sqlite3* d) : closer{d}, db(d), select(d, kSelect), upsert(d, kUpsert) {}
+  int prepared() const { return select.prepared() != SQLITE_OK ? select.prepared() : upsert.prepared(); }
+  // Closes the connection after the statements are finalized (members end in reverse order).
+  struct Closer {
+    sqlite3* db;
+    ~Closer() { sqlite3_close_v2(db); }
+  } closer;
+  sqlite3* db;
+  Statement select, upsert;
+};
+
+// Opens the store `file` (creating it, or a layout it can carry over), or gives the reason in
+// o.message; a file it cannot read, or of a later layout, is set aside first (o.setAside).
+std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o);
+// Renames `file` aside (see below); the new name, or empty when it could not.
+std::string setAside(const std::string& file, const std::string& suffix);
+
 class SqliteStore final : public ProgressStore {
  public:
-  explicit SqliteStore(sqlite3* db) : closer_{db}, db_(db), select_(db, kSelect), upsert_(db, kUpsert) {}
-  int prepared() const { return select_.prepared() != SQLITE_OK ? select_.prepared() : upsert_.prepared(); }
+  SqliteStore(std::string file, std::unique_ptr<Connection> c) : file_(std::move(file)), c_(std::move(c)) {}
 
   bool load(const std::string& vocabulary, std::map<PairKey, leitner::Progress>& into, std::string& why) override {
-    sqlite3_stmt* s = select_.get();
+    int rc = loadFrom(vocabulary, into);
+    if (unreadable(rc) && startAfresh()) rc = loadFrom(vocabulary, into);
+    if (rc != SQLITE_DONE) why = failure(c_ ? c_->db : nullptr, rc);
+    return rc == SQLITE_DONE;
+  }
+
+  bool save(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p, std::string& why) override {
+    int rc = saveTo(vocabulary, pair, p);
+    if (unreadable(rc) && startAfresh()) rc = saveTo(vocabulary, pair, p);
+    if (rc != SQLITE_DONE) why = failure(c_ ? c_->db : nullptr, rc);
+    return rc == SQLITE_DONE;
+  }
+
+  std::string takeNotice() override { return std::exchange(notice_, {}); }
+
+ private:
+  int loadFrom(const std::string& vocabulary, std::map<PairKey, leitner::Progress>& into) {
+    if (!c_) return SQLITE_CANTOPEN;
+    sqlite3_stmt* s = c_->select.get();
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, vocabulary.data(), static_cast<int>(vocabulary.size()), SQLITE_TRANSIENT);
     int rc;
+    std::map<PairKey, leitner::Progress> rows;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       auto text = [s](int col) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
       };
       leitner::Progress p;
       p.box = sqlite3_column_int(s, 2);
       p.answered = sqlite3_column_int64(s, 3);
       if (p.box < leitner::kNew || p.box > leitner::kBoxes) p.box = 1;
-      into[{text(0), text(1)}] = p;
+      rows[{text(0), text(1)}] = p;
     }
     sqlite3_reset(s);
-    if (rc != SQLITE_DONE) why = failure(db_, rc);
-    return rc == SQLITE_DONE;
+    if (rc == SQLITE_DONE) into.merge(rows);
+    return rc;
   }
 
-  bool save(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p, std::string& why) override {
-    sqlite3_stmt* s = upsert_.get();
+  int saveTo(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p) {
+    if (!c_) return SQLITE_CANTOPEN;
+    sqlite3_stmt* s = c_->upsert.get();
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, vocabulary.data(), static_cast<int>(vocabulary.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 2, pair.first.data(), static_cast<int>(pair.first.size()), SQLITE_TRANSIENT);
@@ -88,18 +129,29 @@ class SqliteStore final : public ProgressStore {
     sqlite3_bind_int64(s, 5, p.answered);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    if (rc != SQLITE_DONE) why = failure(db_, rc);
-    return rc == SQLITE_DONE;
+    return rc;
   }
 
- private:
-  // Closes the connection after the statements are finalized (members end in reverse order).
-  struct Closer {
-    sqlite3* db;
-    ~Closer() { sqlite3_close_v2(db); }
-  } closer_;
-  sqlite3* db_;
-  Statement select_, upsert_;
+  // The file turned out damaged past what opening it read: it is set aside (never written
+  // again) and a new store takes its place for the rest of the run. False when none could.
+  bool startAfresh() {
+    sqlite3_db_config(c_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    c_.reset();
+    const std::string aside = setAside(file_, ".unreadable");
+    if (aside.empty()) {
+      notice_ = "Progress not kept: its store is unreadable\nleft as it is: " + file_;
+      return false;
+    }
+    StoreOpening o;
+    c_ = connect(file_, o);
+    notice_ = c_ ? "Unreadable progress store set aside, a new one started:\n" + aside
+                 : "Unreadable progress store set aside as\n" + aside + "\n" + o.message;
+    return c_ != nullptr;
+  }
+
+  std::string file_;
+  std::unique_ptr<Connection> c_;
+  std::string notice_;
 };
 
 int userVersion(sqlite3* db, int& version) {
@@ -147,26 +199,15 @@ std::string setAside(const std::string& file, const std::string& suffix) {
 
 std::string progressFile(const std::string& dataHome) { return dataHome + "/lexidril/progress.db"; }
 
-StoreOpening openProgressStore(const std::string& dataHome) {
-  StoreOpening o;
-  if (dataHome.empty()) {
-    o.message = "Progress not kept: no home folder";
-    return o;
-  }
-  const std::string file = progressFile(dataHome);
-  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder, ec)) {
-    o.message = "Progress not kept: cannot create its folder\n" + folder.string();
-    return o;
-  }
+namespace {
+
+std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](const std::string& what) {
     o.message = "Progress not kept: " + what + "\n" + file;
     sqlite3_close_v2(db);
-    return std::move(o);
+    return nullptr;
   };
   if (rc != SQLITE_OK) return fail("cannot open its store (" + failure(db, rc) + ")");
   // Until the file is known to be a store of this layout, closing it writes nothing to it.
@@ -178,7 +219,7 @@ StoreOpening openProgressStore(const std::string& dataHome) {
     o.setAside = setAside(file, suffix);
     o.message = "Progress not kept: " + what + "\n" +
                 (o.setAside.empty() ? "left as it is: " + file : "set aside as " + o.setAside);
-    return std::move(o);
+    return nullptr;
   };
   int version = 0;
   rc = userVersion(db, version);
@@ -201,27 +242,52 @@ StoreOpening openProgressStore(const std::string& dataHome) {
     }
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
     if (rc != SQLITE_OK) {
+      const std::string why = failure(db, rc);  // before the rollback has its own say
       exec(db, "ROLLBACK");
       if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
-      return fail("cannot create its store (" + failure(db, rc) + ")");
+      return fail("cannot create its store (" + why + ")");
     }
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  auto store = std::make_unique<SqliteStore>(db);
-  rc = store->prepared();
+  auto c = std::make_unique<Connection>(db);
+  rc = c->prepared();
   if (rc != SQLITE_OK) {
-    if (unreadable(rc)) {
-      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-      store.reset();
-      o.setAside = setAside(file, ".unreadable");
-      o.message = "Progress not kept: its store is unreadable\n" +
-                  (o.setAside.empty() ? "left as it is: " + file : "set aside as " + o.setAside);
-      return o;
-    }
-    o.message = "Progress not kept: cannot read its store (" + failure(db, rc) + ")\n" + file;
+    const std::string why = failure(db, rc);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    c.reset();
+    if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
+    o.message = "Progress not kept: cannot read its store (" + why + ")\n" + file;
+    return nullptr;
+  }
+  return c;
+}
+
+}  // namespace
+
+StoreOpening openProgressStore(const std::string& dataHome) {
+  StoreOpening o;
+  if (dataHome.empty()) {
+    o.message = "Progress not kept: no home folder";
     return o;
   }
-  o.store = std::move(store);
+  const std::string file = progressFile(dataHome);
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) {
+    o.message = "Progress not kept: cannot create its folder\n" + folder.string();
+    return o;
+  }
+  std::unique_ptr<Connection> c = connect(file, o);
+  if (!c && !o.setAside.empty()) {
+    // The unusable file is out of the way: a new store serves this run and the next ones.
+    const bool newer = o.message.find("newer") != std::string::npos;
+    StoreOpening fresh;
+    c = connect(file, fresh);
+    o.message = std::string(newer ? "Newer" : "Unreadable") + " progress store set aside" +
+                (c ? ", a new one started:\n" + o.setAside : " as\n" + o.setAside + "\n" + fresh.message);
+  }
+  if (c) o.store = std::make_unique<SqliteStore>(file, std::move(c));
   return o;
 }
 

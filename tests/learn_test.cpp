@@ -1,6 +1,7 @@
 // --learn as a user meets it, on the scripted host with a date the test sets and a real store in a
 // temporary data folder: the days of one vocabulary (0, 1, 2, 40), nothing due, the picture of the
 // progress, each answer stored the moment it is given, the languages exchanged, a damaged store.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@ struct Learner {
 struct LearnSim : lgtest::Sim {
   const Learner& l;
   std::string file = "v";  // the vocabulary as given on the command line
+  exam::StoreOpener opener = exam::openProgressStore;  // the store the run is given
   LearnSim(const Learner& learner, pc::CivilDate today) : l(learner) {
     host.date = today;
     m.dataHome = l.home.path.string();
@@ -50,7 +52,13 @@ struct LearnSim : lgtest::Sim {
     args.push_back("--learn");
     args.push_back(file);
     host.press(key::kTab);
-    Sim::run(exam::runLexidril, args, Exit{0});
+    Sim::run([this](pc::Machine& pcm) { return exam::runLexidrilWith(pcm, opener); }, args, Exit{0});
+  }
+  // Window 5's lines joined (a message wrapped over several lines read as one).
+  std::string w5Joined() const {
+    std::string t = w5();
+    std::replace(t.begin(), t.end(), '\n', ' ');
+    return t;
   }
   std::string w5() const { return text(2, 22, 58, 24); }
   std::string asked(int n) const { return text(2, 6, 38, 5 + n); }
@@ -172,30 +180,180 @@ TEST(Learn, TheLanguagesExchangedShareTheProgress) {
   next.run();
 }
 
-// Without a data folder, or with a store it cannot read, the exam goes on without progress and
-// asks every pair.
-TEST(Learn, WithoutAStoreTheExamGoesOn) {
-  Learner l;
-  fs::create_directories(l.home.path / "lexidril");
-  const std::string file = exam::progressFile(l.home.path.string());
-  std::ofstream(file) << std::string(4096, 'x');
-  LearnSim s(l, {2026, 3, 14});
-  s.at([&] {
-    EXPECT_EQ(s.text(2, 22, 58, 22), "Progress not kept: its store is unreadable\n");
-    EXPECT_EQ(s.text(2, 23, 58, 23).substr(0, 14), "set aside as /");  // shortened to the window
-    EXPECT_EQ(s.text(2, 24, 58, 24), "Translate:\n");
-    EXPECT_EQ(s.total(), "Total words:    3\n");
-  });
-  s.answer("chien").answer("chat").answer("maison");
-  s.run();
-  EXPECT_TRUE(fs::exists(file + ".unreadable"));
-  EXPECT_FALSE(fs::exists(file));
+// The rows a store holds of a vocabulary, read with a store of its own.
+std::map<exam::PairKey, exam::leitner::Progress> storedRows(const Learner& l) {
+  exam::StoreOpening o = exam::openProgressStore(l.home.path.string());
+  std::map<exam::PairKey, exam::leitner::Progress> known;
+  std::string why;
+  EXPECT_TRUE(o.store && o.store->load(fs::canonical(l.voc()).string(), known, why)) << o.message << why;
+  return known;
+}
 
-  LearnSim none(l, {2026, 3, 14});
-  none.m.dataHome.clear();
-  none.at([&] { EXPECT_EQ(none.text(2, 22, 58, 22), "Progress not kept: no home folder\n"); });
-  none.host.press(key::kCtrlC);
-  none.run();
+// A file that is no store (a damaged first page), and one damaged past its first page (found
+// only when the run reads it): each is set aside untouched, named on the first and the last
+// screen, and a new store keeps the run's answers.
+TEST(Learn, AnUnreadableStoreIsSetAsideAndANewOneKeepsTheRun) {
+  for (const bool pastFirstPage : {false, true}) {
+    SCOPED_TRACE(pastFirstPage ? "damaged past its first page" : "no store at all");
+    Learner l;
+    const std::string file = exam::progressFile(l.home.path.string());
+    if (pastFirstPage) {
+      LearnSim first(l, {2026, 3, 13});
+      first.answer("chien").answer("chat").answer("maison");
+      first.run();
+      // Everything in the main file, then its second page overwritten with noise.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(4096);
+      for (int i = 0; i < 4096; ++i) f.put(static_cast<char>((i * 37 + 11) & 0xFF));
+    } else {
+      fs::create_directories(l.home.path / "lexidril");
+      std::ofstream(file) << std::string(4096, 'x');
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LearnSim s(l, {2026, 3, 14});
+    s.at([&] {
+      EXPECT_EQ(s.w5(), "Unreadable progress store set aside, a new one started:\n" + file + ".unreadable\n"
+                        "Translate:\n");
+      EXPECT_EQ(s.total(), "Total words:    3\n");
+    });
+    s.answer("chien").answer("chat").answer("maison");
+    s.at([&] {  // the last screen says it again
+      EXPECT_NE(s.w5Joined().find("set aside, a new one started: " + file + ".unreadable"), std::string::npos)
+          << s.w5();
+      EXPECT_EQ(s.text(2, 10, 39, 10), bar("box 2", 24, 3));  // the picture: what the new store holds
+    });
+    s.run();
+    std::ifstream aside(file + ".unreadable", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()), damaged)
+        << "the damaged file is kept as it was";
+    EXPECT_EQ(storedRows(l).size(), 3u) << "the run's answers are in the new store";
+  }
+}
+
+// A store given to the run that fails on purpose: its saves fail `failures` times (-1: always)
+// with `why`, then succeed; what it holds is in `rows`.
+struct FailingStore : exam::ProgressStore {
+  std::map<exam::PairKey, exam::leitner::Progress>& rows;
+  int& failures;
+  std::string why;
+  FailingStore(std::map<exam::PairKey, exam::leitner::Progress>& r, int& f, std::string w)
+      : rows(r), failures(f), why(std::move(w)) {}
+  bool load(const std::string&, std::map<exam::PairKey, exam::leitner::Progress>& into, std::string&) override {
+    into = rows;
+    return true;
+  }
+  bool save(const std::string&, const exam::PairKey& pair, const exam::leitner::Progress& p,
+            std::string& whyNot) override {
+    if (failures != 0) {
+      if (failures > 0) --failures;
+      whyNot = why;
+      return false;
+    }
+    rows[pair] = p;
+    return true;
+  }
+};
+
+exam::StoreOpener failing(std::map<exam::PairKey, exam::leitner::Progress>& rows, int& failures,
+                          const std::string& why) {
+  return [&rows, &failures, why](const std::string&) {
+    exam::StoreOpening o;
+    o.store = std::make_unique<FailingStore>(rows, failures, why);
+    return o;
+  };
+}
+
+// A save that fails is kept and tried again with each later answer: once the store works again
+// (another program let go of it), every answer is stored, and the end says nothing of it.
+TEST(Learn, AFailedSaveIsTriedAgainUntilItIsStored) {
+  Learner l;
+  std::map<exam::PairKey, exam::leitner::Progress> rows;
+  int failures = 1;
+  LearnSim s(l, {2026, 3, 14});
+  s.opener = failing(rows, failures, "database is locked");
+  s.answer("chien");
+  s.at([&] {
+    EXPECT_NE(s.w5Joined().find("Progress not stored yet: database is locked"), std::string::npos) << s.w5();
+    EXPECT_TRUE(rows.empty());
+  });
+  s.answer("chat");
+  s.at([&] { EXPECT_EQ(rows.size(), 2u) << "the first answer stored with the second"; });
+  s.answer("maison");
+  s.at([&] {
+    EXPECT_EQ(s.w5Joined().find("not stored"), std::string::npos) << s.w5();
+    EXPECT_EQ(s.text(2, 10, 39, 10), bar("box 2", 24, 3));
+  });
+  s.run();
+  EXPECT_EQ(rows.size(), 3u);
+}
+
+// A store that never takes an answer (a full disk): the last screen says how many answers were
+// not stored and why, whole; the picture shows what the store holds, not what the run did.
+TEST(Learn, AnswersNeverStoredAreCountedOnTheLastScreen) {
+  Learner l;
+  std::map<exam::PairKey, exam::leitner::Progress> rows;
+  int failures = -1;
+  LearnSim s(l, {2026, 3, 14});
+  s.opener = failing(rows, failures, "the disk is full");
+  s.answer("chien").answer("chat").answer("maison");
+  s.at([&] {
+    EXPECT_NE(s.w5Joined().find("Progress of 3 words not stored: the disk is full"), std::string::npos) << s.w5();
+    EXPECT_EQ(s.text(2, 8, 39, 9), bar("new", 24, 3) + bar("box 1", 0, 0));
+  });
+  s.run();
+  EXPECT_TRUE(rows.empty());
+}
+
+// Without a data folder the exam goes on and asks every pair; the picture says nothing is kept.
+TEST(Learn, WithoutAStoreThePictureSaysNothingIsKept) {
+  Learner l;
+  LearnSim s(l, {2026, 3, 14});
+  s.m.dataHome.clear();
+  s.at([&] { EXPECT_EQ(s.text(2, 22, 58, 22), "Progress not kept: no home folder\n"); });
+  s.answer("chien").answer("chat").answer("maison");
+  s.at([&] {
+    EXPECT_EQ(s.window3(), "Words in each box\n\nProgress not kept\n\n\n\n\n\n");
+    EXPECT_EQ(s.text(41, 8, 78, 8), "Progress not kept\n");
+  });
+  s.run();
+}
+
+// The days of a run: overdue pairs first, then those due today, then new ones; an answer dated
+// a year ahead (a clock that was once wrong) counts as today's; an answer given after midnight
+// is dated the new day.
+TEST(Learn, DueOrderFutureDatesAndMidnight) {
+  Learner l;
+  std::map<exam::PairKey, exam::leitner::Progress> rows;
+  int failures = 0;
+  const auto day = [](int y, int m, int d) { return exam::leitner::dayNumber({y, m, d}); };
+  rows[{"house", "maison"}] = {1, day(2026, 3, 10)};  // due on the 11th: overdue
+  rows[{"cat", "chat"}] = {1, day(2026, 3, 13)};      // due today
+  {
+    LearnSim s(l, {2026, 3, 14});
+    s.opener = failing(rows, failures, "");
+    s.answer("maison").answer("chat");
+    s.at([&] {
+      EXPECT_EQ(s.asked(3), "house\ncat\ndog\n");
+      s.host.date = {2026, 3, 15};  // midnight passes before the last answer
+    });
+    s.answer("chien");
+    s.run();
+  }
+  EXPECT_EQ(rows[exam::PairKey("house", "maison")].answered, day(2026, 3, 14));
+  EXPECT_EQ(rows[exam::PairKey("dog", "chien")].answered, day(2026, 3, 15));
+  rows[{"dog", "chien"}] = {1, day(2027, 3, 15)};  // a year ahead
+  {
+    LearnSim s(l, {2026, 3, 15});
+    s.opener = failing(rows, failures, "");
+    s.at([&] { EXPECT_EQ(s.w5(), "Nothing due; the next word is due on 2026-03-16\n"
+                                 "Finished, Press TAB to exit the program\n\n"); });
+    s.run();
+  }
 }
 
 }  // namespace

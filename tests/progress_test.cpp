@@ -1,6 +1,7 @@
 // The progress store on real SQLite files in a temporary folder: created on first use, answers
-// kept across openings, a damaged file and one of a newer layout set aside untouched, a folder it
-// cannot create or write, two writers at once, and outside text that is only ever data.
+// kept across openings, a damaged file and one of a newer layout set aside untouched (a new store
+// in their place), a folder it cannot create or write, two writers at once, and outside text that
+// is only ever data.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <signal.h>
@@ -123,8 +124,8 @@ struct AsideCase {
 
 class SetAside : public ::testing::TestWithParam<AsideCase> {};
 
-// A file it cannot use is renamed beside itself with its bytes untouched; the run goes on without
-// a store, and the next run makes a new one.
+// A file it cannot use is renamed beside itself with its bytes untouched, and a new store serves
+// the run that found it.
 TEST_P(SetAside, RenamedUntouchedAndANewStoreNextTime) {
   const AsideCase& c = GetParam();
   lgtest::TempDir home;
@@ -136,14 +137,15 @@ TEST_P(SetAside, RenamedUntouchedAndANewStoreNextTime) {
   // A name already taken beside it is never replaced.
   std::ofstream(file + c.suffix) << "an earlier one";
   exam::StoreOpening o = exam::openProgressStore(home.path.string());
-  EXPECT_FALSE(o.store);
   EXPECT_EQ(o.setAside, file + c.suffix + "-2");
-  EXPECT_EQ(o.message, std::string("Progress not kept: ") + c.message + "\nset aside as " + o.setAside);
-  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(o.message, std::string(c.message) + " progress store set aside, a new one started:\n" + o.setAside);
   EXPECT_EQ(bytesOf(o.setAside), before);
   EXPECT_EQ(bytesOf(file + c.suffix), "an earlier one");
-  exam::StoreOpening next = exam::openProgressStore(home.path.string());
-  EXPECT_TRUE(next.store) << next.message;
+  ASSERT_TRUE(o.store);
+  std::string why;
+  EXPECT_TRUE(o.store->save("/v/a.voc", {"dog", "chien"}, {2, 20000}, why)) << why;
+  EXPECT_EQ(loaded(*o.store, "/v/a.voc").size(), 1u);
+  EXPECT_EQ(version(file), exam::kProgressLayout);
   EXPECT_EQ(bytesOf(o.setAside), before);
 }
 
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::ofstream f(file, std::ios::binary);
                     for (int i = 0; i < 300; ++i) f << "not a database at all\n";
                   },
-                  ".unreadable", "its store is unreadable"},
+                  ".unreadable", "Unreadable"},
         AsideCase{"DamagedHeader",
                   [](const std::string& file) {
                     sql(file, "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
@@ -163,12 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
                     f.seekp(0);
                     f << "SQLite format 9";
                   },
-                  ".unreadable", "its store is unreadable"},
+                  ".unreadable", "Unreadable"},
         AsideCase{"NewerLayout",
                   [](const std::string& file) {
                     sql(file, "CREATE TABLE cards (x); INSERT INTO cards VALUES ('kept'); PRAGMA user_version = 2;");
                   },
-                  ".newer", "its store is of a newer version"}),
+                  ".newer", "Newer"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ProgressStore, NoHomeOrAFolderItCannotCreate) {

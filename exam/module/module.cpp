@@ -96,5 +96,7 @@ LG_EXPORT int lg_store_save(LgStore* store, const char* vocabulary, const char* 
   return 0;
 }
 
+LG_EXPORT char* lg_store_notice(LgStore* store) { return copied(store->store->takeNotice()); }
+
 LG_EXPORT void lg_store_close(LgStore* store) { delete store; }
 }

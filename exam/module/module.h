@@ -13,7 +13,7 @@
 // The object's file name, and the version of these calls (an object of another version is not
 // used).
 #define LG_MODULE_FILE "lexidril-readers.so"
-inline constexpr int kLgModuleVersion = 1;
+inline constexpr int kLgModuleVersion = 2;
 
 extern "C" {
 
@@ -39,5 +39,7 @@ int lg_store_load(LgStore* store, const char* vocabulary, char** rows, std::size
 // Stores one pair's progress. 1 on success; 0 with `why` set otherwise.
 int lg_store_save(LgStore* store, const char* vocabulary, const char* first, std::size_t firstSize,
                   const char* second, std::size_t secondSize, int box, std::int64_t answered, char** why);
+// The store's notice (ProgressStore::takeNotice), never null.
+char* lg_store_notice(LgStore* store);
 void lg_store_close(LgStore* store);
 }

@@ -31,6 +31,7 @@ struct Module {
   decltype(&lg_store_open) storeOpen = nullptr;
   decltype(&lg_store_load) storeLoad = nullptr;
   decltype(&lg_store_save) storeSave = nullptr;
+  decltype(&lg_store_notice) storeNotice = nullptr;
   decltype(&lg_store_close) storeClose = nullptr;
 };
 
@@ -67,7 +68,8 @@ Module load() {
       if (!bind(m.handle, version, "lg_module_version") || version() != kLgModuleVersion ||
           !bind(m.handle, m.free, "lg_module_free") || !bind(m.handle, m.readWords, "lg_read_words") ||
           !bind(m.handle, m.storeOpen, "lg_store_open") || !bind(m.handle, m.storeLoad, "lg_store_load") ||
-          !bind(m.handle, m.storeSave, "lg_store_save") || !bind(m.handle, m.storeClose, "lg_store_close")) {
+          !bind(m.handle, m.storeSave, "lg_store_save") || !bind(m.handle, m.storeNotice, "lg_store_notice") ||
+        !bind(m.handle, m.storeClose, "lg_store_close")) {
         m.problem = file + " is of another version of LEXIDRIL";
         m.handle = nullptr;  // left loaded, never called
       }
@@ -144,6 +146,8 @@ class ModuleStore final : public exam::ProgressStore {
     why = taken(whyNot);
     return false;
   }
+
+  std::string takeNotice() override { return taken(module().storeNotice(store_)); }
 
  private:
   LgStore* store_;
