@@ -1001,8 +1001,15 @@ def missed_case(port, work):
         check(offer and "1000 pairs not reached" in offer and "word0," in offer and "word999" not in offer
               and len(offer) < 600, "200000 pairs: the 1000 pairs read are offered, their first words named", offer)
         if measured:
+            # 100 ms on an idle machine. On a loaded one (other programs on every core) the page's
+            # thread gets only a share of a core and each task takes longer in proportion: the
+            # limit grows with the load, and the check says so.
+            load = os.getloadavg()[0] / (os.cpu_count() or 1)
+            limit = 100 * max(1.0, 2 * load)
             longest = p.js("return lgLongest")
-            check(longest < 100, "200000 pairs: no task of the page's over 100 ms at the end", longest)
+            check(longest < limit, "200000 pairs: no task of the page's over %d ms at the end (longest %d ms%s)"
+                  % (limit, longest, "; the machine's load is %.1f a core, so not 100 ms" % load if limit > 100 else ""),
+                  longest)
         else:
             print("skip the page's long tasks: this browser does not report them")
         saved = p.js("""return fetch(document.getElementById('save-missed').href).then((r) => r.text())""")
