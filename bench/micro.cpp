@@ -183,7 +183,7 @@ void BM_Load5000RowCsv(benchmark::State& state) {
 BENCHMARK(BM_Load5000RowCsv)->Unit(benchmark::kMicrosecond);
 
 // One answer of --learn stored: its own transaction on a real file (WAL journal, synced), in a
-// store that already holds 100 vocabularies of 1000 pairs.
+// store that already holds the pairs of 100 vocabularies of 1000 pairs.
 void BM_StoreAnswer(benchmark::State& state) {
   static const std::string dir = makeDir();
   static exam::StoreOpening opened = [] {
@@ -192,14 +192,13 @@ void BM_StoreAnswer(benchmark::State& state) {
     sqlite3_open(exam::progressFile(dir).c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?1, ?2, ?3, 2, 20000)", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO pairs VALUES (?1, ?2, 2, 20000)", -1, &st, nullptr);
     for (int v = 0; v < 100; ++v)
       for (int i = 0; i < 1000; ++i) {
-        const std::string voc = "/home/someone/v" + std::to_string(v) + ".voc";
-        const std::string w = "word number " + std::to_string(i), t = "translation " + std::to_string(i);
-        sqlite3_bind_text(st, 1, voc.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, w.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, t.c_str(), -1, SQLITE_TRANSIENT);
+        const std::string w = "word " + std::to_string(v) + " number " + std::to_string(i);
+        const std::string t = "translation " + std::to_string(i);
+        sqlite3_bind_text(st, 1, w.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, t.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(st);
         sqlite3_reset(st);
       }
@@ -211,8 +210,8 @@ void BM_StoreAnswer(benchmark::State& state) {
   std::string why;
   int i = 0;
   for (auto _ : state) {
-    const exam::PairKey pair{"word number " + std::to_string(i % 1000), "translation " + std::to_string(i % 1000)};
-    const bool ok = opened.store->save("/home/someone/v7.voc", pair, {1 + i % 5, 20000 + i}, why);
+    const exam::PairKey pair{"word 7 number " + std::to_string(i % 1000), "translation " + std::to_string(i % 1000)};
+    const bool ok = opened.store->save(pair, {1 + i % 5, 20000 + i}, why);
     benchmark::DoNotOptimize(ok);
     ++i;
   }

@@ -157,7 +157,7 @@ void WAITTAB(ExamRun& r) {
   while (r.pc.readKey() != pc::key::kTab) OPTBEEP(r);
 }
 
-int runLexidril(pc::Machine& m) { return runLexidrilWith(m, openProgressStore); }
+int runLexidril(pc::Machine& m) { return runLexidrilWith(m, openProgressStoreFor); }
 
 int runLexidrilWith(pc::Machine& m, const StoreOpener& openStore) {
   return pc::runProgram(m, [&openStore](pc::Machine& pcm) {

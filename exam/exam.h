@@ -62,7 +62,7 @@ struct ExamRun : common::Run {
   // moment it is given: the pair's index in the word store and how it ended (never kAbandoned).
   std::function<void(int k, Outcome)> firstAnswer;
   // Opens the progress store of --learn in a data folder.
-  StoreOpener openStore = openProgressStore;
+  StoreOpener openStore = openProgressStoreFor;
 };
 
 // The program: runs on the machine with its arguments (pc.args) and returns the exit code.

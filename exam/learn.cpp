@@ -67,7 +67,7 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
     index_.emplace(key, entries_.size());
     entries_.push_back({std::move(key), first, second, {}, {}});
   }
-  StoreOpening opened = r.openStore(r.pc.dataHome);
+  StoreOpening opened = r.openStore(r.pc.dataHome, r.vocPath);
   if (opened.missing) {  // a broken installation: said, and the run ends rather than keep nothing
     r.pc.writeLn();
     r.pc.writeLn(r.pc.codePage().fromUtf8(opened.message));
@@ -78,8 +78,11 @@ Learning::Learning(ExamRun& r, int n) : r_(r), today_(0) {
   store_ = std::move(opened.store);
   if (store_) {
     std::map<PairKey, leitner::Progress> known;
+    std::vector<PairKey> keys;
+    keys.reserve(entries_.size());
+    for (const Entry& e : entries_) keys.push_back(e.key);
     std::string why;
-    if (store_->load(r.vocPath, known, why)) {
+    if (store_->load(keys, known, why)) {
       for (Entry& e : entries_) {
         const auto at = known.find(e.key);
         if (at == known.end()) continue;
@@ -169,7 +172,7 @@ bool Learning::storePending() {
   while (!pending_.empty()) {
     Entry& e = entries_[pending_.front()];
     std::string why;
-    const bool saved = store_->save(r_.vocPath, e.key, e.progress, why);
+    const bool saved = store_->save(e.key, e.progress, why);
     noticed();
     if (!saved) {
       lastWhy_ = why;

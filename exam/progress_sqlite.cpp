@@ -20,14 +20,20 @@ namespace {
 constexpr int kBusyTimeout_ms = 10000;
 
 constexpr const char* kCreate =
-    "CREATE TABLE IF NOT EXISTS progress ("
-    " vocabulary TEXT NOT NULL, first TEXT NOT NULL, second TEXT NOT NULL,"
-    " box INTEGER NOT NULL, answered INTEGER NOT NULL,"
-    " PRIMARY KEY (vocabulary, first, second)) WITHOUT ROWID";
-constexpr const char* kSelect = "SELECT first, second, box, answered FROM progress WHERE vocabulary = ?1";
+    "CREATE TABLE IF NOT EXISTS pairs ("
+    " first TEXT NOT NULL, second TEXT NOT NULL, box INTEGER NOT NULL, answered INTEGER NOT NULL,"
+    " PRIMARY KEY (first, second)) WITHOUT ROWID";
+// Layout 1's rows (its table progress: vocabulary, first, second, box, answered), each pair once:
+// its latest answer in any file.
+constexpr const char* kCarryOver =
+    "INSERT INTO pairs (first, second, box, answered)"
+    " SELECT first, second, box, answered FROM progress WHERE true ORDER BY answered"
+    " ON CONFLICT (first, second) DO UPDATE SET box = excluded.box, answered = excluded.answered"
+    " WHERE excluded.answered >= pairs.answered";
+constexpr const char* kSelect = "SELECT box, answered FROM pairs WHERE first = ?1 AND second = ?2";
 constexpr const char* kUpsert =
-    "INSERT INTO progress (vocabulary, first, second, box, answered) VALUES (?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT (vocabulary, first, second) DO UPDATE SET box = excluded.box, answered = excluded.answered";
+    "INSERT INTO pairs (first, second, box, answered) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (first, second) DO UPDATE SET box = excluded.box, answered = excluded.answered";
 
 class Statement {
  public:
@@ -73,21 +79,23 @@ struct Connection {
 std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o);
 // Renames `file` aside (see below); the new name, or empty when it could not.
 std::string setAside(const std::string& file, const std::string& suffix);
+int exec(sqlite3* db, const char* sql);
 
 class SqliteStore final : public ProgressStore {
  public:
   SqliteStore(std::string file, std::unique_ptr<Connection> c) : file_(std::move(file)), c_(std::move(c)) {}
 
-  bool load(const std::string& vocabulary, std::map<PairKey, leitner::Progress>& into, std::string& why) override {
-    int rc = loadFrom(vocabulary, into);
-    if (unreadable(rc) && startAfresh()) rc = loadFrom(vocabulary, into);
+  bool load(const std::vector<PairKey>& pairs, std::map<PairKey, leitner::Progress>& into,
+            std::string& why) override {
+    int rc = loadFrom(pairs, into);
+    if (unreadable(rc) && startAfresh()) rc = loadFrom(pairs, into);
     if (rc != SQLITE_DONE) why = failure(c_ ? c_->db : nullptr, rc);
     return rc == SQLITE_DONE;
   }
 
-  bool save(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p, std::string& why) override {
-    int rc = saveTo(vocabulary, pair, p);
-    if (unreadable(rc) && startAfresh()) rc = saveTo(vocabulary, pair, p);
+  bool save(const PairKey& pair, const leitner::Progress& p, std::string& why) override {
+    int rc = saveTo(pair, p);
+    if (unreadable(rc) && startAfresh()) rc = saveTo(pair, p);
     if (rc != SQLITE_DONE) why = failure(c_ ? c_->db : nullptr, rc);
     return rc == SQLITE_DONE;
   }
@@ -95,38 +103,46 @@ class SqliteStore final : public ProgressStore {
   std::string takeNotice() override { return std::exchange(notice_, {}); }
 
  private:
-  int loadFrom(const std::string& vocabulary, std::map<PairKey, leitner::Progress>& into) {
+  // Each pair looked up by its key, in one read transaction.
+  int loadFrom(const std::vector<PairKey>& pairs, std::map<PairKey, leitner::Progress>& into) {
     if (!c_) return SQLITE_CANTOPEN;
+    int rc = exec(c_->db, "BEGIN");
+    if (rc != SQLITE_OK) return rc;
     sqlite3_stmt* s = c_->select.get();
-    sqlite3_reset(s);
-    sqlite3_bind_text(s, 1, vocabulary.data(), static_cast<int>(vocabulary.size()), SQLITE_TRANSIENT);
-    int rc;
     std::map<PairKey, leitner::Progress> rows;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      auto text = [s](int col) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        return std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
-      };
-      leitner::Progress p;
-      p.box = sqlite3_column_int(s, 2);
-      p.answered = sqlite3_column_int64(s, 3);
-      if (p.box < leitner::kNew || p.box > leitner::kBoxes) p.box = 1;
-      rows[{text(0), text(1)}] = p;
+    for (const PairKey& key : pairs) {
+      sqlite3_reset(s);
+      sqlite3_bind_text(s, 1, key.first.data(), static_cast<int>(key.first.size()), SQLITE_STATIC);
+      sqlite3_bind_text(s, 2, key.second.data(), static_cast<int>(key.second.size()), SQLITE_STATIC);
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        leitner::Progress p;
+        p.box = sqlite3_column_int(s, 0);
+        p.answered = sqlite3_column_int64(s, 1);
+        if (p.box < leitner::kNew || p.box > leitner::kBoxes) p.box = 1;
+        rows[key] = p;
+        rc = sqlite3_step(s);
+      }
+      if (rc != SQLITE_DONE) break;
     }
     sqlite3_reset(s);
-    if (rc == SQLITE_DONE) into.merge(rows);
+    sqlite3_clear_bindings(s);
+    exec(c_->db, "COMMIT");
+    if (rc == SQLITE_DONE || pairs.empty()) {
+      into.merge(rows);
+      return SQLITE_DONE;
+    }
     return rc;
   }
 
-  int saveTo(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p) {
+  int saveTo(const PairKey& pair, const leitner::Progress& p) {
     if (!c_) return SQLITE_CANTOPEN;
     sqlite3_stmt* s = c_->upsert.get();
     sqlite3_reset(s);
-    sqlite3_bind_text(s, 1, vocabulary.data(), static_cast<int>(vocabulary.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, pair.first.data(), static_cast<int>(pair.first.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 3, pair.second.data(), static_cast<int>(pair.second.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 4, p.box);
-    sqlite3_bind_int64(s, 5, p.answered);
+    sqlite3_bind_text(s, 1, pair.first.data(), static_cast<int>(pair.first.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, pair.second.data(), static_cast<int>(pair.second.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 3, p.box);
+    sqlite3_bind_int64(s, 4, p.answered);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     return rc;
@@ -238,7 +254,9 @@ std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
     }
     if (rc == SQLITE_OK && version < kProgressLayout) {
       rc = exec(db, kCreate);
-      if (rc == SQLITE_OK) rc = exec(db, "PRAGMA user_version = 1");
+      if (rc == SQLITE_OK && version == 1) rc = exec(db, kCarryOver);
+      if (rc == SQLITE_OK && version == 1) rc = exec(db, "DROP TABLE progress");
+      if (rc == SQLITE_OK) rc = exec(db, "PRAGMA user_version = 2");
     }
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
     if (rc != SQLITE_OK) {
@@ -263,6 +281,10 @@ std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
 }
 
 }  // namespace
+
+StoreOpening openProgressStoreFor(const std::string& dataHome, const std::string&) {
+  return openProgressStore(dataHome);
+}
 
 StoreOpening openProgressStore(const std::string& dataHome) {
   StoreOpening o;

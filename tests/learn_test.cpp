@@ -34,7 +34,7 @@ struct Learner {
 struct LearnSim : lgtest::Sim {
   const Learner& l;
   std::string file = "v";  // the vocabulary as given on the command line
-  exam::StoreOpener opener = exam::openProgressStore;  // the store the run is given
+  exam::StoreOpener opener = exam::openProgressStoreFor;  // the store the run is given
   LearnSim(const Learner& learner, pc::CivilDate today) : l(learner) {
     host.date = today;
     m.dataHome = l.home.path.string();
@@ -150,7 +150,7 @@ TEST(Learn, EachAnswerStoredWhenGiven) {
     ASSERT_TRUE(o.store) << o.message;
     std::map<exam::PairKey, exam::leitner::Progress> known;
     std::string why;
-    ASSERT_TRUE(o.store->load(fs::canonical(l.voc()).string(), known, why)) << why;
+    ASSERT_TRUE(o.store->load({{"dog", "chien"}, {"cat", "chat"}, {"house", "maison"}}, known, why)) << why;
     ASSERT_EQ(known.size(), 1u);
     EXPECT_EQ(known.begin()->first, exam::PairKey("dog", "chien"));
     EXPECT_EQ(known.begin()->second.box, 2);
@@ -185,7 +185,8 @@ std::map<exam::PairKey, exam::leitner::Progress> storedRows(const Learner& l) {
   exam::StoreOpening o = exam::openProgressStore(l.home.path.string());
   std::map<exam::PairKey, exam::leitner::Progress> known;
   std::string why;
-  EXPECT_TRUE(o.store && o.store->load(fs::canonical(l.voc()).string(), known, why)) << o.message << why;
+  EXPECT_TRUE(o.store && o.store->load({{"dog", "chien"}, {"cat", "chat"}, {"house", "maison"}}, known, why))
+      << o.message << why;
   return known;
 }
 
@@ -235,6 +236,38 @@ TEST(Learn, AnUnreadableStoreIsSetAsideAndANewOneKeepsTheRun) {
   }
 }
 
+// Progress follows the words, not the file: the vocabulary moved to another folder under another
+// name, or opened through a link, keeps its progress; another file holding a known pair does not
+// ask it before it is due; a pair written twice in a file is asked once.
+TEST(Learn, ProgressFollowsTheWords) {
+  Learner l;
+  {
+    LearnSim s(l, {2026, 3, 14});
+    s.answer("chien").answer("chat").answer("maison");
+    s.run();
+  }
+  fs::create_directories(l.vocs.path / "elsewhere");
+  fs::rename(l.voc(), l.vocs.path / "elsewhere" / "moved.voc");
+  fs::create_symlink(l.vocs.path / "elsewhere" / "moved.voc", l.vocs.path / "link.voc");
+  for (const char* file : {"elsewhere/moved", "link"}) {
+    SCOPED_TRACE(file);
+    LearnSim s(l, {2026, 3, 15});
+    s.file = file;
+    s.at([&] { EXPECT_EQ(s.w5(), "Nothing due; the next word is due on 2026-03-16\n"
+                                 "Finished, Press TAB to exit the program\n\n"); });
+    s.run();
+  }
+  l.vocs.write("other.voc", lgtest::vocText({"English", "French", "bird", "oiseau", "dog", "chien", "bird", "oiseau"}));
+  LearnSim s(l, {2026, 3, 15});
+  s.file = "other";
+  s.at([&] {
+    EXPECT_EQ(s.total(), "Total words:    1\n");
+    EXPECT_EQ(s.asked(1), "bird\n");
+  });
+  s.answer("oiseau");
+  s.run();
+}
+
 // A store given to the run that fails on purpose: its saves fail `failures` times (-1: always)
 // with `why`, then succeed; what it holds is in `rows`.
 struct FailingStore : exam::ProgressStore {
@@ -243,12 +276,12 @@ struct FailingStore : exam::ProgressStore {
   std::string why;
   FailingStore(std::map<exam::PairKey, exam::leitner::Progress>& r, int& f, std::string w)
       : rows(r), failures(f), why(std::move(w)) {}
-  bool load(const std::string&, std::map<exam::PairKey, exam::leitner::Progress>& into, std::string&) override {
+  bool load(const std::vector<exam::PairKey>&, std::map<exam::PairKey, exam::leitner::Progress>& into,
+            std::string&) override {
     into = rows;
     return true;
   }
-  bool save(const std::string&, const exam::PairKey& pair, const exam::leitner::Progress& p,
-            std::string& whyNot) override {
+  bool save(const exam::PairKey& pair, const exam::leitner::Progress& p, std::string& whyNot) override {
     if (failures != 0) {
       if (failures > 0) --failures;
       whyNot = why;
@@ -261,7 +294,7 @@ struct FailingStore : exam::ProgressStore {
 
 exam::StoreOpener failing(std::map<exam::PairKey, exam::leitner::Progress>& rows, int& failures,
                           const std::string& why) {
-  return [&rows, &failures, why](const std::string&) {
+  return [&rows, &failures, why](const std::string&, const std::string&) {
     exam::StoreOpening o;
     o.store = std::make_unique<FailingStore>(rows, failures, why);
     return o;
@@ -386,11 +419,9 @@ TEST_P(LearnPastTheFirstThousand, PairsAreKeptAndAsked) {
     ASSERT_EQ(sqlite3_open(exam::progressFile(l.home.path.string()).c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?1, ?2, ?3, 2, ?4)", -1, &st, nullptr);
-    const std::string voc = fs::canonical(l.vocs.path / file).string();
+    sqlite3_prepare_v2(db, "INSERT INTO pairs VALUES (?2, ?3, 2, ?4)", -1, &st, nullptr);
     for (int i = 1; i <= 1000; ++i) {
       const std::string w = "w" + std::to_string(i), t = "t" + std::to_string(i);
-      sqlite3_bind_text(st, 1, voc.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, w.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 3, t.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int64(st, 4, exam::leitner::dayNumber({2026, 3, 13}));

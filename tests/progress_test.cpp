@@ -54,12 +54,14 @@ int version(const std::string& file) {
   return v;
 }
 
-std::map<exam::PairKey, Progress> loaded(exam::ProgressStore& store, const std::string& voc) {
+std::map<exam::PairKey, Progress> loaded(exam::ProgressStore& store, const std::vector<exam::PairKey>& pairs) {
   std::map<exam::PairKey, Progress> m;
   std::string why;
-  EXPECT_TRUE(store.load(voc, m, why)) << why;
+  EXPECT_TRUE(store.load(pairs, m, why)) << why;
   return m;
 }
+
+const exam::PairKey kDog{"dog", "chien"}, kCat{"cat", "chat"};
 
 TEST(ProgressStore, CreatedOnFirstUseAndKeptAcrossOpenings) {
   lgtest::TempDir home;
@@ -70,18 +72,17 @@ TEST(ProgressStore, CreatedOnFirstUseAndKeptAcrossOpenings) {
     ASSERT_TRUE(o.store) << o.message;
     EXPECT_EQ(o.message, "");
     std::string why;
-    EXPECT_TRUE(o.store->save("/v/a.voc", {"dog", "chien"}, {2, 100}, why)) << why;
-    EXPECT_TRUE(o.store->save("/v/a.voc", {"dog", "chien"}, {3, 102}, why)) << why;  // replaces
-    EXPECT_TRUE(o.store->save("/v/a.voc", {"cat", "chat"}, {1, 102}, why)) << why;
-    EXPECT_TRUE(o.store->save("/v/b.voc", {"dog", "chien"}, {5, 90}, why)) << why;
+    EXPECT_TRUE(o.store->save(kDog, {2, 100}, why)) << why;
+    EXPECT_TRUE(o.store->save(kDog, {3, 102}, why)) << why;  // replaces
+    EXPECT_TRUE(o.store->save(kCat, {1, 102}, why)) << why;
   }
   EXPECT_EQ(version(file), exam::kProgressLayout);
   exam::StoreOpening again = exam::openProgressStore(home.path.string());
   ASSERT_TRUE(again.store) << again.message;
-  const std::map<exam::PairKey, Progress> expectA = {{{"dog", "chien"}, {3, 102}}, {{"cat", "chat"}, {1, 102}}};
-  EXPECT_EQ(loaded(*again.store, "/v/a.voc"), expectA);
-  EXPECT_EQ(loaded(*again.store, "/v/b.voc").size(), 1u);
-  EXPECT_TRUE(loaded(*again.store, "/v/c.voc").empty());
+  const std::map<exam::PairKey, Progress> expect = {{kDog, {3, 102}}, {kCat, {1, 102}}};
+  EXPECT_EQ(loaded(*again.store, {kDog, kCat, {"house", "maison"}}), expect);
+  EXPECT_EQ(loaded(*again.store, {kCat}).size(), 1u);
+  EXPECT_TRUE(loaded(*again.store, {{"dog", "Chien"}, {"chien", "dog"}}).empty());
 }
 
 // Words and names are data, whatever they hold: quotes, SQL, a NUL-free mix of scripts.
@@ -89,17 +90,17 @@ TEST(ProgressStore, OutsideTextIsOnlyData) {
   lgtest::TempDir home;
   exam::StoreOpening o = exam::openProgressStore(home.path.string());
   ASSERT_TRUE(o.store);
-  const std::string voc = "/v/it's \"x\"; DROP TABLE progress;--.voc";
-  const exam::PairKey pair{"'); DELETE FROM progress; --", "\xc3\xa9" "cole, coll\xc3\xa8ge %_"};
+  const exam::PairKey pair{"'); DELETE FROM pairs; --", "\xc3\xa9" "cole, coll\xc3\xa8ge %_"};
   std::string why;
-  ASSERT_TRUE(o.store->save(voc, pair, {4, 7}, why)) << why;
+  ASSERT_TRUE(o.store->save(pair, {4, 7}, why)) << why;
   const std::map<exam::PairKey, Progress> expect = {{pair, {4, 7}}};
-  EXPECT_EQ(loaded(*o.store, voc), expect);
-  EXPECT_TRUE(loaded(*o.store, "/v/%").empty());
+  EXPECT_EQ(loaded(*o.store, {pair}), expect);
+  EXPECT_TRUE(loaded(*o.store, {{"%", "%"}, {"'); DELETE FROM pairs; --", "%"}}).empty());
 }
 
-// The first layout, written as an earlier run left it, is read by this code.
-TEST(ProgressStore, OpensAStoreOfTheFirstLayout) {
+// A store of the first layout, which knew a pair by its file too, as an earlier run left it: its
+// rows are carried over once, each pair with its latest answer in any file.
+TEST(ProgressStore, CarriesTheFirstLayoutOver) {
   lgtest::TempDir home;
   fs::create_directories(home.path / "lexidril");
   const std::string file = exam::progressFile(home.path.string());
@@ -107,12 +108,21 @@ TEST(ProgressStore, OpensAStoreOfTheFirstLayout) {
       "PRAGMA journal_mode=WAL;"
       "CREATE TABLE progress (vocabulary TEXT NOT NULL, first TEXT NOT NULL, second TEXT NOT NULL,"
       " box INTEGER NOT NULL, answered INTEGER NOT NULL, PRIMARY KEY (vocabulary, first, second)) WITHOUT ROWID;"
-      "INSERT INTO progress VALUES ('/v/a.voc', 'dog', 'chien', 4, 20000);"
+      "INSERT INTO progress VALUES ('/v/b.voc', 'dog', 'chien', 5, 20010);"
+      "INSERT INTO progress VALUES ('/v/a.voc', 'dog', 'chien', 2, 20000);"
+      "INSERT INTO progress VALUES ('/old/a.voc', 'cat', 'chat', 3, 19000);"
+      "INSERT INTO progress VALUES ('/v/a.voc', 'cat', 'chat', 1, 19500);"
       "PRAGMA user_version = 1;");
   exam::StoreOpening o = exam::openProgressStore(home.path.string());
   ASSERT_TRUE(o.store) << o.message;
-  const std::map<exam::PairKey, Progress> expect = {{{"dog", "chien"}, {4, 20000}}};
-  EXPECT_EQ(loaded(*o.store, "/v/a.voc"), expect);
+  EXPECT_EQ(o.message, "");
+  const std::map<exam::PairKey, Progress> expect = {{kDog, {5, 20010}}, {kCat, {1, 19500}}};
+  EXPECT_EQ(loaded(*o.store, {kDog, kCat}), expect);
+  EXPECT_EQ(version(file), exam::kProgressLayout);
+  o.store.reset();
+  exam::StoreOpening again = exam::openProgressStore(home.path.string());  // carried over once only
+  ASSERT_TRUE(again.store) << again.message;
+  EXPECT_EQ(loaded(*again.store, {kDog, kCat}), expect);
 }
 
 struct AsideCase {
@@ -143,8 +153,8 @@ TEST_P(SetAside, RenamedUntouchedAndANewStoreNextTime) {
   EXPECT_EQ(bytesOf(file + c.suffix), "an earlier one");
   ASSERT_TRUE(o.store);
   std::string why;
-  EXPECT_TRUE(o.store->save("/v/a.voc", {"dog", "chien"}, {2, 20000}, why)) << why;
-  EXPECT_EQ(loaded(*o.store, "/v/a.voc").size(), 1u);
+  EXPECT_TRUE(o.store->save(kDog, {2, 20000}, why)) << why;
+  EXPECT_EQ(loaded(*o.store, {kDog}).size(), 1u);
   EXPECT_EQ(version(file), exam::kProgressLayout);
   EXPECT_EQ(bytesOf(o.setAside), before);
 }
@@ -168,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ".unreadable", "Unreadable"},
         AsideCase{"NewerLayout",
                   [](const std::string& file) {
-                    sql(file, "CREATE TABLE cards (x); INSERT INTO cards VALUES ('kept'); PRAGMA user_version = 2;");
+                    sql(file, "CREATE TABLE cards (x); INSERT INTO cards VALUES ('kept'); PRAGMA user_version = 3;");
                   },
                   ".newer", "Newer"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -217,7 +227,7 @@ TEST(ProgressStore, KilledBetweenTwoAnswers) {
     ::close(pipeFds[0]);
     exam::StoreOpening o = exam::openProgressStore(home.path.string());
     std::string why;
-    const bool ok = o.store && o.store->save("/v/a.voc", {"dog", "chien"}, {2, 10}, why);
+    const bool ok = o.store && o.store->save(kDog, {2, 10}, why);
     const char said = ok ? 'y' : 'n';
     if (::write(pipeFds[1], &said, 1) != 1) ::_exit(2);
     for (;;) ::pause();  // the next answer never comes
@@ -233,8 +243,8 @@ TEST(ProgressStore, KilledBetweenTwoAnswers) {
   EXPECT_EQ(said, 'y');
   exam::StoreOpening o = exam::openProgressStore(home.path.string());
   ASSERT_TRUE(o.store) << o.message;
-  const std::map<exam::PairKey, Progress> expect = {{{"dog", "chien"}, {2, 10}}};
-  EXPECT_EQ(loaded(*o.store, "/v/a.voc"), expect);
+  const std::map<exam::PairKey, Progress> expect = {{kDog, {2, 10}}};
+  EXPECT_EQ(loaded(*o.store, {kDog}), expect);
 }
 
 // Two runs on one store write at once: every answer of both is stored (each waits for the
@@ -248,7 +258,7 @@ TEST(ProgressStore, TwoWritersAtOnce) {
     if (!o.store) return;
     for (int i = 0; i < kAnswers; ++i) {
       std::string why;
-      if (o.store->save("/v/a.voc", {name + std::to_string(i), "x"}, {1, i}, why)) ++stored;
+      if (o.store->save({name + std::to_string(i), "x"}, {1, i}, why)) ++stored;
     }
   };
   int storedA = 0, storedB = 0;
@@ -259,7 +269,10 @@ TEST(ProgressStore, TwoWritersAtOnce) {
   EXPECT_EQ(storedB, kAnswers);
   exam::StoreOpening o = exam::openProgressStore(home.path.string());
   ASSERT_TRUE(o.store);
-  EXPECT_EQ(loaded(*o.store, "/v/a.voc").size(), 2u * kAnswers);
+  std::vector<exam::PairKey> all;
+  for (const char* name : {"a", "b"})
+    for (int i = 0; i < kAnswers; ++i) all.push_back({name + std::to_string(i), "x"});
+  EXPECT_EQ(loaded(*o.store, all).size(), 2u * kAnswers);
 }
 
 }  // namespace

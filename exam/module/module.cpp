@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "exam/progress.h"
 #include "exam/readers/readers.h"
@@ -24,6 +25,14 @@ char* copied(const std::string& s) {
 template <typename T>
 void put(std::string& out, const T& v) {
   out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+bool get(const char*& at, const char* end, T& v) {
+  if (static_cast<std::size_t>(end - at) < sizeof v) return false;
+  std::memcpy(&v, at, sizeof v);
+  at += sizeof v;
+  return true;
 }
 
 }  // namespace
@@ -56,13 +65,25 @@ LG_EXPORT LgStore* lg_store_open(const char* dataHome, char** message, char** se
   return new LgStore{std::move(o.store)};
 }
 
-LG_EXPORT int lg_store_load(LgStore* store, const char* vocabulary, char** rows, std::size_t* size, char** why) {
+LG_EXPORT int lg_store_load(LgStore* store, const char* keys, std::size_t keysSize, char** rows, std::size_t* size,
+                            char** why) {
+  std::vector<exam::PairKey> pairs;
+  for (const char *at = keys, *end = keys + keysSize; at < end;) {
+    exam::PairKey key;
+    for (std::string* text : {&key.first, &key.second}) {
+      std::uint32_t n = 0;
+      if (!get(at, end, n) || n > static_cast<std::size_t>(end - at)) return 0;
+      text->assign(at, n);
+      at += n;
+    }
+    pairs.push_back(std::move(key));
+  }
   std::map<exam::PairKey, exam::leitner::Progress> known;
   std::string whyNot;
   *rows = nullptr;
   *size = 0;
   *why = nullptr;
-  if (!store->store->load(vocabulary, known, whyNot)) {
+  if (!store->store->load(pairs, known, whyNot)) {
     *why = copied(whyNot);
     return 0;
   }
@@ -85,12 +106,11 @@ LG_EXPORT int lg_store_load(LgStore* store, const char* vocabulary, char** rows,
   return 1;
 }
 
-LG_EXPORT int lg_store_save(LgStore* store, const char* vocabulary, const char* first, std::size_t firstSize,
-                            const char* second, std::size_t secondSize, int box, std::int64_t answered, char** why) {
+LG_EXPORT int lg_store_save(LgStore* store, const char* first, std::size_t firstSize, const char* second,
+                            std::size_t secondSize, int box, std::int64_t answered, char** why) {
   std::string whyNot;
   *why = nullptr;
-  if (store->store->save(vocabulary, {std::string(first, firstSize), std::string(second, secondSize)},
-                         {box, answered}, whyNot))
+  if (store->store->save({std::string(first, firstSize), std::string(second, secondSize)}, {box, answered}, whyNot))
     return 1;
   *why = copied(whyNot);
   return 0;

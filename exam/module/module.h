@@ -13,7 +13,7 @@
 // The object's file name, and the version of these calls (an object of another version is not
 // used).
 #define LG_MODULE_FILE "lexidril-readers.so"
-inline constexpr int kLgModuleVersion = 2;
+inline constexpr int kLgModuleVersion = 3;
 
 extern "C" {
 
@@ -32,13 +32,14 @@ std::uint32_t* lg_read_words(int format, const std::uint8_t* bytes, std::size_t 
 // exam::openProgressStore(dataHome): the store, or null; `message` and `setAside` (never null,
 // possibly empty) as StoreOpening's.
 LgStore* lg_store_open(const char* dataHome, char** message, char** setAside);
-// The store's rows of a vocabulary, each: the first text's length (4 bytes, host order) and
-// bytes, the second's, the box (4 bytes) and the day answered (8 bytes). 1 on success; 0 with
-// `why` set otherwise.
-int lg_store_load(LgStore* store, const char* vocabulary, char** rows, std::size_t* size, char** why);
+// The stored rows of the pairs in `keys` (`keysSize` bytes, each pair: the first text's length
+// (4 bytes, host order) and bytes, then the second's), each row: its pair so written, the box
+// (4 bytes) and the day answered (8 bytes). 1 on success; 0 with `why` set otherwise.
+int lg_store_load(LgStore* store, const char* keys, std::size_t keysSize, char** rows, std::size_t* size,
+                  char** why);
 // Stores one pair's progress. 1 on success; 0 with `why` set otherwise.
-int lg_store_save(LgStore* store, const char* vocabulary, const char* first, std::size_t firstSize,
-                  const char* second, std::size_t secondSize, int box, std::int64_t answered, char** why);
+int lg_store_save(LgStore* store, const char* first, std::size_t firstSize, const char* second,
+                  std::size_t secondSize, int box, std::int64_t answered, char** why);
 // The store's notice (ProgressStore::takeNotice), never null.
 char* lg_store_notice(LgStore* store);
 void lg_store_close(LgStore* store);

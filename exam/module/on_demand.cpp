@@ -107,12 +107,19 @@ class ModuleStore final : public exam::ProgressStore {
   ModuleStore(const ModuleStore&) = delete;
   ModuleStore& operator=(const ModuleStore&) = delete;
 
-  bool load(const std::string& vocabulary, std::map<exam::PairKey, exam::leitner::Progress>& into,
+  bool load(const std::vector<exam::PairKey>& pairs, std::map<exam::PairKey, exam::leitner::Progress>& into,
             std::string& why) override {
+    std::string keys;
+    for (const exam::PairKey& key : pairs)
+      for (const std::string* text : {&key.first, &key.second}) {
+        const auto n = static_cast<std::uint32_t>(text->size());
+        keys.append(reinterpret_cast<const char*>(&n), sizeof n);
+        keys += *text;
+      }
     char* rows = nullptr;
     char* whyNot = nullptr;
     std::size_t size = 0;
-    if (!module().storeLoad(store_, vocabulary.c_str(), &rows, &size, &whyNot)) {
+    if (!module().storeLoad(store_, keys.data(), keys.size(), &rows, &size, &whyNot)) {
       why = taken(whyNot);
       return false;
     }
@@ -137,11 +144,10 @@ class ModuleStore final : public exam::ProgressStore {
     return true;
   }
 
-  bool save(const std::string& vocabulary, const exam::PairKey& pair, const exam::leitner::Progress& p,
-            std::string& why) override {
+  bool save(const exam::PairKey& pair, const exam::leitner::Progress& p, std::string& why) override {
     char* whyNot = nullptr;
-    if (module().storeSave(store_, vocabulary.c_str(), pair.first.data(), pair.first.size(), pair.second.data(),
-                           pair.second.size(), p.box, p.answered, &whyNot))
+    if (module().storeSave(store_, pair.first.data(), pair.first.size(), pair.second.data(), pair.second.size(),
+                           p.box, p.answered, &whyNot))
       return true;
     why = taken(whyNot);
     return false;
@@ -181,6 +187,10 @@ Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view 
 }  // namespace exam::readers
 
 namespace exam {
+
+StoreOpening openProgressStoreFor(const std::string& dataHome, const std::string&) {
+  return openProgressStore(dataHome);
+}
 
 StoreOpening openProgressStore(const std::string& dataHome) {
   StoreOpening o;

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exam/progress.h"
 #include "hosts/web/web_host.h"
@@ -90,9 +92,11 @@ bool readRecords(const std::string& bytes, std::map<PairKey, leitner::Progress>&
 
 class WebStore final : public ProgressStore {
  public:
-  bool load(const std::string& vocabulary, std::map<PairKey, leitner::Progress>& into, std::string& why) override {
+  explicit WebStore(std::string vocabulary) : vocabulary_(std::move(vocabulary)) {}
+
+  bool load(const std::vector<PairKey>&, std::map<PairKey, leitner::Progress>& into, std::string& why) override {
     std::string bytes;
-    if (!answer(lgProgressLoad(placedName(vocabulary).c_str()), bytes)) {
+    if (!answer(lgProgressLoad(placedName(vocabulary_).c_str()), bytes)) {
       why = bytes;
       return false;
     }
@@ -101,24 +105,29 @@ class WebStore final : public ProgressStore {
     return false;
   }
 
-  bool save(const std::string& vocabulary, const PairKey& pair, const leitner::Progress& p, std::string& why) override {
+  bool save(const PairKey& pair, const leitner::Progress& p, std::string& why) override {
     std::string bytes;
-    if (answer(lgProgressSave(placedName(vocabulary).c_str(), pair.first.c_str(), pair.second.c_str(), p.box,
+    if (answer(lgProgressSave(placedName(vocabulary_).c_str(), pair.first.c_str(), pair.second.c_str(), p.box,
                               static_cast<double>(p.answered)),
                bytes))
       return true;
     why = bytes;
     return false;
   }
+
+ private:
+  std::string vocabulary_;
 };
 
 }  // namespace
 
-StoreOpening openProgressStore(const std::string&) {
+StoreOpening openProgressStore(const std::string& dataHome) { return openProgressStoreFor(dataHome, ""); }
+
+StoreOpening openProgressStoreFor(const std::string&, const std::string& vocabulary) {
   StoreOpening o;
   std::string bytes;
   if (answer(lgProgressOpen(), bytes))
-    o.store = std::make_unique<WebStore>();
+    o.store = std::make_unique<WebStore>(vocabulary);
   else
     o.message = "Progress not kept: " + bytes;
   return o;
