@@ -1,5 +1,6 @@
-// The shared object's side of exam/module/module.h: the readers and the progress store, each call
-// handed to them as the program itself would call them.
+// The shared objects' side of exam/module/module.h: the readers (built with LG_MODULE_READERS) or
+// the progress store (LG_MODULE_STORE), each call handed to them as the program itself would call
+// them.
 #include "exam/module/module.h"
 
 #include <cstdlib>
@@ -16,7 +17,7 @@
 
 namespace {
 
-char* copied(const std::string& s) {
+[[maybe_unused]] char* copied(const std::string& s) {
   char* p = static_cast<char*>(std::malloc(s.size() + 1));
   if (p) std::memcpy(p, s.c_str(), s.size() + 1);
   return p;
@@ -37,9 +38,11 @@ bool get(const char*& at, const char* end, T& v) {
 
 }  // namespace
 
+#ifdef LG_MODULE_STORE
 struct LgStore {
   std::unique_ptr<exam::ProgressStore> store;
 };
+#endif
 
 extern "C" {
 
@@ -47,6 +50,7 @@ LG_EXPORT int lg_module_version(void) { return kLgModuleVersion; }
 
 LG_EXPORT void lg_module_free(void* p) { std::free(p); }
 
+#ifdef LG_MODULE_READERS
 LG_EXPORT std::uint32_t* lg_read_words(int format, const std::uint8_t* bytes, std::size_t size, const char* name,
                                        std::size_t pairsWanted) {
   const exam::readers::Words w = exam::readers::read(static_cast<exam::readers::Format>(format),
@@ -57,6 +61,9 @@ LG_EXPORT std::uint32_t* lg_read_words(int format, const std::uint8_t* bytes, st
   return out;
 }
 
+#endif
+
+#ifdef LG_MODULE_STORE
 LG_EXPORT LgStore* lg_store_open(const char* dataHome, char** message, char** setAside) {
   exam::StoreOpening o = exam::openProgressStore(dataHome);
   *message = copied(o.message);
@@ -119,4 +126,5 @@ LG_EXPORT int lg_store_save(LgStore* store, const char* first, std::size_t first
 LG_EXPORT char* lg_store_notice(LgStore* store) { return copied(store->store->takeNotice()); }
 
 LG_EXPORT void lg_store_close(LgStore* store) { delete store; }
+#endif
 }

@@ -1,7 +1,8 @@
-// The parts of LEXIDRIL that need large libraries, in a shared object of their own that the
-// program loads only when a run needs one of them: the readers of KVTML documents and card
-// packages (expat, libzip, zstd, SQLite) and the progress store of --learn (SQLite). A run on a
-// vocabulary file, the usual one, loads none of them.
+// The parts of LEXIDRIL that need large libraries, each in a shared object of its own that the
+// program loads only when a run needs it: the readers of KVTML documents and card packages
+// (lexidril-readers.so: expat, libzip and through it libcrypto, zstd, SQLite) and the progress
+// store of --learn (lexidril-store.so: SQLite). A run on a vocabulary file, the usual one, loads
+// none of them; a run with --learn only the store.
 //
 // Between the program and the shared object only C calls and plain bytes go: each side has its
 // own C++ runtime (the program links its own in). What the object allocates, lg_module_free frees.
@@ -10,18 +11,21 @@
 #include <cstddef>
 #include <cstdint>
 
-// The object's file name, and the version of these calls (an object of another version is not
+// The objects' file names, and the version of these calls (an object of another version is not
 // used).
-#define LG_MODULE_FILE "lexidril-readers.so"
+#define LG_READERS_FILE "lexidril-readers.so"
+#define LG_STORE_FILE "lexidril-store.so"
 inline constexpr int kLgModuleVersion = 3;
 
 extern "C" {
 
 struct LgStore;
 
-// kLgModuleVersion of the object.
+// Both objects: kLgModuleVersion, and the free of what they allocate.
 int lg_module_version(void);
 void lg_module_free(void* p);
+
+// ---- lexidril-readers.so ----
 
 // Reads `size` bytes as the format `format` (exam::readers::Format, not kVocabulary), the file
 // named `name` (the extension is a hint): the Words as a block (exam/readers/words_block.h), or
@@ -29,6 +33,7 @@ void lg_module_free(void* p);
 std::uint32_t* lg_read_words(int format, const std::uint8_t* bytes, std::size_t size, const char* name,
                              std::size_t pairsWanted);
 
+// ---- lexidril-store.so ----
 // exam::openProgressStore(dataHome): the store, or null; `message` and `setAside` (never null,
 // possibly empty) as StoreOpening's.
 LgStore* lg_store_open(const char* dataHome, char** message, char** setAside);

@@ -1,6 +1,6 @@
-// The program's side of exam/module/module.h: KVTML, card packages and the progress store through
-// the shared object, loaded the first time a run needs one of them. Delimited text needs no
-// library and is read here. The object is looked for beside the program (a build tree), then
+// The program's side of exam/module/module.h: KVTML and card packages through the readers' shared
+// object, the progress store through the store's, each loaded the first time a run needs it. Delimited text needs no
+// library and is read here. An object is looked for beside the program (a build tree), then
 // where an installation puts it relative to the program (LG_MODULE_RELDIR): never on a search
 // path, so no other folder's file can stand in for it.
 #include <dlfcn.h>
@@ -23,16 +23,33 @@
 
 namespace {
 
+// One of the shared objects, loaded, with the calls the program makes of it bound; or why not.
 struct Module {
   void* handle = nullptr;
-  std::string problem;  // why it could not be loaded
+  std::string problem;
   decltype(&lg_module_free) free = nullptr;
+  template <typename F>
+  bool bind(F& to, const char* name) {
+    to = reinterpret_cast<F>(dlsym(handle, name));
+    return to != nullptr;
+  }
+};
+
+struct Readers : Module {
   decltype(&lg_read_words) readWords = nullptr;
-  decltype(&lg_store_open) storeOpen = nullptr;
-  decltype(&lg_store_load) storeLoad = nullptr;
-  decltype(&lg_store_save) storeSave = nullptr;
-  decltype(&lg_store_notice) storeNotice = nullptr;
-  decltype(&lg_store_close) storeClose = nullptr;
+  bool bindAll() { return bind(readWords, "lg_read_words"); }
+};
+
+struct Store : Module {
+  decltype(&lg_store_open) open = nullptr;
+  decltype(&lg_store_load) load = nullptr;
+  decltype(&lg_store_save) save = nullptr;
+  decltype(&lg_store_notice) notice = nullptr;
+  decltype(&lg_store_close) close = nullptr;
+  bool bindAll() {
+    return bind(open, "lg_store_open") && bind(load, "lg_store_load") && bind(save, "lg_store_save") &&
+           bind(notice, "lg_store_notice") && bind(close, "lg_store_close");
+  }
 };
 
 std::string programFolder() {
@@ -41,54 +58,51 @@ std::string programFolder() {
   return ec ? std::string() : self.parent_path().string();
 }
 
-template <typename F>
-bool bind(void* handle, F& to, const char* name) {
-  to = reinterpret_cast<F>(dlsym(handle, name));
-  return to != nullptr;
-}
-
-Module load() {
-    Module m;
-    const std::string folder = programFolder();
-    std::string tried;
-    for (const std::string& dir : {folder, folder + "/" LG_MODULE_RELDIR}) {
-      const std::string file = dir + "/" LG_MODULE_FILE;
-      std::error_code ec;
-      if (folder.empty() || !std::filesystem::exists(file, ec)) {
-        tried = file;
-        continue;
-      }
-      m.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!m.handle) {
-        const char* why = dlerror();
-        m.problem = why ? why : file + ": cannot be loaded";
-        return m;
-      }
-      decltype(&lg_module_version) version = nullptr;
-      if (!bind(m.handle, version, "lg_module_version") || version() != kLgModuleVersion ||
-          !bind(m.handle, m.free, "lg_module_free") || !bind(m.handle, m.readWords, "lg_read_words") ||
-          !bind(m.handle, m.storeOpen, "lg_store_open") || !bind(m.handle, m.storeLoad, "lg_store_load") ||
-          !bind(m.handle, m.storeSave, "lg_store_save") || !bind(m.handle, m.storeNotice, "lg_store_notice") ||
-        !bind(m.handle, m.storeClose, "lg_store_close")) {
-        m.problem = file + " is of another version of LEXIDRIL";
-        m.handle = nullptr;  // left loaded, never called
-      }
+// The object `name`, from beside the program or from where an installation puts it.
+template <typename M>
+M load(const char* name) {
+  M m;
+  const std::string folder = programFolder();
+  std::string tried = name;
+  for (const std::string& dir : {folder, folder + "/" LG_MODULE_RELDIR}) {
+    const std::string file = dir + "/" + name;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::exists(file, ec)) {
+      tried = std::filesystem::path(file).lexically_normal().string();
+      continue;
+    }
+    m.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m.handle) {
+      const char* why = dlerror();
+      m.problem = why ? why : file + ": cannot be loaded";
       return m;
     }
-    m.problem = (tried.empty() ? std::string(LG_MODULE_FILE) : std::filesystem::path(tried).lexically_normal().string()) +
-                " is not installed";
+    decltype(&lg_module_version) version = nullptr;
+    if (!m.bind(version, "lg_module_version") || version() != kLgModuleVersion || !m.bind(m.free, "lg_module_free") ||
+        !m.bindAll()) {
+      m.problem = file + " is of another version of LEXIDRIL";
+      m.handle = nullptr;  // left loaded, never called
+    }
     return m;
-}
-
-const Module& module() {
-  static const Module m = load();
+  }
+  m.problem = tried + " is not installed";
   return m;
 }
 
-// A string the object allocated, taken over and freed.
+const Readers& readersObject() {
+  static const Readers m = load<Readers>(LG_READERS_FILE);
+  return m;
+}
+
+const Store& storeObject() {
+  static const Store m = load<Store>(LG_STORE_FILE);
+  return m;
+}
+
+// A string the store allocated, taken over and freed.
 std::string taken(char* p) {
   std::string s = p ? p : "";
-  if (p) module().free(p);
+  if (p) storeObject().free(p);
   return s;
 }
 
@@ -103,7 +117,7 @@ bool get(const char*& at, const char* end, T& v) {
 class ModuleStore final : public exam::ProgressStore {
  public:
   explicit ModuleStore(LgStore* store) : store_(store) {}
-  ~ModuleStore() override { module().storeClose(store_); }
+  ~ModuleStore() override { storeObject().close(store_); }
   ModuleStore(const ModuleStore&) = delete;
   ModuleStore& operator=(const ModuleStore&) = delete;
 
@@ -119,7 +133,7 @@ class ModuleStore final : public exam::ProgressStore {
     char* rows = nullptr;
     char* whyNot = nullptr;
     std::size_t size = 0;
-    if (!module().storeLoad(store_, keys.data(), keys.size(), &rows, &size, &whyNot)) {
+    if (!storeObject().load(store_, keys.data(), keys.size(), &rows, &size, &whyNot)) {
       why = taken(whyNot);
       return false;
     }
@@ -140,20 +154,20 @@ class ModuleStore final : public exam::ProgressStore {
       if (!whole || !get(at, end, box) || !get(at, end, answered)) break;
       into[std::move(key)] = {box, answered};
     }
-    module().free(rows);
+    storeObject().free(rows);
     return true;
   }
 
   bool save(const exam::PairKey& pair, const exam::leitner::Progress& p, std::string& why) override {
     char* whyNot = nullptr;
-    if (module().storeSave(store_, pair.first.data(), pair.first.size(), pair.second.data(), pair.second.size(),
-                           p.box, p.answered, &whyNot))
+    if (storeObject().save(store_, pair.first.data(), pair.first.size(), pair.second.data(), pair.second.size(), p.box,
+                     p.answered, &whyNot))
       return true;
     why = taken(whyNot);
     return false;
   }
 
-  std::string takeNotice() override { return taken(module().storeNotice(store_)); }
+  std::string takeNotice() override { return taken(storeObject().notice(store_)); }
 
  private:
   LgStore* store_;
@@ -167,7 +181,7 @@ Words read(Format format, std::span<const std::uint8_t> bytes, std::string_view 
   if (format == Format::kVocabulary) return {};
   if (format == Format::kDelimited) return readDelimited(bytes, name, pairsWanted);
   Words w;
-  const Module& m = module();
+  const Readers& m = readersObject();
   if (!m.handle) {
     w.error = std::string(formatPhrase(format)) + ", and LEXIDRIL cannot read it: " + m.problem;
     w.missing = true;
@@ -194,7 +208,7 @@ StoreOpening openProgressStoreFor(const std::string& dataHome, const std::string
 
 StoreOpening openProgressStore(const std::string& dataHome) {
   StoreOpening o;
-  const Module& m = module();
+  const Store& m = storeObject();
   if (!m.handle) {
     o.message = "--learn cannot keep progress:\n" + m.problem;
     o.missing = true;
@@ -202,10 +216,10 @@ StoreOpening openProgressStore(const std::string& dataHome) {
   }
   char* message = nullptr;
   char* setAside = nullptr;
-  LgStore* store = m.storeOpen(dataHome.c_str(), &message, &setAside);
+  LgStore* opened = m.open(dataHome.c_str(), &message, &setAside);
   o.message = taken(message);
   o.setAside = taken(setAside);
-  if (store) o.store = std::make_unique<ModuleStore>(store);
+  if (opened) o.store = std::make_unique<ModuleStore>(opened);
   return o;
 }
 

@@ -149,8 +149,10 @@ tmux_ kill-server 2>/dev/null
 
 # The readers of KVTML and card packages and the progress store: a shared object of the program's
 # own, loaded only when a run needs it; the program itself links none of their libraries.
-module=$(grep -E '/lexidril/lexidril-readers\.so$' "$work/files" || true)
-check "the readers' shared object is in the package (${module:-none})" test -n "$module"
+for part in readers store; do
+  module=$(grep -E "/lexidril/lexidril-$part\.so$" "$work/files" || true)
+  check "the $part's shared object is in the package (${module:-none})" test -n "$module"
+done
 check "/usr/bin/lexidril links none of the readers' and the store's libraries" \
   bash -c '! ldd /usr/bin/lexidril | grep -E "libsqlite3|libzip|libzstd|libexpat|libcrypto"'
 cp tests/fixtures/npm-deck.apkg "$work/"

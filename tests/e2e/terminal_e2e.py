@@ -15,9 +15,10 @@ screen shows their words and titles in their own letters, and answers typed in t
 UTF-8 keyboard sends them, in capitals too) are right; the program ends with exit code 0.
 The fifth: --learn twice with a fresh HOME: the second run finds the first one's progress.
 The sixth: what a run loads. On a vocabulary file, none of the libraries of the readers and the
-store (as the process's maps show at the exam screen); with a card package or --learn, the
-readers' shared object and its libraries. A LEXIDRIL installed without that object still drills
-vocabulary files, and stops with a message and exit code 70 on a card package or with --learn.
+store (as the process's maps show at the exam screen); with a card package, the readers' shared
+object and its libraries; with --learn, the store's and SQLite alone. A LEXIDRIL installed
+without those objects still drills vocabulary files, and stops with a message naming the missing
+one and exit code 70 on a card package or with --learn.
 Each is a case of its own, run in a folder of its own with a copy of the vocabulary.
 Usage: terminal_e2e.py [--list] [--case NAME]... LEXIDRIL SAMPLE.VOC
 """
@@ -678,8 +679,8 @@ def card_package(work):
 
 
 # The libraries only the readers of other programs' files and the progress store need.
-READER_LIBRARIES = ("lexidril-readers.so", "libsqlite3", "libzip", "libzstd", "libexpat", "libcrypto", "libbz2",
-                    "libz.so")
+READER_LIBRARIES = ("lexidril-readers.so", "lexidril-store.so", "libsqlite3", "libzip", "libzstd", "libexpat",
+                    "libcrypto", "libbz2", "libz.so")
 
 
 def loaded(pid):
@@ -701,19 +702,21 @@ def leave(t, what):
 
 def lean_start(work):
     """A run on a vocabulary file loads none of the readers' and the store's libraries; a card
-    package and --learn load the readers' shared object."""
+    package loads the readers' shared object, --learn the store's and SQLite only."""
     fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "npm-deck.apkg")
     shutil.copy(fixture, work)
     home = os.path.join(work, "home")
     os.mkdir(home)
     for args, want, what in (([os.path.basename(VOC)], [], "a vocabulary file"),
-                             (["npm-deck.apkg"], ["lexidril-readers.so", "libzip"], "a card package"),
-                             ([os.path.basename(VOC), "--learn"], ["lexidril-readers.so", "libsqlite3"], "--learn")):
+                             (["npm-deck.apkg"], ["lexidril-readers.so", "libcrypto", "libexpat", "libsqlite3",
+                                                  "libzip", "libzstd"], "a card package"),
+                             ([os.path.basename(VOC), "--learn"], ["lexidril-store.so", "libsqlite3"], "--learn")):
         t = Pty(args, work, env={"HOME": home, "XDG_DATA_HOME": None})
         try:
             check(at_exam(t), "%s: the exam screen" % what, t.rows())
             libs = loaded(t.pid)
-            check(all(lib in libs for lib in want) and (want or not libs),
+            check(set(want) <= set(libs) and not {"lexidril-store.so", "libzip", "libcrypto"} & set(libs) - set(want)
+                  and (want or not libs),
                   "%s: loads %s (loaded: %s)" % (what, ", ".join(want) or "none of the readers' libraries",
                                                  ", ".join(libs) or "none"))
             leave(t, what)
@@ -738,12 +741,13 @@ def readers_not_installed(work):
         leave(t, "without the readers, a vocabulary file")
     finally:
         t.kill()
-    for args, what in ((["npm-deck.apkg"], "a card package"), ([os.path.basename(VOC), "--learn"], "--learn")):
+    for args, what, part in ((["npm-deck.apkg"], "a card package", "lexidril-readers.so"),
+                             ([os.path.basename(VOC), "--learn"], "--learn", "lexidril-store.so")):
         t = Pty(args, work, env={"HOME": home, "XDG_DATA_HOME": None}, binary=alone)
         try:
             rc = t.wait_exit(10)
             text = " ".join(t.rows())
-            check(rc == 70 and "lexidril-readers.so is not installed" in text,
+            check(rc == 70 and part + " is not installed" in text,
                   "without the readers, %s: exit code 70 (%r) and the message naming the missing file" % (what, rc),
                   t.rows())
             check(not os.path.exists(os.path.join(home, ".local")), "without the readers, %s: nothing written" % what)
