@@ -23,19 +23,6 @@ namespace {
   return p;
 }
 
-template <typename T>
-void put(std::string& out, const T& v) {
-  out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <typename T>
-bool get(const char*& at, const char* end, T& v) {
-  if (static_cast<std::size_t>(end - at) < sizeof v) return false;
-  std::memcpy(&v, at, sizeof v);
-  at += sizeof v;
-  return true;
-}
-
 }  // namespace
 
 #ifdef LG_MODULE_STORE
@@ -77,12 +64,7 @@ LG_EXPORT int lg_store_load(LgStore* store, const char* keys, std::size_t keysSi
   std::vector<exam::PairKey> pairs;
   for (const char *at = keys, *end = keys + keysSize; at < end;) {
     exam::PairKey key;
-    for (std::string* text : {&key.first, &key.second}) {
-      std::uint32_t n = 0;
-      if (!get(at, end, n) || n > static_cast<std::size_t>(end - at)) return 0;
-      text->assign(at, n);
-      at += n;
-    }
+    if (!lgmodule::getText(at, end, key.first) || !lgmodule::getText(at, end, key.second)) return 0;
     pairs.push_back(std::move(key));
   }
   std::map<exam::PairKey, exam::leitner::Progress> known;
@@ -96,12 +78,10 @@ LG_EXPORT int lg_store_load(LgStore* store, const char* keys, std::size_t keysSi
   }
   std::string out;
   for (const auto& [key, p] : known) {
-    for (const std::string* text : {&key.first, &key.second}) {
-      put(out, static_cast<std::uint32_t>(text->size()));
-      out += *text;
-    }
-    put(out, static_cast<std::int32_t>(p.box));
-    put(out, static_cast<std::int64_t>(p.answered));
+    lgmodule::putText(out, key.first);
+    lgmodule::putText(out, key.second);
+    lgmodule::put(out, static_cast<std::int32_t>(p.box));
+    lgmodule::put(out, static_cast<std::int64_t>(p.answered));
   }
   *rows = static_cast<char*>(std::malloc(out.size() + 1));
   if (!*rows) {

@@ -10,12 +10,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 // The objects' file names, and the version of these calls (an object of another version is not
 // used).
 #define LG_READERS_FILE "lexidril-readers.so"
 #define LG_STORE_FILE "lexidril-store.so"
 inline constexpr int kLgModuleVersion = 3;
+
+// The rows and keys the calls pass: values in host order as memcpy writes them, each text as its
+// length (4 bytes) and its bytes.
+namespace lgmodule {
+
+template <typename T>
+void put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+inline void putText(std::string& out, const std::string& text) {
+  put(out, static_cast<std::uint32_t>(text.size()));
+  out += text;
+}
+
+// Reads a value at `at`, moving it on; false when fewer bytes are left before `end`.
+template <typename T>
+bool get(const char*& at, const char* end, T& v) {
+  if (static_cast<std::size_t>(end - at) < sizeof v) return false;
+  std::memcpy(&v, at, sizeof v);
+  at += sizeof v;
+  return true;
+}
+
+inline bool getText(const char*& at, const char* end, std::string& text) {
+  std::uint32_t n = 0;
+  if (!get(at, end, n) || n > static_cast<std::size_t>(end - at)) return false;
+  text.assign(at, n);
+  at += n;
+  return true;
+}
+
+}  // namespace lgmodule
 
 extern "C" {
 

@@ -106,14 +106,6 @@ std::string taken(char* p) {
   return s;
 }
 
-template <typename T>
-bool get(const char*& at, const char* end, T& v) {
-  if (static_cast<std::size_t>(end - at) < sizeof v) return false;
-  std::memcpy(&v, at, sizeof v);
-  at += sizeof v;
-  return true;
-}
-
 class ModuleStore final : public exam::ProgressStore {
  public:
   explicit ModuleStore(LgStore* store) : store_(store) {}
@@ -124,12 +116,10 @@ class ModuleStore final : public exam::ProgressStore {
   bool load(const std::vector<exam::PairKey>& pairs, std::map<exam::PairKey, exam::leitner::Progress>& into,
             std::string& why) override {
     std::string keys;
-    for (const exam::PairKey& key : pairs)
-      for (const std::string* text : {&key.first, &key.second}) {
-        const auto n = static_cast<std::uint32_t>(text->size());
-        keys.append(reinterpret_cast<const char*>(&n), sizeof n);
-        keys += *text;
-      }
+    for (const exam::PairKey& key : pairs) {
+      lgmodule::putText(keys, key.first);
+      lgmodule::putText(keys, key.second);
+    }
     char* rows = nullptr;
     char* whyNot = nullptr;
     std::size_t size = 0;
@@ -143,15 +133,9 @@ class ModuleStore final : public exam::ProgressStore {
       exam::PairKey key;
       std::int32_t box = 0;
       std::int64_t answered = 0;
-      bool whole = true;
-      for (std::string* text : {&key.first, &key.second}) {
-        std::uint32_t n = 0;
-        whole = whole && get(at, end, n) && n <= static_cast<std::size_t>(end - at);
-        if (!whole) break;
-        text->assign(at, n);
-        at += n;
-      }
-      if (!whole || !get(at, end, box) || !get(at, end, answered)) break;
+      if (!lgmodule::getText(at, end, key.first) || !lgmodule::getText(at, end, key.second) ||
+          !lgmodule::get(at, end, box) || !lgmodule::get(at, end, answered))
+        break;
       into[std::move(key)] = {box, answered};
     }
     storeObject().free(rows);
