@@ -247,11 +247,10 @@ TEST(ProgressStore, KilledBetweenTwoAnswers) {
   EXPECT_EQ(loaded(*o.store, {kDog}), expect);
 }
 
-// Two runs on one store write at once: every answer of both is stored (each waits for the
-// other's transaction instead of failing).
+// Two runs on one store write at once, from its making on: both make or find it, and every answer
+// of both is stored (each waits for the other's transaction instead of failing).
 TEST(ProgressStore, TwoWritersAtOnce) {
   lgtest::TempDir home;
-  ASSERT_TRUE(exam::openProgressStore(home.path.string()).store);
   constexpr int kAnswers = 150;
   auto writer = [&](const std::string& name, int& stored) {
     exam::StoreOpening o = exam::openProgressStore(home.path.string());
