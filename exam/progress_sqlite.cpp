@@ -220,12 +220,13 @@ namespace {
 std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // What went wrong, then the file: two lines of the prompt window, the prompt the third.
   auto fail = [&](const std::string& what) {
     o.message = "Progress not kept: " + what + "\n" + file;
     sqlite3_close_v2(db);
     return nullptr;
   };
-  if (rc != SQLITE_OK) return fail("cannot open its store (" + failure(db, rc) + ")");
+  if (rc != SQLITE_OK) return fail(failure(db, rc));
   // Until the file is known to be a store of this layout, closing it writes nothing to it.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db, kBusyTimeout_ms);
@@ -240,7 +241,7 @@ std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
   int version = 0;
   rc = userVersion(db, version);
   if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
-  if (rc != SQLITE_OK) return fail("cannot read its store (" + failure(db, rc) + ")");
+  if (rc != SQLITE_OK) return fail(failure(db, rc));
   if (version > kProgressLayout) return aside("its store is of a newer version", ".newer");
   if (sqlite3_db_readonly(db, "main") == 1) return fail("cannot write its store");
   if (version < kProgressLayout) {
@@ -263,7 +264,7 @@ std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
       const std::string why = failure(db, rc);  // before the rollback has its own say
       exec(db, "ROLLBACK");
       if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
-      return fail("cannot create its store (" + why + ")");
+      return fail(why);
     }
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -274,7 +275,7 @@ std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     c.reset();
     if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
-    o.message = "Progress not kept: cannot read its store (" + why + ")\n" + file;
+    o.message = "Progress not kept: " + why + "\n" + file;
     return nullptr;
   }
   return c;

@@ -404,7 +404,8 @@ const progress = {
       return this.answer(true, "");
     } catch (e) {
       if (e && e.name === "VersionError") return this.answer(false, "its store is of a newer version\nleft as it is in this browser");
-      return this.answer(false, "the browser keeps no storage here\n" + this.why(e));
+      // Two lines of the prompt window: what, and the browser's name for why.
+      return this.answer(false, "the browser keeps no storage here\n" + (e && e.name ? e.name : String(e)));
     }
   },
   async load(name) {
