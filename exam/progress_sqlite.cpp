@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "exam/progress.h"
@@ -18,6 +20,7 @@ namespace {
 
 // How long a statement waits for another run's write to end before it gives up.
 constexpr int kBusyTimeout_ms = 10000;
+constexpr int kRetry_ms = 20;
 
 constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS pairs ("
@@ -244,7 +247,10 @@ std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
   if (rc != SQLITE_OK) return fail(failure(db, rc));
   if (version > kProgressLayout) return aside("its store is of a newer version", ".newer");
   if (sqlite3_db_readonly(db, "main") == 1) return fail("cannot write its store");
-  if (version < kProgressLayout) {
+  // Making the store, or carrying an earlier layout over. Two runs starting at the same moment
+  // may find each other holding the file where SQLite does not wait (changing the journal mode,
+  // a read turning into a write): the step is tried again until the busy timeout has passed.
+  for (int waited_ms = 0; version < kProgressLayout; waited_ms += kRetry_ms) {
     rc = exec(db, "PRAGMA journal_mode=WAL");
     if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
     if (rc == SQLITE_OK) rc = exec(db, "BEGIN IMMEDIATE");
@@ -260,12 +266,14 @@ std::unique_ptr<Connection> connect(const std::string& file, StoreOpening& o) {
       if (rc == SQLITE_OK) rc = exec(db, "PRAGMA user_version = 2");
     }
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
-    if (rc != SQLITE_OK) {
-      const std::string why = failure(db, rc);  // before the rollback has its own say
-      exec(db, "ROLLBACK");
-      if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
-      return fail(why);
-    }
+    if (rc == SQLITE_OK) break;
+    const std::string why = failure(db, rc);  // before the rollback has its own say
+    exec(db, "ROLLBACK");
+    if (unreadable(rc)) return aside("its store is unreadable", ".unreadable");
+    if ((rc & 0xFF) != SQLITE_BUSY || waited_ms >= kBusyTimeout_ms) return fail(why);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRetry_ms));
+    rc = userVersion(db, version);
+    if (rc != SQLITE_OK) return fail(failure(db, rc));
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   auto c = std::make_unique<Connection>(db);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -252,9 +253,15 @@ TEST(ProgressStore, KilledBetweenTwoAnswers) {
 TEST(ProgressStore, TwoWritersAtOnce) {
   lgtest::TempDir home;
   constexpr int kAnswers = 150;
+  std::string messages;
+  std::mutex lock;
   auto writer = [&](const std::string& name, int& stored) {
     exam::StoreOpening o = exam::openProgressStore(home.path.string());
-    if (!o.store) return;
+    if (!o.store) {
+      std::lock_guard<std::mutex> hold(lock);
+      messages += o.message;
+      return;
+    }
     for (int i = 0; i < kAnswers; ++i) {
       std::string why;
       if (o.store->save({name + std::to_string(i), "x"}, {1, i}, why)) ++stored;
@@ -264,8 +271,8 @@ TEST(ProgressStore, TwoWritersAtOnce) {
   std::thread a(writer, "a", std::ref(storedA)), b(writer, "b", std::ref(storedB));
   a.join();
   b.join();
-  EXPECT_EQ(storedA, kAnswers);
-  EXPECT_EQ(storedB, kAnswers);
+  EXPECT_EQ(storedA, kAnswers) << messages;
+  EXPECT_EQ(storedB, kAnswers) << messages;
   exam::StoreOpening o = exam::openProgressStore(home.path.string());
   ASSERT_TRUE(o.store);
   std::vector<exam::PairKey> all;
