@@ -1,8 +1,8 @@
 // The program's side of exam/module/module.h: KVTML and card packages through the readers' shared
-// object, the progress store through the store's, each loaded the first time a run needs it. Delimited text needs no
-// library and is read here. An object is looked for beside the program (a build tree), then
-// where an installation puts it relative to the program (LG_MODULE_RELDIR): never on a search
-// path, so no other folder's file can stand in for it.
+// object, the progress store through the store's, each loaded the first time a run needs it.
+// Delimited text needs no library and is read here. An object is looked for beside the program (a
+// build tree), then where an installation puts it relative to the program (LG_MODULE_RELDIR):
+// never on a search path, so no other folder's file can stand in for it.
 #include <dlfcn.h>
 #include <unistd.h>
 
